@@ -1,0 +1,26 @@
+#pragma once
+// Text encodings of files from outside. A byte-order mark decides; else valid UTF-8 is UTF-8; else
+// the text is Windows-1252. Inside the program every string is UTF-8.
+#include <string>
+#include <string_view>
+
+namespace ordexa {
+
+enum class TextEncoding { Utf8, Utf8Bom, Utf16LE, Utf16BE, Windows1252 };
+
+TextEncoding detectEncoding(std::string_view bytes);
+bool isValidUtf8(std::string_view bytes);
+
+// Decodes file bytes to UTF-8 by detectEncoding; the byte-order mark is dropped.
+std::string decodeText(std::string_view bytes);
+// Decodes with a known encoding (a BOM of that encoding at the front is dropped).
+std::string decodeText(std::string_view bytes, TextEncoding encoding);
+
+std::string windows1252ToUtf8(std::string_view bytes);
+// Characters that Windows-1252 cannot hold become "?".
+std::string utf8ToWindows1252(std::string_view text);
+
+// Appends the UTF-8 form of one code point.
+void appendUtf8(std::string& out, char32_t codePoint);
+
+} // namespace ordexa

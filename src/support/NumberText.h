@@ -1,0 +1,60 @@
+#pragma once
+// Locale-free number text. Every number the program reads or writes goes through these helpers,
+// never through the C locale: "." is the decimal separator whatever the user's settings.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace ordexa {
+
+// The program's general format: `digits` significant digits (1..17), trailing zeros dropped,
+// scientific exactly where C's %G switches (decimal exponent below -4, or not below `digits`),
+// written "1E-5", "2.5E-5", "1.5E20"; "NAN", "INF", "-INF"; negative zero is written "0".
+std::string formatGeneral(double value, int digits = 15);
+
+// Fixed-point text with exactly `decimals` decimals (0..40), "." always, rounded to nearest.
+std::string formatFixed(double value, int decimals);
+
+// F2S: fixed-point text with `decimals` decimals, left-padded with blanks to `width`.
+std::string F2S(int width, int decimals, double value);
+
+// Integer text (plain decimal, "-" for negatives).
+std::string formatInt(long long value);
+
+// Strict real parsing: optional blanks around, optional sign, digits with an optional "." and an
+// optional exponent ("1.5", ".5", "5.", "-1e-3"). No thousands separators, no ",", no hex, no
+// "inf"/"nan". Returns false on anything else or when the value overflows.
+bool tryParseDouble(std::string_view text, double& value);
+
+// As tryParseDouble, and also "inf", "+inf", "-inf", "nan" in any letter case.
+bool tryParseDoubleEx(std::string_view text, double& value);
+
+// StrToFloatEx: tryParseDoubleEx or EConvertError "'text' is not a valid floating point value".
+double StrToFloatEx(std::string_view text);
+// strToFloatDefEx: tryParseDoubleEx or the default.
+double strToFloatDefEx(std::string_view text, double defaultValue);
+// Strict (no inf/nan) parsing that throws the conversion error.
+double StrToFloat(std::string_view text);
+
+// Integers: optional blanks around, optional sign, decimal digits, or "$" / "0x" followed by
+// hexadecimal digits. False when out of range for the type.
+bool tryParseInt(std::string_view text, int& value);
+bool tryParseInt64(std::string_view text, long long& value);
+// Throws EConvertError "'text' is not a valid integer value".
+int StrToInt(std::string_view text);
+long long StrToInt64(std::string_view text);
+int strToIntDef(std::string_view text, int defaultValue);
+
+// Booleans as the settings store reads them: "true"/"t"/"false"/"f" in any case, or a number
+// (non-zero is true). Written as "true"/"false".
+bool tryParseBool(std::string_view text, bool& value);
+inline const char* formatBool(bool value) { return value ? "true" : "false"; }
+
+// The program's "round": to the nearest integer, ties to even (0.5 -> 0, 1.5 -> 2, -2.5 -> -2).
+double roundHalfEven(double value);
+// roundHalfEven as an integer; ERangeError for NaN, infinities and values outside 64 bits.
+long long roundToInt64(double value);
+// roundHalfEven as a 32-bit integer; ERangeError outside its range.
+int roundToInt(double value);
+
+} // namespace ordexa
