@@ -1,0 +1,224 @@
+#include "support/IniFile.h"
+
+#include <system_error>
+
+#include "support/Errors.h"
+
+namespace ordexa {
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+
+std::string_view trim(std::string_view text) {
+    while (!text.empty() && isBlank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && isBlank(text.back()))
+        text.remove_suffix(1);
+    return text;
+}
+
+char lowerAscii(char c) {
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool sameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// "[name]" (blanks allowed around and inside the brackets); a missing "]" still makes a header,
+// as the profile readers of the platform the files come from treat it.
+std::optional<std::string_view> sectionName(std::string_view line) {
+    line = trim(line);
+    if (line.empty() || line.front() != '[')
+        return std::nullopt;
+    line.remove_prefix(1);
+    const auto close = line.find(']');
+    if (close != std::string_view::npos)
+        line = line.substr(0, close);
+    return trim(line);
+}
+
+bool isComment(std::string_view line) {
+    line = trim(line);
+    return !line.empty() && line.front() == ';';
+}
+
+struct KeyValue {
+    std::string_view key;
+    std::string_view value;
+};
+
+std::optional<KeyValue> keyValue(std::string_view line) {
+    if (isComment(line))
+        return std::nullopt;
+    const auto eq = line.find('=');
+    if (eq == std::string_view::npos)
+        return std::nullopt;
+    return KeyValue{trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
+}
+
+bool hasLineBreak(std::string_view text) {
+    return text.find_first_of("\r\n") != std::string_view::npos;
+}
+
+StringList readIfPresent(const std::filesystem::path& path) {
+    std::error_code ec;
+    const auto status = std::filesystem::status(path, ec);
+    if (status.type() == std::filesystem::file_type::not_found)
+        return {};
+    return readTextFileLines(path);
+}
+
+} // namespace
+
+IniFile::IniFile(std::filesystem::path path) : path_(std::move(path)), lines_(readIfPresent(path_)) {}
+
+IniFile::IniFile(std::filesystem::path path, StringList lines)
+    : path_(std::move(path)), lines_(std::move(lines)) {}
+
+std::optional<IniFile::Range> IniFile::findSection(std::string_view section) const {
+    const std::string_view wanted = trim(section);
+    for (std::size_t i = 0; i < lines_.size(); ++i) {
+        const auto name = sectionName(lines_[i]);
+        if (!name || !sameName(*name, wanted))
+            continue;
+        std::size_t end = i + 1;
+        while (end < lines_.size() && !sectionName(lines_[end]))
+            ++end;
+        return Range{i, end};
+    }
+    return std::nullopt;
+}
+
+std::optional<std::size_t> IniFile::findKeyLine(const Range& range, std::string_view key) const {
+    const std::string_view wanted = trim(key);
+    for (std::size_t i = range.header + 1; i < range.end; ++i) {
+        const auto kv = keyValue(lines_[i]);
+        if (kv && sameName(kv->key, wanted))
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::string> IniFile::find(std::string_view section, std::string_view key) const {
+    const auto range = findSection(section);
+    if (!range)
+        return std::nullopt;
+    const auto line = findKeyLine(*range, key);
+    if (!line)
+        return std::nullopt;
+    return std::string(keyValue(lines_[*line])->value);
+}
+
+std::string IniFile::readString(std::string_view section, std::string_view key,
+                                std::string_view defaultValue) const {
+    auto value = find(section, key);
+    return value ? std::move(*value) : std::string(defaultValue);
+}
+
+bool IniFile::sectionExists(std::string_view section) const {
+    return findSection(section).has_value();
+}
+
+bool IniFile::valueExists(std::string_view section, std::string_view key) const {
+    return find(section, key).has_value();
+}
+
+StringList IniFile::readSections() const {
+    StringList names;
+    for (const auto& line : lines_) {
+        const auto name = sectionName(line);
+        if (!name)
+            continue;
+        bool seen = false;
+        for (const auto& known : names)
+            seen = seen || sameName(known, *name);
+        if (!seen)
+            names.emplace_back(*name);
+    }
+    return names;
+}
+
+StringList IniFile::readSection(std::string_view section) const {
+    StringList keys;
+    for (auto& [key, value] : readSectionValues(section))
+        keys.push_back(std::move(key));
+    return keys;
+}
+
+std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(std::string_view section) const {
+    std::vector<std::pair<std::string, std::string>> values;
+    const auto range = findSection(section);
+    if (!range)
+        return values;
+    for (std::size_t i = range->header + 1; i < range->end; ++i)
+        if (const auto kv = keyValue(lines_[i]); kv && !kv->key.empty())
+            values.emplace_back(std::string(kv->key), std::string(kv->value));
+    return values;
+}
+
+void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
+    section = trim(section);
+    key = trim(key);
+    if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
+        throw ERangeError("A setting name or value cannot hold a line break ([" + std::string(section) +
+                          "] " + std::string(key) + ").");
+    if (section.empty() || section.find(']') != std::string_view::npos)
+        throw ERangeError("\"" + std::string(section) + "\" is not a valid settings section name.");
+    if (key.empty() || key.find('=') != std::string_view::npos || key.front() == '[' || key.front() == ';')
+        throw ERangeError("\"" + std::string(key) + "\" is not a valid settings key name.");
+
+    const auto range = findSection(section);
+    if (!range) {
+        if (!lines_.empty() && !trim(lines_.back()).empty())
+            lines_.emplace_back();
+        lines_.push_back("[" + std::string(section) + "]");
+        lines_.push_back(std::string(key) + "=" + std::string(value));
+        return;
+    }
+    if (const auto line = findKeyLine(*range, key)) {
+        // Keep the spelling the file already uses for the key.
+        lines_[*line] = std::string(keyValue(lines_[*line])->key) + "=" + std::string(value);
+        return;
+    }
+    // New key: after the section's last non-blank line, so blank lines between sections stay.
+    std::size_t at = range->end;
+    while (at > range->header + 1 && trim(lines_[at - 1]).empty())
+        --at;
+    lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
+                  std::string(key) + "=" + std::string(value));
+}
+
+void IniFile::deleteKey(std::string_view section, std::string_view key) {
+    const auto range = findSection(section);
+    if (!range)
+        return;
+    const std::string_view wanted = trim(key);
+    for (std::size_t i = range->end; i > range->header + 1; --i) {
+        const auto kv = keyValue(lines_[i - 1]);
+        if (kv && sameName(kv->key, wanted))
+            lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
+    }
+}
+
+void IniFile::eraseSection(std::string_view section) {
+    const auto range = findSection(section);
+    if (!range)
+        return;
+    lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(range->header),
+                 lines_.begin() + static_cast<std::ptrdiff_t>(range->end));
+}
+
+void IniFile::updateFile() const {
+    writeTextFileLines(path_, lines_);
+}
+
+} // namespace ordexa
