@@ -85,8 +85,9 @@ TEST(NumberText, StrictParsing) {
     for (const auto& c : cases) {
         double v = -99;
         EXPECT_EQ(tryParseDouble(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 
@@ -129,8 +130,9 @@ TEST(NumberText, IntegerParsing) {
     for (const auto& c : cases) {
         long long v = 0;
         EXPECT_EQ(tryParseInt64(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
     int small = 0;
     EXPECT_FALSE(tryParseInt("2147483648", small));
@@ -150,8 +152,9 @@ TEST(NumberText, BooleanParsing) {
     for (const auto& c : cases) {
         bool v = !c.value;
         EXPECT_EQ(tryParseBool(c.text, v), c.ok) << c.text;
-        if (c.ok)
+        if (c.ok) {
             EXPECT_EQ(v, c.value) << c.text;
+        }
     }
 }
 

@@ -1,0 +1,56 @@
+# The two commands of the README, and a few more. Everything installs what is missing first.
+SHELL := /bin/bash
+BUILD ?= build
+ASAN_BUILD ?= build-asan
+JOBS ?= $(shell nproc)
+CMAKE_FLAGS ?=
+
+export CCACHE_BASEDIR := $(CURDIR)
+export CCACHE_NOHASHDIR := 1
+
+.PHONY: all deps configure build run test bench sanitize sanitize-core install clean
+
+all: build
+
+deps:
+	@bash scripts/install-deps.sh
+
+configure: deps
+	@cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_BUILD_UI=ON -DORDEXA_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+
+build: configure
+	@cmake --build $(BUILD) -j $(JOBS)
+
+run: build
+	@if [ -z "$${DISPLAY:-}" ] && [ -z "$${WAYLAND_DISPLAY:-}" ]; then \
+	    echo "No display here: ordexa needs one. The batch tool works headless: $(BUILD)/src/ordexa-cli --help"; \
+	else \
+	    $(BUILD)/src/ordexa; \
+	fi
+
+test: build
+	@cd $(BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+bench: configure
+	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
+	@for b in $(BUILD)/bench/*_bench; do echo "== $$b"; $$b || exit 1; done
+
+# The whole test suite under AddressSanitizer and UndefinedBehaviorSanitizer.
+sanitize: deps
+	@cmake -S . -B $(ASAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDEXA_SANITIZE=ON \
+	    -DORDEXA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD) -j $(JOBS)
+	@cd $(ASAN_BUILD) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS)
+
+# The core only (no Qt), as CI runs it after the main suite.
+sanitize-core: deps
+	@cmake -S . -B $(ASAN_BUILD)-core -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDEXA_SANITIZE=ON \
+	    -DORDEXA_BUILD_UI=OFF -DORDEXA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(ASAN_BUILD)-core -j $(JOBS)
+	@cd $(ASAN_BUILD)-core && ctest --output-on-failure -j $(JOBS)
+
+install: build
+	@cmake --install $(BUILD)
+
+clean:
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core

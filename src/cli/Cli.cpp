@@ -1,0 +1,70 @@
+#include "cli/Cli.h"
+
+#include "cli/CliCommands.h"
+#include "data/Version.h"
+#include "support/Errors.h"
+
+#include <exception>
+
+namespace ordexa {
+
+namespace {
+
+struct Command {
+    const char* name;
+    const char* usage;
+    int (*run)(const std::vector<std::string>& args, std::ostream& out);
+};
+
+const Command kCommands[] = {
+    {"xy", "xy FILE            print the numbers of a plain-text/CSV file as X<TAB>Y lines", &runXyCommand},
+};
+
+void printHelp(std::ostream& out) {
+    out << "usage: ordexa-cli COMMAND [ARGS]\n\n"
+           "  --version          print the program version\n"
+           "  --help             print this text\n";
+    for (const Command& c : kCommands)
+        out << "  " << c.usage << "\n";
+}
+
+// One line, whatever the message holds.
+std::string oneLine(std::string text) {
+    for (char& c : text)
+        if (c == '\r' || c == '\n')
+            c = ' ';
+    return text;
+}
+
+} // namespace
+
+int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    if (args.empty()) {
+        printHelp(err);
+        return 2;
+    }
+    const std::string& name = args[0];
+    if (name == "--version") {
+        out << "ordexa-cli " << programVersion() << "\n";
+        return 0;
+    }
+    if (name == "--help" || name == "help") {
+        printHelp(out);
+        return 0;
+    }
+    for (const Command& c : kCommands) {
+        if (name != c.name)
+            continue;
+        try {
+            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out);
+        } catch (const std::exception& e) {
+            out.flush();
+            err << "error: " << oneLine(e.what()) << "\n";
+            return 1;
+        }
+    }
+    err << "error: unknown command \"" << oneLine(name) << "\" (ordexa-cli --help lists the commands)\n";
+    return 2;
+}
+
+} // namespace ordexa

@@ -1,0 +1,86 @@
+// ordexa-cli as a script sees it: stdout, the one-line error on stderr, the exit status.
+#include "cli/Cli.h"
+#include "data/Version.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <sstream>
+#include <sys/wait.h>
+
+using namespace ordexa;
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+CliResult runInProcess(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+// Runs the real executable; stderr is captured into stdout after a marker.
+CliResult runExecutable(const std::string& args) {
+    std::string command = std::string(ORDEXA_CLI) + " " + args + " 2>&1";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    std::array<char, 4096> buf;
+    size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        text.append(buf.data(), n);
+    int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
+}
+
+} // namespace
+
+TEST(Cli, VersionAndHelp) {
+    auto r = runInProcess({"--version"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "ordexa-cli " + programVersion() + "\n");
+    EXPECT_EQ(runInProcess({"--help"}).status, 0);
+    EXPECT_NE(runInProcess({"--help"}).out.find("xy FILE"), std::string::npos);
+    EXPECT_NE(runInProcess({}).status, 0);
+}
+
+TEST(Cli, XyPrintsTheNumbersOfACsvFile) {
+    auto r = runInProcess({"xy", ORDEXA_FIXTURES "/spectrum.csv"});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(Cli, FailuresAreOneErrorLineAndNonZero) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"xy", ORDEXA_FIXTURES "/no-numbers.txt"}, "error: No numeric data lines found.\n"},
+        {{"xy"}, "error: usage: ordexa-cli xy FILE\n"},
+        {{"frobnicate"}, "error: unknown command \"frobnicate\" (ordexa-cli --help lists the commands)\n"},
+    };
+    for (const auto& c : cases) {
+        auto r = runInProcess(c.args);
+        EXPECT_NE(r.status, 0);
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err, c.err);
+    }
+    auto missing = runInProcess({"xy", "/nonexistent/file.txt"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_EQ(missing.err.rfind("error: ", 0), 0u);
+    EXPECT_EQ(missing.err.find('\n'), missing.err.size() - 1);
+}
+
+TEST(Cli, TheExecutableBehavesLikeTheLibrary) {
+    auto ok = runExecutable("xy " ORDEXA_FIXTURES "/spectrum.csv");
+    EXPECT_EQ(ok.status, 0);
+    EXPECT_EQ(ok.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
+    auto bad = runExecutable("xy " ORDEXA_FIXTURES "/no-numbers.txt");
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.out, "error: No numeric data lines found.\n");
+}
