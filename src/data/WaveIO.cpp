@@ -1,0 +1,337 @@
+#include "data/Wave.h"
+
+#include "support/BinaryStream.h"
+#include "support/Errors.h"
+#include "support/NumberText.h"
+#include "support/TextEscape.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string_view>
+
+namespace ordexa {
+
+namespace {
+
+constexpr std::string_view kWaveTag = "wave";
+
+bool isBlankOrTab(char c) {
+    return c == ' ' || c == '\t';
+}
+
+// The next blank/tab-separated token of `text` from `pos`; `pos` moves past it. Empty at the end.
+std::string_view nextToken(std::string_view text, std::size_t& pos) {
+    while (pos < text.size() && isBlankOrTab(text[pos]))
+        ++pos;
+    const std::size_t start = pos;
+    while (pos < text.size() && !isBlankOrTab(text[pos]))
+        ++pos;
+    return text.substr(start, pos - start);
+}
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+// A note with a line break would end the "#Note" line early and put the rest where data lines are
+// expected. Such a note goes to its own keyword in the one-line escaped form; every other note is
+// written as it always was, so files that exist today save back byte for byte. (A reader that does
+// not know the keyword skips the line and keeps the data intact.)
+bool needsEscaping(const std::string& note) {
+    return note.find_first_of("\r\n") != std::string::npos;
+}
+
+} // namespace
+
+// --- text form ---------------------------------------------------------------------------------------
+
+void TWave::saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool OtherData,
+                             bool CompressXData) const {
+    if (!Xdata && !Ydata)
+        return;
+    const int n = N();
+    if (OtherData) {
+        if (n > 0 && (!std::isnan(x1) || !std::isnan(x2)))
+            lines.push_back("#Range " + formatGeneral(x1, 12) + " " + formatGeneral(x2, 12));
+        if (!note.empty()) {
+            if (needsEscaping(note))
+                lines.push_back("#NoteEsc " + StringToTxt(note));
+            else
+                lines.push_back("#Note " + note);
+        }
+        if (!fitCoefs.empty()) {
+            std::string line = "#FitCoefs";
+            for (double c : fitCoefs) {
+                line += ' ';
+                line += formatGeneral(c, 15);
+            }
+            lines.push_back(std::move(line));
+        }
+    }
+    bool writeX = Xdata;
+    if (Xdata && n > 1 && CompressXData && isXEquidistant()) {
+        if (!Ydata)
+            lines.push_back("#Count " + formatInt(n));
+        lines.push_back("#X Eq " + formatGeneral(X[0], 12) + " " + formatGeneral(X[1] - X[0], 12));
+        writeX = false;
+    }
+    if (!writeX && !Ydata)
+        return;
+    lines.reserve(lines.size() + std::size_t(n));
+    for (int i = 0; i < n; ++i) {
+        if (writeX && Ydata) {
+            std::string line = formatGeneral(X[i], 12);
+            line += '\t';
+            line += formatGeneral(Y[i], 12);
+            lines.push_back(std::move(line));
+        } else {
+            lines.push_back(formatGeneral(writeX ? X[i] : Y[i], 12));
+        }
+    }
+}
+
+void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
+                               bool OtherData) {
+    std::size_t p = fromLine;
+    bool rangeRead = false;
+    bool equidistantX = false;
+    double x0 = 0, step = 1;
+    long long declaredCount = 0;
+
+    for (; p < lines.size() && !lines[p].empty() && lines[p][0] == '#'; ++p) {
+        if (!OtherData)
+            continue;
+        const std::string_view text = std::string_view(lines[p]).substr(1);
+        std::size_t cut = 0;
+        while (cut < text.size() && !isBlankOrTab(text[cut]))
+            ++cut;
+        const std::string keyword = asciiLower(text.substr(0, cut));
+        const std::string_view argument = cut < text.size() ? text.substr(cut + 1) : std::string_view();
+        std::size_t pos = 0;
+        if (keyword == "range") {
+            const double a = StrToFloatEx(nextToken(argument, pos));
+            const double b = StrToFloatEx(nextToken(argument, pos));
+            x1 = a;
+            x2 = b;
+            rangeRead = true;
+        } else if (keyword == "note") {
+            note = std::string(argument);
+        } else if (keyword == "noteesc") {
+            note = TxtToString(argument);
+        } else if (keyword == "fitcoefs") {
+            fitCoefs.clear();
+            for (std::string_view t = nextToken(argument, pos); !t.empty(); t = nextToken(argument, pos))
+                fitCoefs.push_back(strToFloatDefEx(t, 0));
+        } else if (keyword == "count") {
+            declaredCount = StrToInt(nextToken(argument, pos));
+        } else if (keyword == "x") {
+            if (asciiLower(nextToken(argument, pos)) == "eq") {
+                equidistantX = true;
+                x0 = strToFloatDefEx(nextToken(argument, pos), 0);
+                step = strToFloatDefEx(nextToken(argument, pos), 1);
+            }
+        }
+    }
+
+    // The numeric block: consecutive lines whose first token is a number. That token is parsed here
+    // once and kept, as X when X comes from the lines, else as Y.
+    const bool xFromLines = Xdata && !equidistantX;
+    const bool linesNeeded = Ydata || xFromLines;
+    std::vector<double> firstValues;
+    std::size_t blockEnd = p;
+    for (; blockEnd < lines.size(); ++blockEnd) {
+        std::size_t pos = 0;
+        double v;
+        if (!tryParseDoubleEx(nextToken(lines[blockEnd], pos), v))
+            break;
+        if (linesNeeded)
+            firstValues.push_back(v);
+    }
+    const long long blockCount = (long long)(blockEnd - p);
+
+    // A declared count beyond the block would take whatever follows the block as data; it is only
+    // sound when no point lines are read at all (X from "#X Eq" and no Y), and then it is bounded.
+    if (declaredCount > blockCount) {
+        if (linesNeeded)
+            throw EConvertError("The wave declares " + formatInt(declaredCount) + " points but only " +
+                                formatInt(blockCount) + " data lines follow");
+        if (declaredCount > maxPointsWithoutData)
+            throw EConvertError("The wave declares " + formatInt(declaredCount) +
+                                " points without data lines; at most " + formatInt(maxPointsWithoutData) +
+                                " are accepted");
+    }
+    const long long n = std::max(blockCount, declaredCount);
+    if (n > std::numeric_limits<int>::max())
+        throw EConvertError("The wave has too many points: " + formatInt(n));
+
+    setLen(int(n));
+    if (equidistantX)
+        for (int i = 0; i < n; ++i)
+            X[i] = i * step + x0;
+    if (xFromLines) {
+        std::copy(firstValues.begin(), firstValues.end(), X.begin());
+        if (Ydata) {
+            for (int i = 0; i < n; ++i) {
+                const std::string_view line = lines[p + std::size_t(i)];
+                std::size_t pos = 0;
+                nextToken(line, pos);
+                const std::string_view token = nextToken(line, pos);
+                double v;
+                Y[i] = tryParseDoubleEx(token, v) ? v : StrToFloatEx(token);
+            }
+        }
+    } else if (Ydata) {
+        std::copy(firstValues.begin(), firstValues.end(), Y.begin());
+    }
+    if (!rangeRead && n > 0)
+        setFullRange();
+    fromLine = blockEnd;
+}
+
+void TWave::saveToFile(const std::filesystem::path& fileName) const {
+    StringList lines;
+    saveToStringList(lines, true, true, true, true);
+    writeTextFileLines(fileName, lines);
+}
+
+// --- plain text and CSV ------------------------------------------------------------------------------
+
+namespace {
+
+bool isPlainSeparator(char c) {
+    return c == ' ' || c == ',' || c == ';' || c == '\t';
+}
+
+// Splits at runs of blanks, commas, semicolons and tabs.
+void plainTokens(std::string_view line, std::vector<std::string_view>& tokens) {
+    tokens.clear();
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && isPlainSeparator(line[i]))
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !isPlainSeparator(line[i]))
+            ++i;
+        if (i > start)
+            tokens.push_back(line.substr(start, i - start));
+    }
+}
+
+bool isNumericLine(std::string_view line, std::vector<std::string_view>& tokens) {
+    plainTokens(line, tokens);
+    if (tokens.empty())
+        return false;
+    double v;
+    for (auto t : tokens)
+        if (!tryParseDoubleEx(t, v))
+            return false;
+    return true;
+}
+
+} // namespace
+
+void TWave::loadFromPlainTextFile(const std::filesystem::path& fileName) {
+    loadFromPlainTextLines(readTextFileLines(fileName));
+}
+
+void TWave::loadFromPlainTextLines(const StringList& lines) {
+    std::vector<std::string_view> tokens;
+    std::size_t first = 0;
+    while (first < lines.size() && !isNumericLine(lines[first], tokens))
+        ++first;
+    if (first == lines.size())
+        throw EConvertError("No numeric data lines found.");
+    std::size_t minTokens = tokens.size();
+    std::size_t end = first + 1;
+    for (; end < lines.size() && isNumericLine(lines[end], tokens); ++end)
+        minTokens = std::min(minTokens, tokens.size());
+
+    const std::size_t n = end - first;
+    std::vector<double> xs(n), ys(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        plainTokens(lines[first + i], tokens);
+        if (minTokens == 1) {
+            xs[i] = double(i);
+            ys[i] = StrToFloatEx(tokens[0]);
+        } else {
+            xs[i] = StrToFloatEx(tokens[0]);
+            ys[i] = StrToFloatEx(tokens[1]);
+        }
+    }
+    X.swap(xs);
+    Y.swap(ys);
+    setFullRange();
+}
+
+// --- binary block ------------------------------------------------------------------------------------
+
+void TWave::saveToStream(BinaryWriter& writer, bool Xdata, bool Ydata) const {
+    writer.writeBytes(kWaveTag);
+    writer.writeInt32(N());
+    writer.writeDouble(area);
+    writer.writeDouble(Az);
+    writer.writeDouble(Pol);
+    writer.writeDouble(x1);
+    writer.writeDouble(x2);
+    if (Ydata)
+        for (double y : Y)
+            writer.writeDouble(y);
+    if (Xdata)
+        for (double x : X)
+            writer.writeDouble(x);
+}
+
+void TWave::saveToStream(BinaryWriter& writer, const TWave* wave, bool Xdata, bool Ydata) {
+    if (wave) {
+        wave->saveToStream(writer, Xdata, Ydata);
+        return;
+    }
+    writer.writeBytes(kWaveTag);
+    writer.writeInt32(-1);
+}
+
+bool TWave::loadFromStream(BinaryReader& reader, bool Xdata, bool Ydata) {
+    if (reader.remaining() < kWaveTag.size() || reader.readBytes(kWaveTag.size()) != kWaveTag)
+        throw EStreamError("not a wave block");
+    const std::int32_t count = reader.readInt32();
+    if (count == -1)
+        return false;
+    if (count < 0)
+        throw EStreamError("not a wave block: invalid point count " + formatInt(count));
+    const double header[5] = {reader.readDouble(), reader.readDouble(), reader.readDouble(),
+                              reader.readDouble(), reader.readDouble()};
+    const std::size_t arrays = (Xdata ? 1 : 0) + (Ydata ? 1 : 0);
+    if (arrays > 0)
+        reader.requireAvailable(count, 8 * arrays, "wave point");
+    else if (count > maxPointsWithoutData)
+        throw EStreamError("not a wave block: " + formatInt(count) + " points without data");
+
+    std::vector<double> ys(std::size_t(count), 0.0), xs(std::size_t(count), 0.0);
+    if (Ydata)
+        for (double& y : ys)
+            y = reader.readDouble();
+    if (Xdata)
+        for (double& x : xs)
+            x = reader.readDouble();
+    area = header[0];
+    Az = header[1];
+    Pol = header[2];
+    x1 = header[3];
+    x2 = header[4];
+    X.swap(xs);
+    Y.swap(ys);
+    return true;
+}
+
+std::unique_ptr<TWave> TWave::createFromStream(BinaryReader& reader, bool Xdata, bool Ydata) {
+    auto wave = std::make_unique<TWave>();
+    if (!wave->loadFromStream(reader, Xdata, Ydata))
+        return nullptr;
+    return wave;
+}
+
+} // namespace ordexa
