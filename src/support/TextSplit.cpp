@@ -13,26 +13,41 @@ namespace ordexa {
 
 namespace {
 
-// One tokenizer step that always makes progress: with flags that consume nothing (no skipping bit
-// and a delimiter at the front) the text would never shrink, so that delimiter is dropped and the
-// step yields no field.
-bool nextField(std::string& text, std::string_view delimiters, unsigned flags, std::string& token) {
-    const std::size_t before = text.size();
-    token = GetToken(text, delimiters, flags);
-    if (text.size() == before) {
-        text.erase(0, 1);
+// One tokenizer step from `pos` that always makes progress: with flags that consume nothing (no
+// skipping bit and a delimiter at the front) the text would never shrink, so that delimiter is
+// dropped and the step yields no field.
+bool nextField(std::string_view text, std::size_t& pos, std::string_view delimiters, unsigned flags,
+               std::string& token) {
+    const std::size_t before = pos;
+    token = getTokenAt(text, pos, delimiters, flags);
+    if (pos == before) {
+        ++pos;
         return false;
     }
     return true;
+}
+
+// getTokensByDelimiters on `text` from `pos`; `pos` ends where the rest begins.
+void splitFields(std::string_view text, std::size_t& pos, std::string_view delimiters, int count,
+                 StringList& fields, unsigned flags) {
+    fields.clear();
+    std::string token;
+    while (pos < text.size() && (count <= 0 || static_cast<int>(fields.size()) < count)) {
+        if (!nextField(text, pos, delimiters, flags, token))
+            continue;
+        if (token.empty() && pos >= text.size() && !(flags & tokenflags::DropOneDelimiter))
+            break;
+        fields.push_back(std::move(token));
+    }
 }
 
 } // namespace
 
 int parseBySpace(std::string_view text, StringList& fields) {
     fields.clear();
-    std::string rest(text);
-    while (!rest.empty()) {
-        std::string token = GetToken(rest, " ", tokenflags::Word);
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::string token = getTokenAt(text, pos, " ", tokenflags::Word);
         if (!token.empty())
             fields.push_back(std::move(token));
     }
@@ -42,12 +57,12 @@ int parseBySpace(std::string_view text, StringList& fields) {
 int parseByDelimiters(std::string_view text, std::string_view delimiters, StringList& fields,
                       unsigned flags) {
     fields.clear();
-    std::string rest(text);
+    std::size_t pos = 0;
     std::string token;
-    while (!rest.empty()) {
-        if (!nextField(rest, delimiters, flags, token))
+    while (pos < text.size()) {
+        if (!nextField(text, pos, delimiters, flags, token))
             continue;
-        if (token.empty() && rest.empty())
+        if (token.empty() && pos >= text.size())
             break;
         fields.push_back(std::move(token));
     }
@@ -60,15 +75,9 @@ int getTokensBySpace(std::string& text, int count, StringList& fields) {
 
 int getTokensByDelimiters(std::string& text, std::string_view delimiters, int count, StringList& fields,
                           unsigned flags) {
-    fields.clear();
-    std::string token;
-    while (!text.empty() && (count <= 0 || static_cast<int>(fields.size()) < count)) {
-        if (!nextField(text, delimiters, flags, token))
-            continue;
-        if (token.empty() && text.empty() && !(flags & tokenflags::DropOneDelimiter))
-            break;
-        fields.push_back(std::move(token));
-    }
+    std::size_t pos = 0;
+    splitFields(text, pos, delimiters, count, fields, flags);
+    text.erase(0, pos);
     return static_cast<int>(fields.size());
 }
 
@@ -76,9 +85,9 @@ StringGrid StringsToGrid(const StringList& lines, std::string_view delimiters, u
     StringGrid grid;
     grid.reserve(lines.size());
     for (const std::string& line : lines) {
-        std::string rest = line;
         StringList row;
-        getTokensByDelimiters(rest, delimiters, 0, row, flags);
+        std::size_t pos = 0;
+        splitFields(line, pos, delimiters, 0, row, flags);
         grid.push_back(std::move(row));
     }
     return grid;
@@ -172,13 +181,21 @@ int StringToUIntArray(std::string_view text, std::vector<std::uint32_t>& values,
 
 int StringToDoubleArray(std::string_view text, std::vector<double>& values, int maxCount) {
     values.clear();
-    std::string rest(text);
+    // The same as taking getToken_Float from the front after dropping blanks and control characters,
+    // walked by position so that a long text is not copied at every number.
+    constexpr std::string_view numberChars = "+-.0123456789Ee";
+    std::size_t pos = 0;
     while (maxCount <= 0 || static_cast<int>(values.size()) < maxCount) {
-        rest = trimLeft(rest);
-        const std::string token = getToken_Float(rest, 1);
-        if (token.empty())
+        while (pos < text.size() && static_cast<unsigned char>(text[pos]) <= 32)
+            ++pos;
+        std::size_t end = pos;
+        while (end < text.size() && numberChars.find(text[end]) != std::string_view::npos)
+            ++end;
+        double value;
+        if (end == pos || !tryParseDouble(text.substr(pos, end - pos), value))
             break;
-        values.push_back(StrToFloat(token));
+        values.push_back(value);
+        pos = end;
     }
     return static_cast<int>(values.size());
 }
@@ -245,12 +262,12 @@ int addToStringArray(std::string_view text, StringList& values) {
 namespace {
 std::vector<long long> versionParts(std::string_view version) {
     std::vector<long long> parts;
-    std::string rest(version);
-    while (!rest.empty()) {
-        const std::size_t before = rest.size();
-        const std::string token = GetToken(rest, ".", tokenflags::VersionPart);
-        if (rest.size() == before)
-            rest.erase(0, 1); // a leading dot: an empty part
+    std::size_t pos = 0;
+    while (pos < version.size()) {
+        const std::size_t before = pos;
+        const std::string token = getTokenAt(version, pos, ".", tokenflags::VersionPart);
+        if (pos == before)
+            ++pos; // a leading dot: an empty part
         long long v;
         parts.push_back(tryParseInt64(token, v) ? v : 0);
     }

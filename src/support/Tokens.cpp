@@ -3,6 +3,7 @@
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -26,11 +27,10 @@ bool isAsciiLetter(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
 }
 
-void dropLeadingDelimiters(std::string& text, std::string_view delimiters) {
-    std::size_t i = 0;
+std::size_t skipDelimiters(std::string_view text, std::size_t i, std::string_view delimiters) {
     while (i < text.size() && isDelimiter(text[i], delimiters))
         ++i;
-    text.erase(0, i);
+    return i;
 }
 
 // A 1-based position as an index into `text`, or npos when it lies outside the text.
@@ -42,44 +42,49 @@ std::size_t indexOf(std::string_view text, int pos) {
 
 } // namespace
 
-std::string GetToken(std::string& text, std::string_view delimiters, unsigned flags) {
+std::string getTokenAt(std::string_view text, std::size_t& start, std::string_view delimiters,
+                       unsigned flags) {
     using namespace tokenflags;
+    std::size_t i = std::min(start, text.size());
     std::string token;
     if (flags & SkipLeading)
-        dropLeadingDelimiters(text, delimiters);
+        i = skipDelimiters(text, i, delimiters);
     if (flags & TakeToken) {
-        if ((flags & Quoted) && !text.empty() && (text[0] == '"' || text[0] == '\'')) {
-            const char quote = text[0];
-            const std::size_t close = text.find(quote, 1);
-            if (close == std::string::npos) {
-                token = text.substr(1);
-                text.clear();
-            } else {
-                token = text.substr(1, close - 1);
-                text.erase(0, close + 1);
-            }
+        if ((flags & Quoted) && i < text.size() && (text[i] == '"' || text[i] == '\'')) {
+            const char quote = text[i];
+            const std::size_t close = text.find(quote, i + 1);
+            const std::size_t end = close == std::string_view::npos ? text.size() : close;
+            token.assign(text.substr(i + 1, end - i - 1));
+            i = close == std::string_view::npos ? text.size() : close + 1;
             if (flags & KeepQuotes)
                 token = quote + token + quote;
         } else {
-            std::size_t end = 0;
+            std::size_t end = i;
             while (end < text.size() && !isDelimiter(text[end], delimiters))
                 ++end;
-            token = text.substr(0, end);
-            text.erase(0, end);
-            if (flags & TrimBlanks)
-                token = trim(token);
+            const std::string_view raw = text.substr(i, end - i);
+            token.assign((flags & TrimBlanks) ? trimView(raw) : raw);
+            i = end;
         }
     }
     if (flags & SkipTrailing)
-        dropLeadingDelimiters(text, delimiters);
-    if ((flags & DropOneDelimiter) && !text.empty() && isDelimiter(text[0], delimiters))
-        text.erase(0, 1);
+        i = skipDelimiters(text, i, delimiters);
+    if ((flags & DropOneDelimiter) && i < text.size() && isDelimiter(text[i], delimiters))
+        ++i;
+    start = i;
+    return token;
+}
+
+std::string GetToken(std::string& text, std::string_view delimiters, unsigned flags) {
+    std::size_t start = 0;
+    std::string token = getTokenAt(text, start, delimiters, flags);
+    text.erase(0, start);
     return token;
 }
 
 std::string getTokenFirst(std::string_view text, std::string_view delimiters, unsigned flags) {
-    std::string copy(text);
-    return GetToken(copy, delimiters, flags);
+    std::size_t start = 0;
+    return getTokenAt(text, start, delimiters, flags);
 }
 
 std::string getTokenC(std::string& text, char ch) {

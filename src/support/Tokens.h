@@ -40,6 +40,10 @@ inline constexpr unsigned QuotedArgument = TakeToken | Quoted;                  
 // Consumes one token from the front of `text` as `flags` say (see tokenflags). The delimiter that
 // ends an unquoted token stays in `text` unless SkipTrailing or DropOneDelimiter removes it.
 std::string GetToken(std::string& text, std::string_view delimiters, unsigned flags);
+// GetToken on the part of `text` that begins at byte offset `start`: returns the token and moves
+// `start` to where the rest begins. Walks long lines without copying the rest at every step.
+std::string getTokenAt(std::string_view text, std::size_t& start, std::string_view delimiters,
+                       unsigned flags);
 // The token GetToken would return, without consuming anything.
 std::string getTokenFirst(std::string_view text, std::string_view delimiters, unsigned flags);
 

@@ -167,6 +167,24 @@ TEST(StringToDoubleArray, StopsAtTheFirstNonNumber) {
     EXPECT_EQ(StringToDoubleArray("1-2 3", values), 0); // the run "1-2" is no number
 }
 
+// Rows of 2-D images and long number lists come as single long lines; splitting them must not copy
+// the rest of the line at every field (that would take minutes here instead of milliseconds).
+TEST(LongLines, SplitInOnePass) {
+    std::string line;
+    for (int i = 0; i < 100000; ++i)
+        line += std::to_string(i % 10) + ".5\t";
+    const StringGrid grid = StringsToGrid({line}, "\t", 18);
+    ASSERT_EQ(grid.size(), 1u);
+    EXPECT_EQ(grid[0].size(), 100000u);
+    EXPECT_EQ(grid[0][99999], "9.5");
+    std::vector<double> values;
+    EXPECT_EQ(StringToDoubleArray(line, values), 100000);
+    EXPECT_EQ(values[12345], 5.5);
+    std::string rest = line;
+    StringList fields;
+    EXPECT_EQ(getTokensBySpace(rest, 0, fields), 100000);
+}
+
 TEST(SmallTables, SelectOutsideGivesEmpty) {
     const std::vector<std::string> s = {"a", "b"};
     const std::vector<double> d = {1.5, 2.5};
