@@ -6,7 +6,9 @@
 #include "support/TextEscape.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstring>
 #include <string_view>
 
 namespace ordexa {
@@ -27,6 +29,62 @@ std::string_view nextToken(std::string_view text, std::size_t& pos) {
     while (pos < text.size() && !isBlankOrTab(text[pos]))
         ++pos;
     return text.substr(start, pos - start);
+}
+
+// The next blank/tab-separated token of a data line read as a number, the way tryParseDoubleEx reads
+// it; `pos` moves past the token. A token that starts (after a minus sign) with a digit or a point is
+// plain decimal syntax exactly when from_chars takes all of it up to a blank, a tab or the end of the
+// line; only other tokens ("+1", "inf", "nan", out of range, not numbers) go the general way. Data
+// blocks are almost all plain numbers, and this keeps their cost near that of from_chars alone.
+bool parseDataToken(std::string_view line, std::size_t& pos, double& value) {
+    while (pos < line.size() && isBlankOrTab(line[pos]))
+        ++pos;
+    const char* p = line.data() + pos;
+    const char* end = line.data() + line.size();
+    const char* q = (p < end && *p == '-') ? p + 1 : p;
+    if (q < end && ((*q >= '0' && *q <= '9') || *q == '.')) {
+        const auto r = std::from_chars(p, end, value, std::chars_format::general);
+        if (r.ec == std::errc() && (r.ptr == end || isBlankOrTab(*r.ptr))) {
+            pos = std::size_t(r.ptr - line.data());
+            return true;
+        }
+    }
+    return tryParseDoubleEx(nextToken(line, pos), value);
+}
+
+double strictDataToken(std::string_view line, std::size_t& pos) {
+    const std::size_t start = pos;
+    double v;
+    if (parseDataToken(line, pos, v))
+        return v;
+    std::size_t again = start;
+    return StrToFloatEx(nextToken(line, again));
+}
+
+// Appends `value` as formatGeneral(value, digits) writes it, without building intermediate strings:
+// C's %G rules are std::to_chars' general format, so only the exponent ("e+20" -> "E20",
+// "e-05" -> "E-5"), negative zero and the non-finite names need rewriting.
+void appendGeneral(std::string& out, double value, int digits) {
+    if (!std::isfinite(value) || value == 0) {
+        out += formatGeneral(value, digits);
+        return;
+    }
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    if (!e) {
+        out.append(buf, std::size_t(r.ptr - buf));
+        return;
+    }
+    out.append(buf, std::size_t(e - buf));
+    out += 'E';
+    const char* q = e + 1;
+    if (*q == '-')
+        out += *q;
+    ++q; // the sign
+    while (q + 1 < r.ptr && *q == '0')
+        ++q;
+    out.append(q, std::size_t(r.ptr - q));
 }
 
 std::string asciiLower(std::string_view text) {
@@ -82,15 +140,17 @@ void TWave::saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool Oth
     if (!writeX && !Ydata)
         return;
     lines.reserve(lines.size() + std::size_t(n));
+    std::string line;
     for (int i = 0; i < n; ++i) {
+        line.clear();
         if (writeX && Ydata) {
-            std::string line = formatGeneral(X[i], 12);
+            appendGeneral(line, X[i], 12);
             line += '\t';
-            line += formatGeneral(Y[i], 12);
-            lines.push_back(std::move(line));
+            appendGeneral(line, Y[i], 12);
         } else {
-            lines.push_back(formatGeneral(writeX ? X[i] : Y[i], 12));
+            appendGeneral(line, writeX ? X[i] : Y[i], 12);
         }
+        lines.emplace_back(line);
     }
 }
 
@@ -137,19 +197,23 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
         }
     }
 
-    // The numeric block: consecutive lines whose first token is a number. That token is parsed here
-    // once and kept, as X when X comes from the lines, else as Y.
+    // The numeric block: consecutive lines whose first token is a number. The lines are parsed in
+    // this one pass into vectors of their own, so that a failure leaves X and Y as they were.
     const bool xFromLines = Xdata && !equidistantX;
     const bool linesNeeded = Ydata || xFromLines;
-    std::vector<double> firstValues;
+    std::vector<double> firstValues, secondValues;
     std::size_t blockEnd = p;
     for (; blockEnd < lines.size(); ++blockEnd) {
+        const std::string_view line = lines[blockEnd];
         std::size_t pos = 0;
         double v;
-        if (!tryParseDoubleEx(nextToken(lines[blockEnd], pos), v))
+        if (!parseDataToken(line, pos, v))
             break;
-        if (linesNeeded)
-            firstValues.push_back(v);
+        if (!linesNeeded)
+            continue;
+        firstValues.push_back(v);
+        if (xFromLines && Ydata)
+            secondValues.push_back(strictDataToken(line, pos));
     }
     const long long blockCount = (long long)(blockEnd - p);
 
@@ -168,25 +232,21 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
     if (n > std::numeric_limits<int>::max())
         throw EConvertError("The wave has too many points: " + formatInt(n));
 
-    setLen(int(n));
+    // Here every array read from lines has exactly n values.
+    if (xFromLines) {
+        X.swap(firstValues);
+        if (Ydata)
+            Y.swap(secondValues);
+        else
+            Y.resize(std::size_t(n), 0.0);
+    } else {
+        setLen(int(n));
+        if (Ydata)
+            Y.swap(firstValues);
+    }
     if (equidistantX)
         for (int i = 0; i < n; ++i)
             X[i] = i * step + x0;
-    if (xFromLines) {
-        std::copy(firstValues.begin(), firstValues.end(), X.begin());
-        if (Ydata) {
-            for (int i = 0; i < n; ++i) {
-                const std::string_view line = lines[p + std::size_t(i)];
-                std::size_t pos = 0;
-                nextToken(line, pos);
-                const std::string_view token = nextToken(line, pos);
-                double v;
-                Y[i] = tryParseDoubleEx(token, v) ? v : StrToFloatEx(token);
-            }
-        }
-    } else if (Ydata) {
-        std::copy(firstValues.begin(), firstValues.end(), Y.begin());
-    }
     if (!rangeRead && n > 0)
         setFullRange();
     fromLine = blockEnd;

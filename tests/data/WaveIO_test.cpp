@@ -4,6 +4,7 @@
 
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
+#include "support/NumberText.h"
 #include "support/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -12,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
 #include <unistd.h>
 #include <vector>
 
@@ -296,6 +298,87 @@ TEST(WaveTextForm, DeclaredCountIsCheckedAgainstTheData) {
     from = 0;
     w.loadFromStringList({"#Count -7", "1 2"}, from, true, true, true);
     EXPECT_EQ(w.N(), 1);
+}
+
+TEST(WaveTextForm, PointLinesWriteNumbersAsFormatGeneral) {
+    // Point lines are written without the intermediate strings of formatGeneral; every value must
+    // still come out as formatGeneral(value, 12) writes it.
+    std::vector<double> values = {0,
+                                  -0.0,
+                                  1e-5,
+                                  -1e-5,
+                                  0.0001,
+                                  0.00001234,
+                                  999999999999.5,
+                                  1e12,
+                                  99999999999.95,
+                                  123456789012.4,
+                                  1e100,
+                                  1e-100,
+                                  5e-324,
+                                  1.7976931348623157e308,
+                                  0.1,
+                                  1.0 / 3,
+                                  1e15,
+                                  1.5e20,
+                                  -2.5e-5,
+                                  100,
+                                  NaN,
+                                  Inf,
+                                  -Inf,
+                                  1e-4,
+                                  9.99999999999e-5,
+                                  0.000999999999999951};
+    std::mt19937_64 rng(7);
+    std::uniform_real_distribution<double> mantissa(-10, 10);
+    std::uniform_int_distribution<int> exponent(-30, 30);
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+    std::uniform_int_distribution<std::uint64_t> bits;
+    for (int i = 0; i < 5000; ++i) {
+        const std::uint64_t b = bits(rng);
+        double v;
+        std::memcpy(&v, &b, sizeof v);
+        values.push_back(v);
+    }
+    TWave w(int(values.size()));
+    w.Y = values;
+    const StringList lines = save(w, false, true, false, false);
+    ASSERT_EQ(lines.size(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i)
+        ASSERT_EQ(lines[i], formatGeneral(values[i], 12)) << i;
+}
+
+TEST(WaveTextForm, DataTokensReadAsTryParseDoubleEx) {
+    // The data block reads plain numbers without the general parser; every token must still be
+    // taken or refused exactly as tryParseDoubleEx does.
+    const char* tokens[] = {"1",    "-1",   "+1",    ".5",   "-.5",      "5.",    ".",        "-",
+                            "1e5",  "1E-5", "1e",    "1e+",  "1.5.5",    "--1",   "inf",      "-INF",
+                            "+inf", "nan",  "NaN",   "-nan", "infinity", "1e999", "-1e999",   "1e-400",
+                            "0x10", "1,5",  "12abc", "1e5x", "00012",    "-0",    "\xC2\xB5", "4.9e-324"};
+    for (const char* token : tokens) {
+        double expected;
+        const bool number = tryParseDoubleEx(token, expected);
+        TWave w;
+        std::size_t from = 0;
+        w.loadFromStringList({std::string("  ") + token + "\t7"}, from, true, true, false);
+        ASSERT_EQ(w.N(), number ? 1 : 0) << token;
+        if (number) {
+            expectSameDoubles(w.X, {expected});
+            EXPECT_EQ(w.Y, (std::vector<double>{7})) << token;
+        }
+
+        TWave y;
+        from = 0;
+        if (number) {
+            y.loadFromStringList({std::string("7 ") + token}, from, true, true, false);
+            expectSameDoubles(y.Y, {expected});
+        } else {
+            EXPECT_THROW(y.loadFromStringList({std::string("7 ") + token}, from, true, true, false),
+                         EConvertError)
+                << token;
+        }
+    }
 }
 
 // --- binary block ------------------------------------------------------------------------------------
