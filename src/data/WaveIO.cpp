@@ -31,60 +31,13 @@ std::string_view nextToken(std::string_view text, std::size_t& pos) {
     return text.substr(start, pos - start);
 }
 
-// The next blank/tab-separated token of a data line read as a number, the way tryParseDoubleEx reads
-// it; `pos` moves past the token. A token that starts (after a minus sign) with a digit or a point is
-// plain decimal syntax exactly when from_chars takes all of it up to a blank, a tab or the end of the
-// line; only other tokens ("+1", "inf", "nan", out of range, not numbers) go the general way. Data
-// blocks are almost all plain numbers, and this keeps their cost near that of from_chars alone.
-bool parseDataToken(std::string_view line, std::size_t& pos, double& value) {
-    while (pos < line.size() && isBlankOrTab(line[pos]))
-        ++pos;
-    const char* p = line.data() + pos;
-    const char* end = line.data() + line.size();
-    const char* q = (p < end && *p == '-') ? p + 1 : p;
-    if (q < end && ((*q >= '0' && *q <= '9') || *q == '.')) {
-        const auto r = std::from_chars(p, end, value, std::chars_format::general);
-        if (r.ec == std::errc() && (r.ptr == end || isBlankOrTab(*r.ptr))) {
-            pos = std::size_t(r.ptr - line.data());
-            return true;
-        }
-    }
-    return tryParseDoubleEx(nextToken(line, pos), value);
-}
-
 double strictDataToken(std::string_view line, std::size_t& pos) {
     const std::size_t start = pos;
     double v;
-    if (parseDataToken(line, pos, v))
+    if (tryParseDoubleToken(line, pos, v))
         return v;
     std::size_t again = start;
     return StrToFloatEx(nextToken(line, again));
-}
-
-// Appends `value` as formatGeneral(value, digits) writes it, without building intermediate strings:
-// C's %G rules are std::to_chars' general format, so only the exponent ("e+20" -> "E20",
-// "e-05" -> "E-5"), negative zero and the non-finite names need rewriting.
-void appendGeneral(std::string& out, double value, int digits) {
-    if (!std::isfinite(value) || value == 0) {
-        out += formatGeneral(value, digits);
-        return;
-    }
-    char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, digits);
-    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
-    if (!e) {
-        out.append(buf, std::size_t(r.ptr - buf));
-        return;
-    }
-    out.append(buf, std::size_t(e - buf));
-    out += 'E';
-    const char* q = e + 1;
-    if (*q == '-')
-        out += *q;
-    ++q; // the sign
-    while (q + 1 < r.ptr && *q == '0')
-        ++q;
-    out.append(q, std::size_t(r.ptr - q));
 }
 
 std::string asciiLower(std::string_view text) {
@@ -207,7 +160,7 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
         const std::string_view line = lines[blockEnd];
         std::size_t pos = 0;
         double v;
-        if (!parseDataToken(line, pos, v))
+        if (!tryParseDoubleToken(line, pos, v))
             break;
         if (!linesNeeded)
             continue;

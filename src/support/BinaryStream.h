@@ -31,6 +31,8 @@ class BinaryReader {
 public:
     // The reader does not own the bytes; they must outlive it.
     explicit BinaryReader(std::string_view data) : data_(data) {}
+    // A temporary string would be gone before the first read.
+    explicit BinaryReader(std::string&&) = delete;
 
     std::uint8_t readUInt8();
     std::int16_t readInt16();

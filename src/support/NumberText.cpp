@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ordexa {
@@ -110,17 +111,6 @@ long long decimalMagnitude(std::string_view s) {
     return magnitude + exponent;
 }
 
-void stripTrailingZeros(std::string& mantissa) {
-    auto dot = mantissa.find('.');
-    if (dot == std::string::npos)
-        return;
-    auto last = mantissa.find_last_not_of('0');
-    if (last == dot)
-        mantissa.erase(dot);
-    else
-        mantissa.erase(last + 1);
-}
-
 [[noreturn]] void throwFloatError(std::string_view text) {
     throw EConvertError("'" + std::string(text) + "' is not a valid floating point value");
 }
@@ -131,36 +121,45 @@ void stripTrailingZeros(std::string& mantissa) {
 
 } // namespace
 
-std::string formatGeneral(double value, int digits) {
-    if (std::isnan(value))
-        return "NAN";
-    if (std::isinf(value))
-        return value > 0 ? "INF" : "-INF";
-    if (value == 0)
-        return "0";
-    digits = std::clamp(digits, 1, 17);
-
-    // The scientific form rounds to `digits` significant digits and gives the decimal exponent of
-    // the rounded value, which is what decides between the two notations.
-    char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::scientific, digits - 1);
-    std::string sci(buf, res.ptr);
-    auto ePos = sci.find('e');
-    int exponent = 0;
-    std::from_chars(sci.data() + ePos + 1 + (sci[ePos + 1] == '+' ? 1 : 0), sci.data() + sci.size(),
-                    exponent);
-
-    if (exponent < -4 || exponent >= digits) {
-        std::string mantissa = sci.substr(0, ePos);
-        stripTrailingZeros(mantissa);
-        return mantissa + "E" + std::to_string(exponent);
+void appendGeneral(std::string& out, double value, int digits) {
+    if (std::isnan(value)) {
+        out += "NAN";
+        return;
     }
-    res = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, digits - 1 - exponent);
-    std::string fixed(buf, res.ptr);
-    stripTrailingZeros(fixed);
-    if (fixed == "-0")
-        return "0";
-    return fixed;
+    if (std::isinf(value)) {
+        out += value > 0 ? "INF" : "-INF";
+        return;
+    }
+    if (value == 0) {
+        out += '0';
+        return;
+    }
+    // std::to_chars' general format with a precision is C's %G: the same switch to scientific
+    // notation and the same dropped zeros. Only the exponent is written our way: "e+20" becomes
+    // "E20", "e-05" becomes "E-5".
+    char buf[48];
+    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
+                                 std::clamp(digits, 1, 17));
+    const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
+    if (!e) {
+        out.append(buf, std::size_t(r.ptr - buf));
+        return;
+    }
+    out.append(buf, std::size_t(e - buf));
+    out += 'E';
+    const char* q = e + 1;
+    if (*q == '-')
+        out += '-';
+    ++q; // past the sign
+    while (q + 1 < r.ptr && *q == '0')
+        ++q;
+    out.append(q, std::size_t(r.ptr - q));
+}
+
+std::string formatGeneral(double value, int digits) {
+    std::string text;
+    appendGeneral(text, value, digits);
+    return text;
 }
 
 std::string formatFixed(double value, int decimals) {
@@ -189,6 +188,20 @@ std::string formatInt(long long value) { return std::to_string(value); }
 
 bool tryParseDouble(std::string_view text, double& value) {
     std::string_view s = trimBlanks(text);
+    // Almost every number read is plain decimal: when from_chars takes the whole text, and the text
+    // starts (after a minus) with a digit or a point, it was decimal syntax and the value is exact.
+    if (!s.empty()) {
+        const char* first = s.data() + (s.front() == '-' ? 1 : 0);
+        const char* end = s.data() + s.size();
+        if (first < end && ((*first >= '0' && *first <= '9') || *first == '.')) {
+            double v;
+            const auto r = std::from_chars(s.data(), end, v, std::chars_format::general);
+            if (r.ec == std::errc() && r.ptr == end) {
+                value = v;
+                return true;
+            }
+        }
+    }
     if (!isDecimalSyntax(s))
         return false;
     if (s.front() == '+')
@@ -226,6 +239,29 @@ bool tryParseDoubleEx(std::string_view text, double& value) {
         return true;
     }
     return false;
+}
+
+bool tryParseDoubleToken(std::string_view line, std::size_t& pos, double& value) {
+    while (pos < line.size() && isBlank(line[pos]))
+        ++pos;
+    // The plain decimal token in one pass: from_chars stops at the blank, tab or line end that
+    // closes it. Anything else ("+1", "inf", "1,5", an overflow) goes the careful way.
+    const char* p = line.data() + pos;
+    const char* end = line.data() + line.size();
+    const char* first = (p < end && *p == '-') ? p + 1 : p;
+    if (first < end && ((*first >= '0' && *first <= '9') || *first == '.')) {
+        double v;
+        const auto r = std::from_chars(p, end, v, std::chars_format::general);
+        if (r.ec == std::errc() && (r.ptr == end || isBlank(*r.ptr))) {
+            pos = std::size_t(r.ptr - line.data());
+            value = v;
+            return true;
+        }
+    }
+    const std::size_t start = pos;
+    while (pos < line.size() && !isBlank(line[pos]))
+        ++pos;
+    return tryParseDoubleEx(line.substr(start, pos - start), value);
 }
 
 double StrToFloatEx(std::string_view text) {

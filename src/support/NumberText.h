@@ -11,6 +11,9 @@ namespace ordexa {
 // scientific exactly where C's %G switches (decimal exponent below -4, or not below `digits`),
 // written "1E-5", "2.5E-5", "1.5E20"; "NAN", "INF", "-INF"; negative zero is written "0".
 std::string formatGeneral(double value, int digits = 15);
+// Appends formatGeneral(value, digits) to `out` without building a temporary string; the writers
+// of long number columns use it.
+void appendGeneral(std::string& out, double value, int digits = 15);
 
 // Fixed-point text with exactly `decimals` decimals (0..40), "." always, rounded to nearest.
 std::string formatFixed(double value, int decimals);
@@ -28,6 +31,11 @@ bool tryParseDouble(std::string_view text, double& value);
 
 // As tryParseDouble, and also "inf", "+inf", "-inf", "nan" in any letter case.
 bool tryParseDoubleEx(std::string_view text, double& value);
+
+// Reads the blank/tab-separated token that starts at `pos` (after skipping blanks and tabs) as
+// tryParseDoubleEx reads it; `pos` moves past the token either way. The readers of number columns
+// use it: a plain decimal token costs about one std::from_chars.
+bool tryParseDoubleToken(std::string_view line, std::size_t& pos, double& value);
 
 // StrToFloatEx: tryParseDoubleEx or EConvertError "'text' is not a valid floating point value".
 double StrToFloatEx(std::string_view text);

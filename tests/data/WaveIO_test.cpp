@@ -476,7 +476,8 @@ TEST(WaveBinary, RefusesBadBlocks) {
     }
     try {
         TWave w;
-        BinaryReader in(block("WAVE", 0, 0));
+        const std::string wrongTag = block("WAVE", 0, 0);
+        BinaryReader in(wrongTag);
         w.loadFromStream(in, true, true);
         FAIL();
     } catch (const EStreamError& e) {

@@ -171,3 +171,26 @@ TEST(NumberText, RoundingIsTiesToEven) {
     EXPECT_THROW(roundToInt(3e9), ERangeError);
     EXPECT_THROW(roundToInt64(kInf), ERangeError);
 }
+
+TEST(NumberText, TokenParsingReadsOneBlankSeparatedToken) {
+    struct Case {
+        const char* line;
+        bool ok;
+        double value;
+        std::size_t endPos;
+    } cases[] = {
+        {"  1.5\t2", true, 1.5, 5},  {"-3e2 x", true, -300, 4}, {"inf 1", true, kInf, 3},
+        {"+2", true, 2, 2},          {"1,5 2", false, 0, 3},    {"1e 2", false, 0, 2},
+        {"", false, 0, 0},           {"\t", false, 0, 1},       {"1e999 2", false, 0, 5},
+        {"0x10", false, 0, 4},       {".5", true, 0.5, 2},      {"-", false, 0, 1},
+    };
+    for (const auto& c : cases) {
+        std::size_t pos = 0;
+        double v = -99;
+        EXPECT_EQ(tryParseDoubleToken(c.line, pos, v), c.ok) << c.line;
+        EXPECT_EQ(pos, c.endPos) << c.line;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.line;
+        }
+    }
+}
