@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -64,9 +66,8 @@ TEST(AppFoldersTest, TheProcessFoldersEndWithASeparator) {
 }
 
 TEST(AppFoldersTest, CreatesTheFoldersWithMissingParents) {
-    std::string pattern = (fs::temp_directory_path() / "ordexa-folders-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path root = pattern;
+    const test::TempFolder temp("folders");
+    const fs::path& root = temp.path();
     FolderEnvironment env{root / "bin", std::nullopt, (root / "a/b").string(), (root / "c/d").string()};
     const AppFolders folders = resolveAppFolders(env);
     createAppFolders(folders);
@@ -80,7 +81,6 @@ TEST(AppFoldersTest, CreatesTheFoldersWithMissingParents) {
     EXPECT_EQ(commonFile("temp.url"), root / "c/d/Brindle/Ordexa/temp.url");
     EXPECT_EQ(LogDir(), folders.commonDir);
     setAppFolders(saved);
-    fs::remove_all(root);
 }
 
 } // namespace

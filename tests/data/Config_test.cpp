@@ -14,6 +14,8 @@
 #include "support/IniFile.h"
 #include "support/TextLines.h"
 
+#include "SettingsScope.h"
+
 namespace ordexa {
 namespace {
 
@@ -21,24 +23,12 @@ namespace fs = std::filesystem;
 
 class ConfigTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ordexa-config-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = settingsFile();
-        path_ = dir_ / "defaults.ini";
-        setSettingsFile(path_);
-    }
-    void TearDown() override {
-        setAtomicWriteFailureAfterBytesForTesting(-1);
-        setSettingsFile(previous_);
-        fs::remove_all(dir_);
-    }
+    void TearDown() override { setAtomicWriteFailureAfterBytesForTesting(-1); }
     void writeSettings(std::string_view text) { writeFileAtomic(path_, text); }
 
-    fs::path dir_;
-    fs::path path_;
-    fs::path previous_;
+    test::SettingsScope settings_{"config"};
+    const fs::path dir_ = settings_.folder();
+    const fs::path path_ = settings_.file();
 };
 
 TEST_F(ConfigTest, AbsentKeysAndAMissingFileYieldTheDefaults) {

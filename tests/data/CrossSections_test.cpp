@@ -10,6 +10,8 @@
 #include "data/Config.h"
 #include "support/TextLines.h"
 
+#include "SettingsScope.h"
+
 namespace ordexa {
 namespace {
 
@@ -18,20 +20,11 @@ namespace fs = std::filesystem;
 class CrossSectionsTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ordexa-cross-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-        previous_ = settingsFile();
-        setSettingsFile(dir_ / "defaults.ini");
         // The folder without its trailing separator: one is appended.
         setDefault("Quant", "CrossPath", std::string(ORDEXA_FIXTURES) + "/cross");
     }
-    void TearDown() override {
-        setSettingsFile(previous_);
-        fs::remove_all(dir_);
-    }
-    fs::path dir_;
-    fs::path previous_;
+    test::SettingsScope settings_{"cross"};
+    const fs::path dir_ = settings_.folder();
 };
 
 TEST_F(CrossSectionsTest, LoadsEnergyCrossSectionAndAsymmetryColumns) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -20,9 +22,6 @@ namespace fs = std::filesystem;
 class StartupTest : public testing::Test {
 protected:
     void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ordexa-startup-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        root_ = pattern;
         savedFolders_ = appFolders();
         savedSettings_ = settingsFile();
         savedCwd_ = fs::current_path();
@@ -36,7 +35,6 @@ protected:
         setCustomCurveLoader({});
         setAppFolders(savedFolders_);
         setSettingsFile(savedSettings_);
-        fs::remove_all(root_);
     }
     void registerRecordingSteps() {
         const char* names[] = {"manipulator", "monochromator", "acqTimer", "analyzer"};
@@ -49,7 +47,8 @@ protected:
         }
     }
 
-    fs::path root_;
+    test::TempFolder temp_{"startup"};
+    const fs::path root_ = temp_.path();
     FolderEnvironment env_;
     AppFolders savedFolders_;
     fs::path savedSettings_;

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <cstdlib>
 #include <filesystem>
 
@@ -29,9 +31,8 @@ TEST(VersionTest, ReportsTheBuildsFourNumbers) {
 }
 
 TEST(StringListFileTest, SavesUtf8LinesAndAppendsWhatItLoads) {
-    std::string pattern = (fs::temp_directory_path() / "ordexa-list-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    const fs::path dir = pattern;
+    const test::TempFolder temp("list");
+    const fs::path& dir = temp.path();
     const fs::path file = dir / "history.txt";
     SaveStringList_UTF8({"first", "", "\xC3\xA9t\xC3\xA9"}, file);
     EXPECT_EQ(readFileBytes(file), "first\r\n\r\n\xC3\xA9t\xC3\xA9\r\n");
@@ -41,7 +42,6 @@ TEST(StringListFileTest, SavesUtf8LinesAndAppendsWhatItLoads) {
     EXPECT_THROW(LoadStringList_UTF8(lines, dir / "missing.txt"), EFileError);
     EXPECT_EQ(lines.size(), 4u);
     EXPECT_THROW(SaveStringList_UTF8({"x"}, dir / "missing-folder" / "a.txt"), EFileError);
-    fs::remove_all(dir);
 }
 
 } // namespace

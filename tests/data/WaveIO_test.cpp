@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WaveTestHelpers.h"
+
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -20,15 +22,9 @@
 namespace ordexa {
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
-
-TWave makeWave(std::vector<double> x, std::vector<double> y) {
-    TWave w;
-    w.X = std::move(x);
-    w.Y = std::move(y);
-    return w;
-}
+using test::Inf;
+using test::makeWave;
+using test::NaN;
 
 // Equidistant X, a NaN in Y, a range, a note with "#" and fit coefficients with an infinity.
 TWave richWave() {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WaveTestHelpers.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -11,14 +13,9 @@
 namespace ordexa {
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-
-TWave makeWave(std::vector<double> x, std::vector<double> y) {
-    TWave w;
-    w.X = std::move(x);
-    w.Y = std::move(y);
-    return w;
-}
+using test::Inf;
+using test::makeWave;
+using test::NaN;
 
 void expectNear(const std::vector<double>& actual, const std::vector<double>& expected, double tol = 1e-12) {
     ASSERT_EQ(actual.size(), expected.size());

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "WaveTestHelpers.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
@@ -10,15 +12,9 @@
 namespace ordexa {
 namespace {
 
-const double NaN = std::numeric_limits<double>::quiet_NaN();
-const double Inf = std::numeric_limits<double>::infinity();
-
-TWave makeWave(std::vector<double> x, std::vector<double> y) {
-    TWave w;
-    w.X = std::move(x);
-    w.Y = std::move(y);
-    return w;
-}
+using test::Inf;
+using test::makeWave;
+using test::NaN;
 
 // --- construction and size ---------------------------------------------------------------------------
 

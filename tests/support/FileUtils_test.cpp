@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -15,13 +17,6 @@ namespace {
 
 class FileUtilsTest : public testing::Test {
 protected:
-    void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("ordexa-fileutils-" + std::to_string(::getpid()) + "-" +
-                                            testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir_);
-        fs::create_directories(dir_);
-    }
-    void TearDown() override { fs::remove_all(dir_); }
 
     fs::path write(const fs::path& relative, const std::string& bytes = "x") {
         const fs::path p = dir_ / relative;
@@ -34,7 +29,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), {});
     }
 
-    fs::path dir_;
+    test::TempFolder temp_{"fileutils"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(FileUtilsTest, AppendCreatesAndAppendsWithCrLf) {

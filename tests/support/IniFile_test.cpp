@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -15,14 +17,9 @@ namespace fs = std::filesystem;
 
 class IniFileTest : public testing::Test {
 protected:
-    void SetUp() override {
-        std::string pattern = (fs::temp_directory_path() / "ordexa-ini-XXXXXX").string();
-        ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-        dir_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(dir_); }
     fs::path file(const char* name) const { return dir_ / name; }
-    fs::path dir_;
+    test::TempFolder temp_{"ini"};
+    const fs::path dir_ = temp_.path();
 };
 
 TEST_F(IniFileTest, MatchesSectionsAndKeysIgnoringCaseFirstMatchWins) {

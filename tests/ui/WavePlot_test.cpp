@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "SettingsScope.h"
+
 #include <QApplication>
 #include <qcustomplot.h>
 
@@ -81,9 +83,7 @@ TEST(WavePlot, HorizontalSeriesPutsXOnTheVerticalAxis) {
 
 TEST(MainWindow, ShowsADataFileAndRefusesAFileWithoutNumbers) {
     app();
-    auto dir = std::filesystem::temp_directory_path() / ("ordexa-ui-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    setSettingsFile(dir / "defaults.ini");
+    test::SettingsScope settings("ui");
     {
         MainWindow window;
         EXPECT_EQ(window.windowTitle(), "Ordexa");
@@ -101,5 +101,4 @@ TEST(MainWindow, ShowsADataFileAndRefusesAFileWithoutNumbers) {
     }
     // Closing writes the placement back.
     EXPECT_NE(getDefault("window-main", "width", -10000), -10000);
-    std::filesystem::remove_all(dir);
 }
