@@ -1,0 +1,41 @@
+#pragma once
+// Checks expression text against the grammar the program accepts and rewrites it for the parser
+// behind the manager (internal to the manager): names in lower case with a prefix that says what
+// they resolved to ("v_" variable, "c_" constant, "f_" function), so that the parser never has to
+// decide between a variable and a constant of the same name, nor see letter case.
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace ordexa::expr {
+
+class Resolver {
+public:
+    virtual ~Resolver() = default;
+    // Names are passed in lower case.
+    virtual bool hasVariable(const std::string& name) const = 0;
+    virtual bool hasConstant(const std::string& name) const = 0;
+    // Number of arguments, or 0 when there is no such function.
+    virtual int functionArity(const std::string& name) const = 0;
+};
+
+struct Normalised {
+    std::string text;
+    // Lower-case names used, each once.
+    std::vector<std::string> variables;
+    std::vector<std::string> constants;
+    std::vector<std::string> functions;
+};
+
+// EExpressionError with a readable message (and the 1-based position) on any fault.
+Normalised normalise(std::string_view source, const Resolver& resolver);
+
+// Length of the decimal number at the start of `text` ("12", "1.5", ".5", "5.", "1e-3"), 0 if none.
+std::size_t scanNumber(std::string_view text);
+
+inline constexpr std::string_view kVariablePrefix = "v_";
+inline constexpr std::string_view kConstantPrefix = "c_";
+inline constexpr std::string_view kFunctionPrefix = "f_";
+
+} // namespace ordexa::expr
