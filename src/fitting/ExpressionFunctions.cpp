@@ -70,9 +70,10 @@ double rawArcSec(double x) {
     const double a = std::atan2(std::sqrt(x * x - 1), 1);
     return x < 0 ? std::numbers::pi - a : a;
 }
-// ArcSec(x / sqrt(x^2 - 1)) is arccsc for x > 1; arccsc is odd, which gives the negative side.
+// ArcSec(x / sqrt(x^2 - 1)) is arccsc for x >= 1 (at 1 through an infinite quotient, giving pi/2);
+// arccsc is odd, which gives the negative side.
 double rawArcCsc(double x) {
-    if (x < 0 && x * x > 1)
+    if (x <= -1)
         return -rawArcSec(-x / std::sqrt(x * x - 1));
     return rawArcSec(x / std::sqrt(x * x - 1));
 }

@@ -128,14 +128,16 @@ private:
         }
     }
 
+    // The parser takes one prefix operator at a time; -(-a) is exactly a, so a run of signs
+    // collapses to its parity.
     void unary() {
-        int signs = 0;
+        bool negative = false;
         while (peek() == '-') {
-            out_.text += '-';
+            negative = !negative;
             ++pos_;
-            if (++signs > kMaxDepth)
-                fail("Expression nested too deeply", pos_);
         }
+        if (negative)
+            out_.text += '-';
         primary();
     }
 
