@@ -1,0 +1,44 @@
+#pragma once
+// TExperimentFolder groups items; TExperimentFile is the root of a document. Both are written as a
+// [Folder] section; a whole document is the section of its root.
+#include "data/ExperimentItem.h"
+
+#include <filesystem>
+
+namespace ordexa {
+
+class TExperimentFolder : public TExperimentItem {
+public:
+    TExperimentFolder();
+
+    ItemKind kind() const override { return ItemKind::Folder; }
+    const char* className() const override { return "TExperimentFolder"; }
+
+    // A section that starts on an empty list (a whole document) reports progress per child and can
+    // be broken off by the user.
+    void saveToStringList(StringList& s) const override;
+    // Errors, the folder's own and its children's, come back as "Error loading folder "%s" near line
+    // %d:\r\n" + the message. A section that starts at line 0 reports progress per child.
+    void loadFromStringList(const StringList& s, int& fromLine) override;
+    bool acceptAsChild(const TExperimentItem&) const override { return true; }
+
+    // The whole document as text, UTF-8 without byte-order mark, written atomically.
+    void saveToTxtFile(const std::filesystem::path& fileName) const;
+    // Reads a whole document into this (empty) folder. On an error the folder may hold part of the
+    // document: callers free it (loadFromFile does).
+    void loadFromTxtFile(const std::filesystem::path& fileName);
+};
+
+class TExperimentFile : public TExperimentFolder {
+public:
+    TExperimentFile();
+
+    ItemKind kind() const override { return ItemKind::File; }
+    const char* className() const override { return "TExperimentFile"; }
+
+    // "BINEXP" and the root's item block, written atomically; a failure becomes "Error during saving
+    // to binary".
+    void saveToFile(const std::filesystem::path& fileName) const;
+};
+
+} // namespace ordexa

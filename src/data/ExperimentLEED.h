@@ -1,0 +1,30 @@
+#pragma once
+// TExperimentLEED: a set of LEED image files given by file-name patterns.
+#include "data/ExperimentItem.h"
+
+#include <filesystem>
+
+namespace ordexa {
+
+class TExperimentLEED : public TExperimentItem {
+public:
+    StringList fileNames; // file-name patterns
+    std::string pathPrefix;
+    int columns = 3;
+    double aspect = 1;
+    TColor labelColor = rgbColor(0xFFFF00);
+
+    TExperimentLEED();
+
+    ItemKind kind() const override { return ItemKind::LEED; }
+    const char* className() const override { return "TExperimentLEED"; }
+    void saveToStringList(StringList& s) const override;
+    void loadFromStringList(const StringList& s, int& fromLine) override;
+
+    // The existing image files, one per line: for each pattern, pathPrefix + pattern; a pattern with
+    // a folder part ("\" or "/") but no drive (":\") is taken relative to the folder of the parent
+    // experiment's file (a leading separator is dropped). "*" and "?" match within the file name.
+    StringList calcFiles() const;
+};
+
+} // namespace ordexa

@@ -1,0 +1,201 @@
+#include "data/FileDispatch.h"
+
+#include "data/ClusterItem.h"
+#include "data/DocumentFile.h"
+#include "data/ExperimentFolder.h"
+#include "data/ItemBinary.h"
+#include "support/Errors.h"
+#include "support/NumberText.h"
+#include "support/TextLines.h"
+#include "support/TextUtils.h"
+
+#include <algorithm>
+#include <fstream>
+
+namespace ordexa {
+
+namespace {
+
+std::string asciiLower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out)
+        if (c >= 'A' && c <= 'Z')
+            c = char(c - 'A' + 'a');
+    return out;
+}
+
+bool headIs(const FileProbe& p, std::string_view prefix) {
+    return p.head.compare(0, prefix.size(), prefix) == 0;
+}
+
+bool headIsNoCase(const FileProbe& p, std::string_view prefix) {
+    return asciiLower(p.head.substr(0, prefix.size())) == prefix;
+}
+
+// The second line holds exactly 8 numbers (a Spectra/DAT125 file).
+bool secondLineHasEightNumbers(const FileProbe& p) {
+    if (p.headLines.size() <= 3)
+        return false;
+    const std::string_view line = p.headLines[1];
+    std::size_t pos = 0;
+    int count = 0;
+    double value = 0;
+    while (true) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        if (pos >= line.size())
+            break;
+        if (!tryParseDoubleToken(line, pos, value))
+            return false;
+        ++count;
+    }
+    return count == 8;
+}
+
+StringList readDocumentLines(const std::filesystem::path& fileName) {
+    StringList lines;
+    LoadStringList(lines, fileName);
+    return lines;
+}
+
+ExperimentItemPtr readRegionFile(const FileProbe& p, bool) {
+    ExperimentItemPtr region = TExperimentItem::CreateByType("region");
+    if (!region)
+        throw EOrdexaError("Region files cannot be read by this version");
+    const StringList lines = readDocumentLines(p.fileName);
+    int line = 0;
+    region->loadFromStringList(lines, line);
+    return region;
+}
+
+ExperimentItemPtr readTextExperiment(const FileProbe& p, bool) {
+    auto root = std::make_unique<TExperimentFile>();
+    root->loadFromTxtFile(p.fileName);
+    return root;
+}
+
+ExperimentItemPtr readBinaryExperiment(const FileProbe& p, bool) {
+    const std::string bytes = readFileBytes(p.fileName);
+    return loadBinaryExperiment(bytes);
+}
+
+ExperimentItemPtr readCluster(const FileProbe& p, bool) {
+    auto cluster = std::make_unique<TClusterItem>();
+    cluster->loadFromFile(p.fileName);
+    return cluster;
+}
+
+std::vector<FileReaderEntry>& table() {
+    static std::vector<FileReaderEntry> entries = [] {
+        std::vector<FileReaderEntry> t;
+        auto add = [&t](const char* name, int order, FileMatcher m, FileItemReader r = {}) {
+            t.push_back({name, order, std::move(m), std::move(r)});
+        };
+        add(
+            "binary experiment", 10, [](const FileProbe& p) { return headIs(p, "BINEXP"); },
+            readBinaryExperiment);
+        add("binary scan", 20, [](const FileProbe& p) { return headIs(p, "BINXPD"); });
+        add("scan", 30, [](const FileProbe& p) { return headIs(p, "[XPD]"); });
+        add(
+            "region", 40, [](const FileProbe& p) { return headIsNoCase(p, "[region]"); }, readRegionFile);
+        add(
+            "experiment", 50, [](const FileProbe& p) { return headIsNoCase(p, "[folder]"); },
+            readTextExperiment);
+        add("SPECS XML", 60,
+            [](const FileProbe& p) { return headIsNoCase(p, "<?xml") || headIs(p, "<xml"); });
+        add("EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); });
+        add("binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); });
+        add("SPECS XY", 90,
+            [](const FileProbe& p) { return headIs(p, "# Group:") || headIs(p, "# Created by:"); });
+        add("Igor text", 100, [](const FileProbe& p) { return headIs(p, "IGOR"); });
+        add("Igor binary wave", 110, [](const FileProbe& p) { return p.extension == ".ibw"; });
+        add(
+            "cluster", 120, [](const FileProbe& p) { return p.filterIndex == 10 || p.extension == ".cls"; },
+            readCluster);
+        add("Spectra/DAT125", 130,
+            [](const FileProbe& p) { return p.filterIndex == 11 || secondLineHasEightNumbers(p); });
+        add("Spectra lab book", 140, [](const FileProbe& p) { return headIs(p, "  Labbook="); });
+        add("SPE", 150, [](const FileProbe& p) { return headIs(p, "SOFH"); });
+        add("TXT", 160, [](const FileProbe& p) { return headIsNoCase(p, "[info]"); });
+        add("ARE", 170, [](const FileProbe& p) { return headIsNoCase(p, "[are]"); });
+        add("Omicron DAT", 180, [](const FileProbe& p) { return headIsNoCase(p, "[head]"); });
+        add("Eclipse", 190, [](const FileProbe& p) {
+            return !p.headLines.empty() &&
+                   asciiLower(p.headLines[0]) == "eclipse standard data transfer format v2.0";
+        });
+        add("plain text", 1000, [](const FileProbe&) { return true; });
+        return t;
+    }();
+    return entries;
+}
+
+std::string unavailableMessage(const FileReaderEntry& e) {
+    if (e.name == "scan" || e.name == "binary scan")
+        return "Scan files (" + std::string(e.name == "scan" ? "[XPD]" : "BINXPD") +
+               ") cannot be read by this version";
+    return e.name + " files cannot be read by this version";
+}
+
+} // namespace
+
+void registerFileReader(FileReaderEntry entry) {
+    auto& t = table();
+    auto it =
+        std::find_if(t.begin(), t.end(), [&](const FileReaderEntry& e) { return e.name == entry.name; });
+    if (it != t.end()) {
+        if (entry.order == 0)
+            entry.order = it->order;
+        if (!entry.matches)
+            entry.matches = it->matches;
+        t.erase(it);
+    }
+    auto pos = std::upper_bound(t.begin(), t.end(), entry.order,
+                                [](int order, const FileReaderEntry& e) { return order < e.order; });
+    t.insert(pos, std::move(entry));
+}
+
+std::vector<FileReaderEntry> fileReaders() {
+    return table();
+}
+
+FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
+    FileProbe p;
+    p.fileName = fileName;
+    p.filterIndex = filterIndex;
+    p.extension = asciiLower(fileName.extension().string());
+    std::ifstream in(fileName, std::ios::binary);
+    if (!in)
+        throw EFileError("Cannot open file \"" + fileName.string() + "\".");
+    p.head.resize(512);
+    in.read(p.head.data(), std::streamsize(p.head.size()));
+    p.head.resize(std::size_t(in.gcount()));
+    p.headLines = splitLines(p.head);
+    return p;
+}
+
+ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, int filterIndex, bool ignoreErrors) {
+    const FileProbe probe = probeFile(fileName, filterIndex);
+    // The open dialog's plain-text filter skips the content tests.
+    const auto& entries = table();
+    const FileReaderEntry* chosen = nullptr;
+    if (filterIndex == 8) {
+        auto it = std::find_if(entries.begin(), entries.end(),
+                               [](const FileReaderEntry& e) { return e.name == "plain text"; });
+        chosen = it == entries.end() ? nullptr : &*it;
+    }
+    for (const auto& e : entries) {
+        if (chosen)
+            break;
+        if (e.matches && e.matches(probe))
+            chosen = &e;
+    }
+    if (!chosen || !chosen->read)
+        throw EOrdexaError(chosen ? unavailableMessage(*chosen) : "Unknown file format");
+    ExperimentItemPtr item = chosen->read(probe, ignoreErrors);
+    if (!item)
+        throw EOrdexaError("No item could be read from \"" + fileName.string() + "\"");
+    item->fileName = fileName;
+    return item;
+}
+
+} // namespace ordexa

@@ -1,0 +1,72 @@
+#pragma once
+// Progress and questions of long operations on the GUI thread. The core calls these interfaces;
+// the main window implements them, tests script them, and the null forms serve headless use.
+#include "support/Errors.h"
+
+#include <string>
+
+namespace ordexa {
+
+class IProgress {
+public:
+    virtual ~IProgress() = default;
+    // Reports `percent` (0..100) done. A returned value above 100 means the user broke off (the
+    // main window returns 200 when Escape was pressed).
+    virtual int FitEvent(double percent) = 0;
+    virtual void ProgressCaption(const std::string& text) = 0;
+};
+
+inline bool isUserBreak(int fitEventResult) {
+    return fitEventResult > 100;
+}
+
+// The user broke off a long operation ("User break, file not loaded!"). Loaders that add context to
+// errors keep this class, so callers can tell a break from a failure.
+class EUserBreak : public EOrdexaError {
+public:
+    using EOrdexaError::EOrdexaError;
+};
+
+class NullProgress : public IProgress {
+public:
+    int FitEvent(double) override { return 0; }
+    void ProgressCaption(const std::string&) override {}
+};
+
+// The progress callback long operations report to: the one of the innermost ProgressScope, or a
+// null one. Used on one thread only (the GUI thread).
+IProgress& currentProgress();
+
+class ProgressScope {
+public:
+    explicit ProgressScope(IProgress& progress);
+    ~ProgressScope();
+    ProgressScope(const ProgressScope&) = delete;
+    ProgressScope& operator=(const ProgressScope&) = delete;
+
+private:
+    IProgress* previous_;
+};
+
+enum class PromptKind { Warning, Confirmation, Information, Error };
+
+class IPrompter {
+public:
+    virtual ~IPrompter() = default;
+    // A Yes/No question; true for Yes.
+    virtual bool askYesNo(const std::string& text, PromptKind kind) = 0;
+    virtual void showMessage(const std::string& text, PromptKind kind) = 0;
+};
+
+// Answers every question with a fixed answer (Yes by default) and drops messages.
+class NullPrompter : public IPrompter {
+public:
+    explicit NullPrompter(bool answer = true) : answer_(answer) {}
+    bool askYesNo(const std::string&, PromptKind) override { return answer_; }
+    void showMessage(const std::string&, PromptKind) override {}
+
+private:
+    bool answer_;
+};
+
+} // namespace ordexa
