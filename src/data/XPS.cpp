@@ -1,0 +1,83 @@
+#include "data/XPS.h"
+
+#include "data/ItemSections.h"
+#include "support/BinaryStream.h"
+#include "support/Errors.h"
+#include "support/TextLines.h"
+
+namespace ordexa {
+
+namespace {
+constexpr std::string_view xpsMagic = "BINXPS";
+// Signature, an empty item block (title, notes, two times, icon, valid, child count) and the
+// 67-byte record: the least a region block can take.
+constexpr std::size_t minRegionBlockSize = 3 + 4 + 4 + 8 + 8 + 4 + 1 + 4 + 67;
+} // namespace
+
+TXPS::TXPS() {
+    icon = 1;
+}
+TXPS::~TXPS() = default;
+
+void TXPS::saveToStringList(StringList& s) const {
+    SectionWriter writer(s);
+    writer.text("Title", Title);
+    writer.notes("Notes", Notes);
+}
+
+void TXPS::loadFromStringList(const StringList& s, int& fromLine) {
+    const SectionKeys keys = readKeyLines(s, fromLine);
+    readText(keys, "Title", Title);
+    readNotes(keys, "Notes", Notes);
+}
+
+void TXPS::saveToStream(BinaryWriter& w) const {
+    w.writeBytes("xps");
+    saveItemBlock(w);
+    w.writeInt32(std::int32_t(Regions.size()));
+    for (const auto& region : Regions)
+        region->saveToStream(w);
+}
+
+void TXPS::loadFromStream(BinaryReader& r) {
+    if (r.remaining() < 3 || r.readBytes(3) != "xps")
+        throw EStreamError("not a xps block");
+    loadItemBlock(r);
+    const std::int32_t count = r.readInt32();
+    if (count < 0)
+        throw EStreamError("Negative region count in a xps block");
+    r.requireAvailable(count, minRegionBlockSize, "regions of a xps block");
+    Regions.clear();
+    for (std::int32_t i = 0; i < count; ++i)
+        Regions.push_back(TXPSRegion::CreateFromStream(r));
+}
+
+void TXPS::saveToFile(const std::filesystem::path& fileName) const {
+    BinaryWriter w;
+    w.writeBytes(xpsMagic);
+    saveToStream(w);
+    for (const auto& region : Regions)
+        region->DispData.saveToStream(w, true, true);
+    writeFileAtomic(fileName, w.data());
+}
+
+void TXPS::loadFromBinaryBytes(std::string_view bytes) {
+    BinaryReader r(bytes);
+    if (bytes.substr(0, xpsMagic.size()) != xpsMagic)
+        throw EStreamError("not a binary xps file");
+    r.skip(xpsMagic.size());
+    loadFromStream(r);
+    for (const auto& region : Regions)
+        region->DispData.loadFromStream(r, true, true);
+}
+
+void TXPS::loadFromBinaryFile(const std::filesystem::path& fileName) {
+    const std::string bytes = readFileBytes(fileName);
+    loadFromBinaryBytes(bytes);
+}
+
+ExperimentItemPtr createXPSItem() {
+    return std::make_unique<TXPS>();
+}
+
+} // namespace ordexa
