@@ -4,6 +4,7 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemBinary.h"
+#include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
@@ -169,6 +170,14 @@ FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
     p.head.resize(512);
     in.read(p.head.data(), std::streamsize(p.head.size()));
     p.head.resize(std::size_t(in.gcount()));
+    // A text file with a byte-order mark (a document saved by another editor) is tested on its text.
+    const TextEncoding encoding = detectEncoding(p.head);
+    if (encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE) {
+        p.head.resize(p.head.size() & ~std::size_t(1));
+        p.head = decodeText(p.head, encoding);
+    } else if (encoding == TextEncoding::Utf8Bom) {
+        p.head.erase(0, 3);
+    }
     p.headLines = splitLines(p.head);
     return p;
 }

@@ -122,8 +122,29 @@ const std::string* SectionKeys::find(std::string_view key) const {
     return nullptr;
 }
 
+namespace {
+
+// Converts the value of `key` with `convert`; on failure the reader's position moves to its line.
+template <class Convert> void convertValue(const SectionKeys& keys, std::string_view key, Convert convert) {
+    for (std::size_t i = keys.entries.size(); i-- > 0;) {
+        if (keys.entries[i].first != key)
+            continue;
+        try {
+            convert(keys.entries[i].second);
+        } catch (const EConvertError&) {
+            if (keys.cursor && i < keys.lineOf.size())
+                *keys.cursor = keys.lineOf[i];
+            throw;
+        }
+        return;
+    }
+}
+
+} // namespace
+
 SectionKeys readKeyLines(const StringList& s, int& line) {
     SectionKeys keys;
+    keys.cursor = &line;
     while (line >= 0 && std::size_t(line) < s.size()) {
         const std::string& raw = s[std::size_t(line)];
         std::string text;
@@ -138,6 +159,7 @@ SectionKeys readKeyLines(const StringList& s, int& line) {
             keys.entries.emplace_back(std::move(text), std::string());
         else
             keys.entries.emplace_back(text.substr(0, eq), text.substr(eq + 1));
+        keys.lineOf.push_back(line);
         ++line;
     }
     return keys;
@@ -183,13 +205,11 @@ void readBool(const SectionKeys& keys, std::string_view key, bool& field) {
 }
 
 void readInt(const SectionKeys& keys, std::string_view key, int& field) {
-    if (const std::string* v = keys.find(key))
-        field = parseIntValue(*v);
+    convertValue(keys, key, [&field](const std::string& v) { field = parseIntValue(v); });
 }
 
 void readReal(const SectionKeys& keys, std::string_view key, double& field) {
-    if (const std::string* v = keys.find(key))
-        field = parseRealValue(*v);
+    convertValue(keys, key, [&field](const std::string& v) { field = parseRealValue(v); });
 }
 
 void readCommonKeys(const SectionKeys& keys, TExperimentItem& item) {

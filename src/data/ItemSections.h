@@ -66,6 +66,10 @@ std::string unprotectLine(std::string_view line);
 class SectionKeys {
 public:
     std::vector<std::pair<std::string, std::string>> entries;
+    // The line of each entry, and the reader's line variable: a value that fails to convert moves
+    // the reader's position to its line, so the error names the line it is on.
+    std::vector<int> lineOf;
+    int* cursor = nullptr;
 
     bool has(std::string_view key) const { return find(key) != nullptr; }
     // The value (everything after the first "="), or nullptr.
@@ -84,7 +88,8 @@ bool parseBoolValue(std::string_view value);
 int parseIntValue(std::string_view value);
 double parseRealValue(std::string_view value);
 
-// Fill a field when the key is present.
+// Fill a field when the key is present. A conversion error is thrown with the reader's position on
+// the offending line.
 void readText(const SectionKeys& keys, std::string_view key, std::string& field);
 void readNotes(const SectionKeys& keys, std::string_view key, StringList& field);
 void readBool(const SectionKeys& keys, std::string_view key, bool& field);
