@@ -1,0 +1,200 @@
+#include "fitting/CurveShapes.h"
+
+#include <cmath>
+#include <limits>
+
+namespace ordexa {
+
+namespace {
+constexpr double inf = std::numeric_limits<double>::infinity();
+constexpr double minWidth = 1e-10;
+} // namespace
+
+double shape::lorentz(double d, double amp, double wid) {
+    if (wid == 0)
+        return 0;
+    const double q = 2 * d / wid;
+    return amp / (1 + q * q);
+}
+
+double shape::gauss(double d, double amp, double wid) {
+    if (wid == 0)
+        return 0;
+    const double q = d / (gaussWidthFactor * wid);
+    return amp * std::exp(-(q * q));
+}
+
+double shape::glProductAreaFactor(double m) {
+    return 0.35 * (m - 0.25) * (m - 0.25) + 1.04 + 9e-8 * std::exp(15 * m);
+}
+
+// --- Lorentzian --------------------------------------------------------------------------------------
+
+TCurveLorenz::TCurveLorenz() : TCurve("Lorenz", {"pos", "amp", "wid"}, 3) {
+    setCoef(0, 0, -inf, inf);
+    setCoef(1, 1, 0, inf);
+    setCoef(2, 1, minWidth, inf);
+}
+
+double TCurveLorenz::getY(double x) {
+    return shape::lorentz(x - coefs[0], coefs[1], coefs[2]);
+}
+
+double TCurveLorenz::getYbyIndex(int) {
+    return 0;
+}
+
+double TCurveLorenz::getPrm(int prm) {
+    if (prm == 0)
+        return coefs[1] * coefs[2] * shape::lorentzAreaFactor;
+    if (prm == 1)
+        return findFWHM(coefs[0], coefs[2]);
+    return 0;
+}
+
+void TCurveLorenz::manualDraw(std::span<const double> v) {
+    if (v.size() < 4)
+        return;
+    coefs[0] = v[0];
+    coefs[1] = v[1] - v[3];
+    coefs[2] = std::fabs(v[2] - v[0]) / 2;
+}
+
+// --- Gaussian ----------------------------------------------------------------------------------------
+
+TCurveGauss::TCurveGauss() : TCurve("Gauss", {"pos", "amp", "wid"}, 3) {
+    setCoef(0, 0, -inf, inf);
+    setCoef(1, 1, 0, inf);
+    setCoef(2, 1, minWidth, inf);
+}
+
+double TCurveGauss::getY(double x) {
+    return shape::gauss(x - coefs[0], coefs[1], coefs[2]);
+}
+
+double TCurveGauss::getYbyIndex(int) {
+    return 0;
+}
+
+double TCurveGauss::getPrm(int prm) {
+    if (prm == 0)
+        return coefs[1] * coefs[2] * shape::gaussAreaFactor;
+    if (prm == 1)
+        return findFWHM(coefs[0], coefs[2]);
+    return 0;
+}
+
+void TCurveGauss::manualDraw(std::span<const double> v) {
+    if (v.size() < 4)
+        return;
+    coefs[0] = v[0];
+    coefs[1] = v[1] - v[3];
+    coefs[2] = std::fabs(v[2] - v[0]) / 2;
+}
+
+// --- Gaussian + Lorentzian ---------------------------------------------------------------------------
+
+TCurveGLSum::TCurveGLSum() : TCurve("G+L", {"pos", "lamp", "lwid", "gamp", "gwid"}, 5) {
+    setCoef(0, 0, -inf, inf);
+    setCoef(1, 1, 0, inf);
+    setCoef(2, 1, minWidth, inf);
+    setCoef(3, 1, 0, inf);
+    setCoef(4, 1, minWidth, inf);
+}
+
+double TCurveGLSum::getY(double x) {
+    const double d = x - coefs[0];
+    return shape::lorentz(d, coefs[1], coefs[2]) + shape::gauss(d, coefs[3], coefs[4]);
+}
+
+double TCurveGLSum::getYbyIndex(int) {
+    return 0;
+}
+
+double TCurveGLSum::getPrm(int prm) {
+    if (prm == 0)
+        return coefs[1] * coefs[2] * shape::lorentzAreaFactor + coefs[3] * coefs[4] * shape::gaussAreaFactor;
+    if (prm == 1)
+        return findFWHM(coefs[0], std::sqrt(coefs[2] * coefs[2] + coefs[4] * coefs[4]));
+    return 0;
+}
+
+void TCurveGLSum::manualDraw(std::span<const double> v) {
+    if (v.size() < 4)
+        return;
+    coefs[0] = v[0];
+    coefs[2] = coefs[4] = std::fabs(v[2] - v[0]) / 2;
+    coefs[1] = coefs[3] = (v[1] - v[3]) / 2;
+}
+
+// --- Gaussian * Lorentzian ---------------------------------------------------------------------------
+
+TCurveGLProd::TCurveGLProd() : TCurve("G*L", {"pos", "amp", "wid", "shape"}, 4) {
+    setCoef(0, 0, -inf, inf);
+    setCoef(1, 1, 0, inf);
+    setCoef(2, 1, minWidth, inf);
+    setCoef(3, 0.5, 0, 1);
+}
+
+double TCurveGLProd::getY(double x) {
+    const double wid = coefs[2];
+    if (wid == 0)
+        return 0;
+    const double q = 2 * (x - coefs[0]) / wid;
+    const double t = q * q;
+    return coefs[1] * shape::glProduct(t, coefs[3]);
+}
+
+double TCurveGLProd::getYbyIndex(int) {
+    return 0;
+}
+
+double TCurveGLProd::getPrm(int prm) {
+    if (prm == 0)
+        return shape::glProductAreaFactor(coefs[3]) * coefs[1] * coefs[2];
+    if (prm == 1)
+        return findFWHM(coefs[0], coefs[2]);
+    return 0;
+}
+
+void TCurveGLProd::manualDraw(std::span<const double> v) {
+    if (v.size() < 4)
+        return;
+    coefs[0] = v[0];
+    coefs[1] = v[1] - v[3];
+    // The full distance, unlike the other peaks.
+    coefs[2] = std::fabs(v[2] - v[0]);
+    coefs[3] = 0.5;
+}
+
+// --- line --------------------------------------------------------------------------------------------
+
+TCurveLinear::TCurveLinear() : TCurve("Linear", {"k", "q"}, 2) {
+    coefs[0] = 1;
+    coefs[1] = 0;
+}
+
+double TCurveLinear::getY(double x) {
+    return coefs[0] * x + coefs[1];
+}
+
+double TCurveLinear::getYbyIndex(int) {
+    return 0;
+}
+
+double TCurveLinear::getPrm(int) {
+    return 0;
+}
+
+void TCurveLinear::manualDraw(std::span<const double> v) {
+    if (v.size() < 4)
+        return;
+    // A click without horizontal movement defines no line; the coefficients stay as they are
+    // rather than becoming infinite or NaN.
+    if (v[2] == v[0])
+        return;
+    coefs[0] = (v[3] - v[1]) / (v[2] - v[0]);
+    coefs[1] = v[1] - v[0] * coefs[0];
+}
+
+} // namespace ordexa

@@ -1,0 +1,82 @@
+#pragma once
+// The closed-form peak shapes (Lorentzian, Gaussian, their sum and product) and the straight line.
+// "pos" is the peak position, "amp" the height, "wid" the full width at half maximum.
+//
+// The numeric constants are the program's historical ones (0.60056 rather than 1/(2 sqrt(ln 2)),
+// 1.570796 and 1.064 for the areas): fitted results must match those users obtained before.
+#include "fitting/Curve.h"
+
+#include <cmath>
+
+namespace ordexa {
+
+// Shared by the shapes here and the doublet of the line-shape family.
+namespace shape {
+inline constexpr double gaussWidthFactor = 0.60056;
+inline constexpr double lorentzAreaFactor = 1.570796;
+inline constexpr double gaussAreaFactor = 1.064;
+inline constexpr double minusLn2 = -0.69314718;
+
+// amp / (1 + (2d/wid)^2), 0 when wid = 0.
+double lorentz(double d, double amp, double wid);
+// amp * exp(-(d / (0.60056 wid))^2), 0 when wid = 0.
+double gauss(double d, double amp, double wid);
+// The Gaussian-Lorentzian product at t = (2d/wid)^2 with mixing m (0 Gaussian, 1 Lorentzian),
+// unit height.
+inline double glProduct(double t, double m) {
+    return std::exp((1 - m) * minusLn2 * t) / (m * t + 1);
+}
+// The empirical area factor of the product shape: area = factor * amp * wid.
+double glProductAreaFactor(double m);
+} // namespace shape
+
+class TCurveLorenz : public TCurve {
+public:
+    TCurveLorenz();
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    double getPrm(int prm) override;
+    void manualDraw(std::span<const double> values) override;
+};
+
+class TCurveGauss : public TCurve {
+public:
+    TCurveGauss();
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    double getPrm(int prm) override;
+    void manualDraw(std::span<const double> values) override;
+};
+
+// Lorentzian plus Gaussian with their own heights and widths: pos, lamp, lwid, gamp, gwid.
+class TCurveGLSum : public TCurve {
+public:
+    TCurveGLSum();
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    double getPrm(int prm) override;
+    void manualDraw(std::span<const double> values) override;
+};
+
+// Gaussian-Lorentzian product: pos, amp, wid, shape (0 Gaussian .. 1 Lorentzian).
+class TCurveGLProd : public TCurve {
+public:
+    TCurveGLProd();
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    double getPrm(int prm) override;
+    void manualDraw(std::span<const double> values) override;
+};
+
+// k * x + q.
+class TCurveLinear : public TCurve {
+public:
+    TCurveLinear();
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    // A line has no area: 0 (the model's total area leaves lines out); width 0.
+    double getPrm(int prm) override;
+    void manualDraw(std::span<const double> values) override;
+};
+
+} // namespace ordexa

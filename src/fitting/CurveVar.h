@@ -1,0 +1,82 @@
+#pragma once
+// TCurveVar: one curve class for every fit component that depends on the measured data or needs a
+// numerical method, selected by a kind code: backgrounds (linear, Shirley, ranged, composite, Fermi
+// edge), line shapes (Voigt, Doniach-Sunjic, Lorentzian and Doniach-Sunjic convolved with a
+// Gaussian), spin-orbit doublets and the independent fit parameter.
+//
+// Data-dependent kinds keep a copy of the data and build their curve in update(); getY and
+// getYbyIndex then only interpolate or index. update must have run once with the data before
+// getYbyIndex or findMax is used, and before getY for the cached kinds.
+#include "data/Wave.h"
+#include "fitting/Axis.h"
+#include "fitting/Curve.h"
+#include "fitting/LineShapes.h"
+
+#include <vector>
+
+namespace ordexa {
+
+// The kind codes (saved in no file; the model maps component names to them).
+namespace curvekind {
+inline constexpr int prm = -1;
+inline constexpr int linear = 0;
+inline constexpr int shirleyB = 1;
+inline constexpr int shirleyK = 2;
+inline constexpr int fermiEdgeB = 3;
+inline constexpr int fermiEdgeK = 4;
+inline constexpr int compBck = 5;
+inline constexpr int rangedShirley = 6;
+inline constexpr int rangedLinear = 7;
+inline constexpr int voigt = 13;
+inline constexpr int doniachSunjic = 14;
+inline constexpr int doniachSunjicGauss = 15;
+inline constexpr int lorentzGauss = 16;
+inline constexpr int doubletGL = 17;
+inline constexpr int doubletLG = 18;
+inline constexpr int doubletVoigt = 19;
+inline constexpr int doubletDSG = 20;
+} // namespace curvekind
+
+class TCurveVar : public TCurve {
+public:
+    // The unconvolved shape at the data's X (convolved kinds only).
+    TWave ds;
+    // The data of the last update; its Y holds the cached curve of the kinds that cache one.
+    TWave wave;
+    // The Gaussian convolution kernel (convolved kinds only).
+    std::vector<double> gauss;
+    // The end value subtracted from a Shirley curve when it was built.
+    double originalOffset = 0;
+    const int typ;
+    const TAxis axis;
+
+    explicit TCurveVar(int typ, TAxis axis = axisKin);
+
+    double getY(double x) override;
+    double getYbyIndex(int index) override;
+    double getPrm(int prm) override;
+    void update(const TWave* XSource, int coef) override;
+    void manualDraw(std::span<const double> values) override;
+    bool isBck() const override;
+    bool isPrm() const override;
+
+    // The X of the local maximum reached by climbing over the points of `wave` from x.
+    double findMax(double x);
+
+    // The convolution visits only kernel taps that can be non-zero; switching it off visits them
+    // all (same values; kept to measure the difference).
+    void setSkipZeroTaps(bool skip) { skipZeroTaps_ = skip; }
+
+private:
+    void buildCoefficients();
+    bool isConvolved() const;
+    void computeUnconvolved();
+    double doubletVoigtValue(double x);
+    double doubletGLValue(double x);
+
+    lineshape::XOrder order_ = lineshape::XOrder::unsorted;
+    lineshape::KernelSpan taps_;
+    bool skipZeroTaps_ = true;
+};
+
+} // namespace ordexa

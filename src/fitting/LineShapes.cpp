@@ -1,0 +1,193 @@
+#include "fitting/LineShapes.h"
+
+#include "data/Wave.h"
+
+#include <cmath>
+
+namespace ordexa::lineshape {
+
+namespace {
+
+// Complex arithmetic written out component by component, so that every product and quotient is
+// formed in double precision exactly as the routine prescribes.
+struct Cx {
+    double re;
+    double im;
+};
+
+Cx operator*(Cx a, Cx b) {
+    return {a.re * b.re - a.im * b.im, a.re * b.im + a.im * b.re};
+}
+Cx operator+(double a, Cx b) {
+    return {a + b.re, b.im};
+}
+Cx operator-(double a, Cx b) {
+    return {a - b.re, -b.im};
+}
+Cx operator*(double a, Cx b) {
+    return {a * b.re, a * b.im};
+}
+// Re(n / d).
+double realOfQuotient(Cx n, Cx d) {
+    return (n.re * d.re + n.im * d.im) / (d.re * d.re + d.im * d.im);
+}
+
+} // namespace
+
+double humlicekW4(double X, double Y) {
+    const double s = std::fabs(X) + Y;
+    if (s >= 15) {
+        const double r2 = X * X + Y * Y;
+        return 0.5641896 * Y * (r2 + 0.5) / (r2 * r2 + Y * Y - X * X + 0.25);
+    }
+    const Cx t{Y, -X};
+    const Cx u = t * t;
+    if (s >= 5.5)
+        return realOfQuotient(t * (1.410474 + 0.5641896 * u), 0.75 + u * (3 + u));
+    if (Y >= 0.195 * std::fabs(X) - 0.176) {
+        const Cx n = 16.4955 + t * (20.20933 + t * (11.96482 + t * (3.778987 + 0.5642236 * t)));
+        const Cx d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
+        return realOfQuotient(n, d);
+    }
+    const Cx n =
+        t *
+        (36183.31 -
+         u * (3321.9905 - u * (1540.787 - u * (219.0313 - u * (35.76683 - u * (1.320522 - 0.56419 * u))))));
+    const Cx d = 32066.6 -
+                 u * (24322.84 -
+                      u * (9022.228 - u * (2186.181 - u * (364.2191 - u * (61.57037 - u * (1.841439 - u))))));
+    return std::exp(u.re) * std::cos(u.im) - realOfQuotient(n, d);
+}
+
+double voigt(double d, double area, double wL, double wG) {
+    if (wG == 0)
+        wG = 1e-6;
+    const double h = 2 * std::sqrt(std::log(2.0)) / wG;
+    const double X = d * h;
+    const double Y = 0.5 * h * wL;
+    const double factor = area * h / std::sqrt(M_PI);
+    return humlicekW4(X, Y) * factor;
+}
+
+double doniachSunjic(double u, double amp, double gamma, double asym) {
+    const double phase = (1 - asym) * std::atan(u / gamma) + halfPi * asym;
+    return std::cos(phase) * gamma * amp / std::pow(u * u + gamma * gamma, (1 - asym) / 2);
+}
+
+KernelSpan nonZeroTaps(std::span<const double> kernel) {
+    KernelSpan taps;
+    if (kernel.empty())
+        return taps;
+    std::size_t first = 0;
+    while (first < kernel.size() && kernel[first] == 0)
+        ++first;
+    if (first == kernel.size())
+        return {0, kernel.size() - 1}; // all zero: nothing to skip safely, visit everything
+    std::size_t last = kernel.size() - 1;
+    while (kernel[last] == 0)
+        --last;
+    return {first, last};
+}
+
+void convolve(std::span<const double> y, std::span<const double> kernel, std::span<double> out) {
+    convolve(y, kernel, KernelSpan{0, kernel.empty() ? 0 : kernel.size() - 1}, out);
+}
+
+void convolve(std::span<const double> y, std::span<const double> kernel, const KernelSpan& taps,
+              std::span<double> out) {
+    const long long n = (long long)y.size();
+    if (n <= 1 || kernel.empty()) {
+        for (long long i = 0; i < n; ++i)
+            out[std::size_t(i)] = y[std::size_t(i)];
+        return;
+    }
+    const long long K = (long long)kernel.size() - 1;
+    const long long half = K / 2;
+    const long long first = (long long)taps.first, last = (long long)taps.last;
+    for (long long i = 0; i < n; ++i) {
+        // Tap c = j + half - i; j below i - half clamps to tap 0 and j above i - half + K to tap K,
+        // so the outer ranges are visited only when those end taps are not zero.
+        long long jFrom = first == 0 ? 0 : i - half + first;
+        long long jTo = last == K ? n - 1 : i - half + last;
+        if (jFrom < 0)
+            jFrom = 0;
+        if (jTo > n - 1)
+            jTo = n - 1;
+        double sum = 0, weight = 0;
+        for (long long j = jFrom; j <= jTo; ++j) {
+            long long c = j + half - i;
+            c = c < 0 ? 0 : (c > K ? K : c);
+            const double k = kernel[std::size_t(c)];
+            sum += k * y[std::size_t(j)];
+            weight += k;
+        }
+        out[std::size_t(i)] = sum / weight;
+    }
+}
+
+XOrder xOrder(const TWave& wave) {
+    const auto& X = wave.X;
+    const std::size_t n = X.size();
+    if (n < 2)
+        return XOrder::unsorted;
+    if (X[0] < X[n - 1]) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (!(X[i - 1] <= X[i]))
+                return XOrder::unsorted;
+        return XOrder::ascending;
+    }
+    if (X[0] > X[n - 1]) {
+        for (std::size_t i = 1; i < n; ++i)
+            if (!(X[i - 1] >= X[i]))
+                return XOrder::unsorted;
+        return XOrder::descending;
+    }
+    return XOrder::unsorted;
+}
+
+double interpolateFast(const TWave& wave, XOrder order, double x) {
+    const auto& X = wave.X;
+    const auto& Y = wave.Y;
+    const std::size_t n = X.size();
+    if (order == XOrder::ascending) {
+        if (x <= X[0])
+            return Y[0];
+        if (x >= X[n - 1])
+            return Y[n - 1];
+        if (std::isnan(x))
+            return wave.interpolateByX(x);
+        // The first i >= 1 with x <= X[i]; it exists because x < X[n-1].
+        std::size_t lo = 1, hi = n - 1;
+        while (lo < hi) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (x <= X[mid])
+                hi = mid;
+            else
+                lo = mid + 1;
+        }
+        const std::size_t i = lo;
+        return Y[i - 1] + (x - X[i - 1]) * (Y[i] - Y[i - 1]) / (X[i] - X[i - 1]);
+    }
+    if (order == XOrder::descending) {
+        if (x <= X[n - 1])
+            return Y[n - 1];
+        if (x >= X[0])
+            return Y[0];
+        if (std::isnan(x))
+            return wave.interpolateByX(x);
+        // The largest i in 1..n-2 with X[i] >= x, else 0: the X[i] >= x form a prefix.
+        std::size_t lo = 0, hi = n - 1; // X[lo] >= x holds (lo = 0), X[hi] < x holds
+        while (hi - lo > 1) {
+            const std::size_t mid = lo + (hi - lo) / 2;
+            if (X[mid] >= x)
+                lo = mid;
+            else
+                hi = mid;
+        }
+        const std::size_t i = lo > n - 2 ? n - 2 : lo;
+        return Y[i] + (x - X[i]) * (Y[i + 1] - Y[i]) / (X[i + 1] - X[i]);
+    }
+    return wave.interpolateByX(x);
+}
+
+} // namespace ordexa::lineshape
