@@ -1,7 +1,7 @@
 // The manager keeps the symbol tables; each compiled expression gets a parser of its own holding only
 // the symbols it uses, so later changes to the manager (init, re-binding, a new model) never reach
 // into expressions already compiled. The text reaches the parser only after ExpressionSyntax has
-// checked it and spelled every name in lower case with a prefix saying what it resolved to.
+// checked it and replaced every name by a short internal one saying what it resolved to.
 #include "fitting/ExpressionManager.h"
 
 #include "fitting/ExpressionFunctions.h"
@@ -230,13 +230,15 @@ TCompiledExpression TExpressionManager::compile(std::string_view text) const {
     impl->source = std::string(text);
     try {
         Engine& p = impl->parser;
-        for (const auto& name : checked.variables)
-            p.DefineVar(std::string(expr::kVariablePrefix) + name, state_->variables.at(name));
-        for (const auto& name : checked.constants)
-            p.DefineConst(std::string(expr::kConstantPrefix) + name, state_->constants.at(name));
-        for (const auto& name : checked.functions) {
-            const FunctionEntry& f = state_->functions.at(name);
-            const std::string muName = std::string(expr::kFunctionPrefix) + name;
+        for (std::size_t i = 0; i < checked.variables.size(); ++i)
+            p.DefineVar(expr::internalName(expr::kVariablePrefix, i),
+                        state_->variables.at(checked.variables[i]));
+        for (std::size_t i = 0; i < checked.constants.size(); ++i)
+            p.DefineConst(expr::internalName(expr::kConstantPrefix, i),
+                          state_->constants.at(checked.constants[i]));
+        for (std::size_t i = 0; i < checked.functions.size(); ++i) {
+            const FunctionEntry& f = state_->functions.at(checked.functions[i]);
+            const std::string muName = expr::internalName(expr::kFunctionPrefix, i);
             if (f.model) {
                 impl->link = state_->link;
                 p.DefineFunUserData(muName, f.model, impl->link.get(), false);

@@ -26,9 +26,12 @@ char lower(char c) {
     return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-void addOnce(std::vector<std::string>& list, const std::string& name) {
-    if (std::find(list.begin(), list.end(), name) == list.end())
-        list.push_back(name);
+std::size_t addOnce(std::vector<std::string>& list, const std::string& name) {
+    const auto it = std::find(list.begin(), list.end(), name);
+    if (it != list.end())
+        return static_cast<std::size_t>(it - list.begin());
+    list.push_back(name);
+    return list.size() - 1;
 }
 
 // Nesting beyond this is refused rather than risking the stack on hostile text.
@@ -203,9 +206,7 @@ private:
                     fail("\"" + std::string(spelled) + "\" is not a function", start);
                 fail("Unknown function \"" + std::string(spelled) + "\"", start);
             }
-            addOnce(out_.functions, key);
-            out_.text += kFunctionPrefix;
-            out_.text += key;
+            out_.text += internalName(kFunctionPrefix, addOnce(out_.functions, key));
             out_.text += '(';
             ++pos_;
             int count = 1;
@@ -225,17 +226,14 @@ private:
         }
         // A variable shadows a constant of the same name.
         if (resolver_.hasVariable(key)) {
-            addOnce(out_.variables, key);
-            out_.text += kVariablePrefix;
+            out_.text += internalName(kVariablePrefix, addOnce(out_.variables, key));
         } else if (resolver_.hasConstant(key)) {
-            addOnce(out_.constants, key);
-            out_.text += kConstantPrefix;
+            out_.text += internalName(kConstantPrefix, addOnce(out_.constants, key));
         } else if (resolver_.functionArity(key) != 0) {
             fail("Function \"" + std::string(spelled) + "\" needs its arguments in parentheses", start);
         } else {
             fail("Unknown name \"" + std::string(spelled) + "\"", start);
         }
-        out_.text += key;
     }
 };
 
@@ -268,6 +266,10 @@ std::size_t scanNumber(std::string_view text) {
         }
     }
     return i;
+}
+
+std::string internalName(std::string_view prefix, std::size_t index) {
+    return std::string(prefix) + std::to_string(index);
 }
 
 Normalised normalise(std::string_view source, const Resolver& resolver) {

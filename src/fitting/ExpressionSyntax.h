@@ -1,8 +1,9 @@
 #pragma once
 // Checks expression text against the grammar the program accepts and rewrites it for the parser
-// behind the manager (internal to the manager): names in lower case with a prefix that says what
-// they resolved to ("v_" variable, "c_" constant, "f_" function), so that the parser never has to
-// decide between a variable and a constant of the same name, nor see letter case.
+// behind the manager (internal to the manager): every name becomes a short internal one that says
+// what it resolved to and which entry of the lists below it is ("v_0" the first variable, "c_0",
+// "f_0"), so that the parser never decides between a variable and a constant of the same name,
+// never sees letter case, and never meets its own limit on the length of names.
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -22,7 +23,7 @@ public:
 
 struct Normalised {
     std::string text;
-    // Lower-case names used, each once.
+    // Lower-case names used, each once, in the order of their internal index.
     std::vector<std::string> variables;
     std::vector<std::string> constants;
     std::vector<std::string> functions;
@@ -37,5 +38,6 @@ std::size_t scanNumber(std::string_view text);
 inline constexpr std::string_view kVariablePrefix = "v_";
 inline constexpr std::string_view kConstantPrefix = "c_";
 inline constexpr std::string_view kFunctionPrefix = "f_";
+std::string internalName(std::string_view prefix, std::size_t index);
 
 } // namespace ordexa::expr

@@ -342,6 +342,11 @@ TEST(ExpressionManager, VariableShadowsConstantOfTheSameName) {
     m.removeVar("e");
     EXPECT_DOUBLE_EQ(m.compile("E").evaluate(), std::numbers::e);
 
+    // Names longer than the parser behind the manager would take.
+    const std::string longName(300, 'q');
+    m.addVarSafeDouble(longName + "_A1", &pi);
+    EXPECT_EQ(m.compile(longName + "_a1*2").evaluate(), 6);
+
     // A variable named like a function: calls still reach the function.
     double sinVar = 0.5;
     m.addVarSafeDouble("Sin", &sinVar);
