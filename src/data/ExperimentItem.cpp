@@ -5,6 +5,8 @@
 #include "data/ExperimentLEED.h"
 #include "data/ItemSections.h"
 #include "data/TreeObserver.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
 #include "support/DateTime.h"
 #include "support/Errors.h"
 #include "support/TextUtils.h"
@@ -51,8 +53,16 @@ void registerItemFactory(std::string_view kindName, ItemFactory factory) {
 }
 
 ItemFactory findItemFactory(std::string_view kindName) {
-    auto it = factories().find(lowerCase(kindName));
-    return it == factories().end() ? nullptr : it->second;
+    const std::string key = lowerCase(kindName);
+    auto it = factories().find(key);
+    if (it != factories().end())
+        return it->second;
+    // Referring to the region module here also makes sure it is linked whenever the tree is.
+    if (key == "region")
+        return &createRegionItem;
+    if (key == "xps")
+        return &createXPSItem;
+    return nullptr;
 }
 
 TExperimentItem::~TExperimentItem() = default;

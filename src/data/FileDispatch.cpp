@@ -4,6 +4,7 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemBinary.h"
+#include "data/XPS.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -80,6 +81,12 @@ ExperimentItemPtr readBinaryExperiment(const FileProbe& p, bool) {
     return loadBinaryExperiment(bytes);
 }
 
+ExperimentItemPtr readBinaryXPS(const FileProbe& p, bool) {
+    auto set = std::make_unique<TXPS>();
+    set->loadFromBinaryFile(p.fileName);
+    return set;
+}
+
 ExperimentItemPtr readCluster(const FileProbe& p, bool) {
     auto cluster = std::make_unique<TClusterItem>();
     cluster->loadFromFile(p.fileName);
@@ -105,7 +112,8 @@ std::vector<FileReaderEntry>& table() {
         add("SPECS XML", 60,
             [](const FileProbe& p) { return headIsNoCase(p, "<?xml") || headIs(p, "<xml"); });
         add("EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); });
-        add("binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); });
+        add(
+            "binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); }, readBinaryXPS);
         add("SPECS XY", 90,
             [](const FileProbe& p) { return headIs(p, "# Group:") || headIs(p, "# Created by:"); });
         add("Igor text", 100, [](const FileProbe& p) { return headIs(p, "IGOR"); });
