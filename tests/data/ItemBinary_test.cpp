@@ -1,0 +1,193 @@
+// The binary container and the open dispatcher: a BINEXP file built byte by byte, damaged files,
+// and which reader the dispatcher picks.
+#include "TestHelpers.h"
+#include "data/ExperimentFolder.h"
+#include "data/FileDispatch.h"
+#include "data/ItemBinary.h"
+#include "support/BinaryStream.h"
+#include "support/Errors.h"
+#include "support/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+
+using namespace ordexa;
+
+namespace {
+
+void str(BinaryWriter& w, std::string_view s) {
+    w.writeInt32(std::int32_t(s.size()));
+    w.writeBytes(s);
+}
+
+void block(BinaryWriter& w, std::string_view title, std::string_view notes, double t0, double t1, int icon,
+           int children) {
+    str(w, title);
+    str(w, notes);
+    w.writeDouble(t0);
+    w.writeDouble(t1);
+    w.writeInt32(icon);
+    w.writeUInt8(1);
+    w.writeInt32(children);
+}
+
+// Root "Root" with a folder "F" (holding item "x") and an item "y".
+std::string sampleBinexp() {
+    BinaryWriter w;
+    w.writeBytes("BINEXP");
+    block(w, "Root", "line 1\r\nline 2", 45000.25, 45000.5, 0, 2);
+    w.writeBytes("fol");
+    block(w, "F", "", 1, 2, 4, 1);
+    w.writeBytes("itm");
+    block(w, "x \xE9t\xE9", "", 3, 4, 6, 0); // Windows-1252 text of an old file
+    w.writeBytes("itm");
+    block(w, "y", "", 5, 6, 7, 0);
+    return w.take();
+}
+
+void writeBytes(const std::filesystem::path& p, std::string_view bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out << bytes;
+}
+
+std::string loadError(std::string_view bytes) {
+    try {
+        loadBinaryExperiment(bytes);
+    } catch (const EOrdexaError& e) {
+        return e.message();
+    }
+    return "(no error)";
+}
+
+} // namespace
+
+TEST(ItemBinary, BinaryExperimentBuiltByteByByteLoads) {
+    test::TempFolder dir("bin");
+    const auto p = dir / "old.bin";
+    writeBytes(p, sampleBinexp());
+    auto item = loadFromFile(p);
+    ASSERT_EQ(item->kind(), ItemKind::File);
+    EXPECT_EQ(item->fileName, p);
+    EXPECT_EQ(item->Title, "Root");
+    EXPECT_EQ(item->Notes, (StringList{"line 1", "line 2"}));
+    EXPECT_DOUBLE_EQ(item->TimeStart, 45000.25);
+    EXPECT_DOUBLE_EQ(item->TimeEnd, 45000.5);
+    ASSERT_EQ(item->Items.size(), 2u);
+    const auto& folder = *item->Items[0];
+    EXPECT_EQ(folder.kind(), ItemKind::Folder);
+    EXPECT_EQ(folder.icon, 4);
+    ASSERT_EQ(folder.Items.size(), 1u);
+    EXPECT_EQ(folder.Items[0]->Title, "x \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(folder.Items[0]->icon, 6);
+    EXPECT_EQ(item->Items[1]->Title, "y");
+    EXPECT_DOUBLE_EQ(item->Items[1]->TimeEnd, 6);
+
+    // Written back, the container reads to the same tree (text as UTF-8 now).
+    const auto again = dir / "again.bin";
+    static_cast<TExperimentFile&>(*item).saveToFile(again);
+    auto reread = loadFromFile(again);
+    EXPECT_EQ(reread->Items.at(0)->Items.at(0)->Title, "x \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(reread->Notes, item->Notes);
+}
+
+TEST(ItemBinary, DamagedFilesFailWithoutATree) {
+    const std::string good = sampleBinexp();
+    // Cut anywhere: always an error, never a crash or a partial tree.
+    for (std::size_t n = 6; n < good.size(); ++n)
+        EXPECT_THROW(loadBinaryExperiment(std::string_view(good).substr(0, n)), EOrdexaError) << n;
+
+    auto withRootChildCount = [&](std::int32_t count) {
+        std::string bytes = good;
+        const std::size_t at = 6 + 4 + 4 + 4 + 14 + 8 + 8 + 4 + 1;
+        std::memcpy(bytes.data() + at, &count, 4);
+        return bytes;
+    };
+    EXPECT_NE(loadError(withRootChildCount(0x7FFFFFFF)).find("child items"), std::string::npos);
+    EXPECT_NE(loadError(withRootChildCount(-1)), "(no error)");
+
+    BinaryWriter hugeString;
+    hugeString.writeBytes("BINEXP");
+    hugeString.writeInt32(0x7FFFFFF0);
+    EXPECT_NE(loadError(hugeString.data()), "(no error)");
+
+    BinaryWriter badTag;
+    badTag.writeBytes("BINEXP");
+    block(badTag, "Root", "", 0, 0, 0, 1);
+    badTag.writeBytes("abc");
+    block(badTag, "c", "", 0, 0, 0, 0);
+    EXPECT_EQ(loadError(badTag.data()), "unknown item tag \"abc\" at offset 43");
+
+    BinaryWriter scan;
+    scan.writeBytes("BINEXP");
+    block(scan, "Root", "", 0, 0, 0, 1);
+    scan.writeBytes("xpd");
+    block(scan, "scan", "", 0, 0, 3, 0);
+    EXPECT_NE(loadError(scan.data()).find("cannot be read by this version"), std::string::npos);
+
+    BinaryWriter deep;
+    deep.writeBytes("BINEXP");
+    for (int i = 0; i < maxBinaryItemDepth + 10; ++i) {
+        block(deep, "d", "", 0, 0, 0, 1);
+        deep.writeBytes("fol");
+    }
+    block(deep, "leaf", "", 0, 0, 0, 0);
+    EXPECT_NE(loadError(deep.data()).find("nested more than"), std::string::npos);
+
+    test::TempFolder dir("bin");
+    const auto p = dir / "damaged.bin";
+    writeBytes(p, good.substr(0, good.size() - 5));
+    EXPECT_THROW(loadFromFile(p), EOrdexaError);
+}
+
+TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
+    test::TempFolder dir("dispatch");
+    auto fileWith = [&](const std::string& name, const std::string& bytes) {
+        writeBytes(dir / name, bytes);
+        return dir / name;
+    };
+    auto errorOf = [&](const std::filesystem::path& p, int filter = 0) -> std::string {
+        try {
+            loadFromFile(p, filter);
+        } catch (const EOrdexaError& e) {
+            return e.message();
+        }
+        return "(no error)";
+    };
+    EXPECT_EQ(errorOf(fileWith("a.xpd", "[XPD]\r\nTitle=x\r\n")),
+              "Scan files ([XPD]) cannot be read by this version");
+    EXPECT_EQ(errorOf(fileWith("b.xpd", "BINXPD....")), "Scan files (BINXPD) cannot be read by this version");
+    EXPECT_EQ(errorOf(fileWith("c.xml", "<?xml version=\"1.0\"?>")),
+              "SPECS XML files cannot be read by this version");
+    EXPECT_EQ(errorOf(fileWith("d.itx", "IGOR\r\nWAVES x\r\n")),
+              "Igor text files cannot be read by this version");
+    EXPECT_EQ(errorOf(fileWith("e.txt", "1 2\r\n3 4\r\n")),
+              "plain text files cannot be read by this version");
+    EXPECT_EQ(errorOf(fileWith("f.dat", "x\r\n1 2 3 4 5 6 7 8\r\n\r\n\r\n")),
+              "Spectra/DAT125 files cannot be read by this version");
+    EXPECT_EQ(errorOf(dir / "missing.exp").substr(0, 16), "Cannot open file");
+
+    // A folder document named .cls is still a document: the content tests come first.
+    auto doc = loadFromFile(fileWith("doc.cls", "[FOLDER]\r\nTitle=d\r\nItemCount=0\r\n[EndFolder]\r\n"));
+    EXPECT_EQ(doc->kind(), ItemKind::File);
+    EXPECT_EQ(doc->Title, "d");
+    auto cluster = loadFromFile(fileWith("atoms.cls", "cluster\r\nCu 29 0 0 0\r\n"));
+    EXPECT_EQ(cluster->kind(), ItemKind::Cluster);
+    EXPECT_EQ(cluster->Title, "atoms.cls");
+    // The filter of the open dialog picks the cluster reader whatever the extension.
+    EXPECT_EQ(loadFromFile(fileWith("atoms.txt", "cluster\r\nCu 29 0 0 0\r\n"), 10)->kind(),
+              ItemKind::Cluster);
+
+    // Of two readers that both match, the earlier one reads.
+    registerFileReader({"test first", 1, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
+                        [](const FileProbe&, bool) {
+                            auto i = std::make_unique<TExperimentItem>();
+                            i->Title = "first";
+                            return i;
+                        }});
+    registerFileReader(
+        {"test second", 2, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
+         [](const FileProbe&, bool) -> ExperimentItemPtr { throw EOrdexaError("second ran"); }});
+    EXPECT_EQ(loadFromFile(fileWith("z.bin", "ZZTEST"))->Title, "first");
+}
