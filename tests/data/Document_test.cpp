@@ -9,6 +9,7 @@
 #include "data/ItemSections.h"
 #include "data/Progress.h"
 #include "data/Version.h"
+#include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
 
@@ -320,4 +321,35 @@ TEST(Document, AFailedSaveLeavesThePreviousFileIntact) {
         1);
     static_cast<TExperimentFile&>(*root).saveToTxtFile(p);
     EXPECT_EQ(maskVersion(readFileBytes(p)), maskVersion(readFileBytes(documents / "nested.exp")));
+}
+
+TEST(Document, RegionsInsideADocumentRoundTrip) {
+    test::TempFolder dir("doc");
+    const std::string text = crlf({"[Folder]",    "Ordexaversion=1", "Title=With regions",
+                                   "NotesHTML=0", "Notes=",          "timeStart=0",
+                                   "timeEnd=0",   "Color=0",         "ItemCount=2",
+                                   "[Item]",      "Ordexaversion=1", "Title=note",
+                                   "NotesHTML=0", "Notes=",          "timeStart=0",
+                                   "timeEnd=0",   "Color=0",         "Icon=16",
+                                   "[EndItem]",   "[Folder]",        "Ordexaversion=1",
+                                   "Title=F",     "NotesHTML=0",     "Notes=",
+                                   "timeStart=0", "timeEnd=0",       "Color=0",
+                                   "ItemCount=0", "[EndFolder]",     "[EndFolder]"});
+    auto root = loadText(text, dir);
+    // A region with data placed in the document, written, read and written again: the same bytes.
+    auto region = TExperimentItem::CreateByType("[Region]");
+    ASSERT_NE(region, nullptr);
+    region->Title = "C 1s";
+    static_cast<TXPSRegion&>(*region).Level = "C1s"; // else derived from the title on reading
+    region->Notes = {"measured", "twice"};
+    root->Items[1]->addChild(std::move(region));
+    const auto first = dir / "first.exp";
+    const auto second = dir / "second.exp";
+    root->saveToTxtFile(first);
+    auto loaded = loadFromFile(first);
+    ASSERT_EQ(loaded->Items.at(1)->Items.size(), 1u);
+    EXPECT_EQ(loaded->Items[1]->Items[0]->kind(), ItemKind::Region);
+    EXPECT_EQ(loaded->Items[1]->Items[0]->Notes, (StringList{"measured", "twice"}));
+    static_cast<TExperimentFile&>(*loaded).saveToTxtFile(second);
+    EXPECT_EQ(readFileBytes(second), readFileBytes(first));
 }
