@@ -9,5 +9,11 @@ namespace ordexa {
 
 // xy FILE: the plain-text/CSV reader's points as "X<TAB>Y" lines in the general format.
 int runXyCommand(const std::vector<std::string>& args, std::ostream& out);
+// tree FILE: every item depth-first, two spaces per level, the kind, a tab, the title.
+int runTreeCommand(const std::vector<std::string>& args, std::ostream& out);
+// wave FILE [PATH]: the display wave of the region at PATH (the root when omitted) as X<TAB>Y lines.
+int runWaveCommand(const std::vector<std::string>& args, std::ostream& out);
+// convert IN OUT [--binary]: IN saved in the native form chosen by OUT's extension (.exp, .xps).
+int runConvertCommand(const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace ordexa

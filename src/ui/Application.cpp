@@ -1,6 +1,7 @@
 #include "ui/Application.h"
 
 #include "data/Startup.h"
+#include "fitting/CurveCustom.h"
 #include "support/Errors.h"
 #include "ui/MainWindow.h"
 
@@ -38,6 +39,7 @@ int runApplication(int argc, char** argv) {
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
 
     try {
+        installCustomCurveLoader();
         dataInit();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Ordexa"),

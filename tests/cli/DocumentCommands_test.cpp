@@ -1,0 +1,113 @@
+// ordexa-cli tree, wave and convert on hand-written documents.
+#include "cli/Cli.h"
+#include "support/TextLines.h"
+
+#include <gtest/gtest.h>
+
+#include "TestHelpers.h"
+
+#include <sstream>
+
+using namespace ordexa;
+
+namespace {
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+CliResult run(std::vector<std::string> args) {
+    std::ostringstream out, err;
+    int status = runCli(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+const std::string kRegion = ORDEXA_FIXTURES "/regions/c1s.xps";
+const std::string kDocument = ORDEXA_FIXTURES "/documents/nested.exp";
+
+// The lines of a file without the version lines, which carry this build's version.
+StringList withoutVersion(const std::string& file) {
+    StringList kept;
+    for (auto& line : splitLines(readFileBytes(file)))
+        if (line.rfind("Ordexaversion=", 0) != 0)
+            kept.push_back(line);
+    return kept;
+}
+
+} // namespace
+
+TEST(CliDocuments, TreeListsEveryItemDepthFirst) {
+    auto r = run({"tree", kDocument});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "ExperimentFile\tSample 12b - Au foil\n"
+                     "  ExperimentItem\tSputtering\n"
+                     "  ExperimentFolder\tFolder\n"
+                     "    ExperimentItem\tT\n"
+                     "    ExperimentItem\tT\n"
+                     "    ExperimentFolder\tInner [1] folder\n"
+                     "  ExperimentChart\tAu 4f overview\n"
+                     "  ExperimentLEED\tLEED 65 eV\n"
+                     "  ExperimentItem\tAnnealing\n");
+    r = run({"tree", kRegion});
+    EXPECT_EQ(r.out, "XPSRegion\tC 1s\n  ExperimentItem\tSputtering\n");
+}
+
+TEST(CliDocuments, WaveOfTheRootAndOfAPathInADocument) {
+    auto region = run({"wave", kRegion});
+    ASSERT_EQ(region.status, 0) << region.err;
+    EXPECT_EQ(region.out.substr(0, 24), "283\t10\n283.5\t20.5\n284\t40");
+
+    test::TempFolder dir("cli-doc");
+    const std::string doc = (dir / "doc.exp").string();
+    ASSERT_EQ(run({"convert", kRegion, doc}).status, 0);
+    auto inDoc = run({"wave", doc, "[C 1s]\\C 1s"});
+    ASSERT_EQ(inDoc.status, 0) << inDoc.err;
+    EXPECT_EQ(inDoc.out, region.out);
+
+    auto missing = run({"wave", doc, "[C 1s]\\O 1s"});
+    EXPECT_NE(missing.status, 0);
+    EXPECT_EQ(missing.err, "error: No item at path [C 1s]\\O 1s\n");
+    auto notRegion = run({"wave", doc});
+    EXPECT_EQ(notRegion.err, "error: \"C 1s\" is not a region\n");
+}
+
+TEST(CliDocuments, ConvertKeepsTheTextFormAndReadsBackBinaryForms) {
+    test::TempFolder dir("cli-convert");
+    const std::string region = (dir / "r.xps").string();
+    const std::string doc = (dir / "d.exp").string();
+    ASSERT_EQ(run({"convert", kRegion, region}).status, 0);
+    ASSERT_EQ(run({"convert", kDocument, doc}).status, 0);
+    EXPECT_EQ(withoutVersion(region), withoutVersion(kRegion));
+    EXPECT_EQ(withoutVersion(doc), withoutVersion(kDocument));
+
+    const std::string binDoc = (dir / "b.exp").string();
+    const std::string binSet = (dir / "b.xps").string();
+    ASSERT_EQ(run({"convert", doc, binDoc, "--binary"}).status, 0);
+    EXPECT_EQ(readFileBytes(binDoc).substr(0, 6), "BINEXP");
+    // The binary container has no chart or LEED block: those come back as plain items.
+    EXPECT_EQ(run({"tree", binDoc}).out, "ExperimentFile\tSample 12b - Au foil\n"
+                                         "  ExperimentItem\tSputtering\n"
+                                         "  ExperimentFolder\tFolder\n"
+                                         "    ExperimentItem\tT\n"
+                                         "    ExperimentItem\tT\n"
+                                         "    ExperimentFolder\tInner [1] folder\n"
+                                         "  ExperimentItem\tAu 4f overview\n"
+                                         "  ExperimentItem\tLEED 65 eV\n"
+                                         "  ExperimentItem\tAnnealing\n");
+    ASSERT_EQ(run({"convert", kRegion, binSet, "--binary"}).status, 0);
+    EXPECT_EQ(readFileBytes(binSet).substr(0, 6), "BINXPS");
+    EXPECT_EQ(run({"tree", binSet}).out, "XPS\tC 1s\n  XPSRegion\tC 1s\n    ExperimentItem\tSputtering\n");
+}
+
+TEST(CliDocuments, AFailedConvertWritesNothing) {
+    test::TempFolder dir("cli-fail");
+    const std::string target = (dir / "out.xps").string();
+    auto r = run({"convert", kDocument, target});
+    EXPECT_NE(r.status, 0);
+    EXPECT_EQ(r.err, "error: \"Sample 12b - Au foil\" is not a region: a .xps file holds one region\n");
+    EXPECT_FALSE(std::filesystem::exists(target));
+    EXPECT_NE(run({"convert", kRegion, (dir / "out.txt").string()}).status, 0);
+    EXPECT_NE(run({"tree", ORDEXA_FIXTURES "/no-numbers.txt"}).status, 0);
+    EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
