@@ -64,10 +64,9 @@ std::string findVersion(const std::filesystem::path& fileName, const std::string
 }
 
 void LoadStringList(StringList& list, const std::filesystem::path& fileName) {
-    const std::string bytes = readFileBytes(fileName);
     // A version key means the program wrote the file as UTF-8; decodeText reads valid UTF-8 as such
     // and falls back to Windows-1252 otherwise, which is also the rule for files without the key.
-    list = splitLines(decodeText(bytes));
+    list = splitLines(decodeText(readFileBytes(fileName)));
 }
 
 void removeBlankLines(StringList& lines) {

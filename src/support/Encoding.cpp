@@ -1,5 +1,8 @@
 #include "support/Encoding.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace ordexa {
 
 namespace {
@@ -64,6 +67,16 @@ void appendUtf8(std::string& out, char32_t cp) {
 bool isValidUtf8(std::string_view s) {
     std::size_t i = 0;
     while (i < s.size()) {
+        // Documents are almost all ASCII: skip it eight bytes at a time.
+        while (i + 8 <= s.size()) {
+            std::uint64_t block;
+            std::memcpy(&block, s.data() + i, 8);
+            if (block & 0x8080808080808080ULL)
+                break;
+            i += 8;
+        }
+        if (i >= s.size())
+            break;
         unsigned char c = (unsigned char)s[i];
         if (c < 0x80) {
             ++i;
@@ -132,6 +145,17 @@ std::string decodeText(std::string_view bytes, TextEncoding encoding) {
 }
 
 std::string decodeText(std::string_view bytes) { return decodeText(bytes, detectEncoding(bytes)); }
+
+std::string decodeText(std::string&& bytes) {
+    const TextEncoding encoding = detectEncoding(bytes);
+    if (encoding == TextEncoding::Utf8)
+        return std::move(bytes);
+    if (encoding == TextEncoding::Utf8Bom) {
+        bytes.erase(0, 3);
+        return std::move(bytes);
+    }
+    return decodeText(std::string_view(bytes), encoding);
+}
 
 std::string windows1252ToUtf8(std::string_view bytes) {
     std::string out;

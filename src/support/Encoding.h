@@ -13,6 +13,9 @@ bool isValidUtf8(std::string_view bytes);
 
 // Decodes file bytes to UTF-8 by detectEncoding; the byte-order mark is dropped.
 std::string decodeText(std::string_view bytes);
+// The same, taking over the bytes: text that is already UTF-8 is returned without a copy, which
+// matters for documents of hundreds of megabytes.
+std::string decodeText(std::string&& bytes);
 // Decodes with a known encoding (a BOM of that encoding at the front is dropped).
 std::string decodeText(std::string_view bytes, TextEncoding encoding);
 

@@ -3,6 +3,7 @@
 #include "support/Encoding.h"
 #include "support/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -19,30 +20,43 @@ std::atomic<long long> failAfterBytes{-1};
 
 std::string describeErrno(int err) { return std::strerror(err); }
 
-// Writes everything or reports why not; a short write (full disk) is an error too.
-bool writeAll(int fd, std::string_view bytes, int& err) {
-    long long limit = failAfterBytes.load();
-    std::size_t toWrite = bytes.size();
-    bool simulateFailure = limit >= 0 && (unsigned long long)limit < bytes.size();
-    if (simulateFailure)
-        toWrite = std::size_t(limit);
-    std::size_t done = 0;
-    while (done < toWrite) {
-        ssize_t n = ::write(fd, bytes.data() + done, toWrite - done);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = errno;
+// The temporary file being written. Every write goes through here, so a simulated full disk hits
+// after the same number of bytes however they are cut into pieces.
+class TempFileSink {
+public:
+    explicit TempFileSink(int fd) : fd_(fd) {}
+    // Writes everything or records why not; a short write (full disk) is an error too.
+    bool write(std::string_view bytes) {
+        const long long limit = failAfterBytes.load();
+        std::size_t toWrite = bytes.size();
+        const bool simulateFailure = limit >= 0 && written_ + (long long)bytes.size() > limit;
+        if (simulateFailure)
+            toWrite = std::size_t(std::max(0LL, limit - written_));
+        std::size_t done = 0;
+        while (done < toWrite) {
+            ssize_t n = ::write(fd_, bytes.data() + done, toWrite - done);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                err_ = errno;
+                return false;
+            }
+            done += std::size_t(n);
+        }
+        written_ += (long long)done;
+        if (simulateFailure) {
+            err_ = ENOSPC;
             return false;
         }
-        done += std::size_t(n);
+        return true;
     }
-    if (simulateFailure) {
-        err = ENOSPC;
-        return false;
-    }
-    return true;
-}
+    int error() const { return err_; }
+
+private:
+    int fd_;
+    long long written_ = 0;
+    int err_ = 0;
+};
 
 std::string temporaryNameFor(const std::filesystem::path& path) {
     static std::atomic<unsigned> counter{0};
@@ -53,20 +67,45 @@ std::string temporaryNameFor(const std::filesystem::path& path) {
 
 } // namespace
 
-StringList splitLines(std::string_view text) {
-    StringList lines;
-    std::size_t start = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '\r' || c == '\n') {
-            lines.emplace_back(text.substr(start, i - start));
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-                ++i;
-            start = i + 1;
+namespace {
+
+// Calls `line(begin, end)` for every line of `text` (CR LF, LF or CR ends a line; a break at the
+// very end starts no further line). memchr finds the LFs, which is what makes long documents fast;
+// CRs are looked for only inside each LF-delimited piece.
+template <typename LineFn> void forEachLine(std::string_view text, LineFn&& line) {
+    const char* p = text.data();
+    const char* const end = p + text.size();
+    while (p < end) {
+        const char* lf = static_cast<const char*>(std::memchr(p, '\n', std::size_t(end - p)));
+        const char* pieceEnd = lf ? lf : end;
+        // Lone CRs inside the piece end lines of their own; a CR right before the LF belongs to it.
+        const char* contentEnd = (lf && lf > p && lf[-1] == '\r') ? lf - 1 : pieceEnd;
+        for (;;) {
+            const char* cr = static_cast<const char*>(std::memchr(p, '\r', std::size_t(contentEnd - p)));
+            if (!cr)
+                break;
+            line(p, cr);
+            p = cr + 1;
         }
+        // Text that ends in a lone CR has no further line.
+        if (lf || p < end)
+            line(p, contentEnd);
+        if (!lf)
+            return;
+        p = lf + 1;
     }
-    if (start < text.size())
-        lines.emplace_back(text.substr(start));
+}
+
+} // namespace
+
+StringList splitLines(std::string_view text) {
+    // Counted first so that the list is allocated once: a document can have tens of millions of
+    // lines, and growing the list by doubling would hold two copies of it at the peak.
+    std::size_t count = 0;
+    forEachLine(text, [&](const char*, const char*) { ++count; });
+    StringList lines;
+    lines.reserve(count);
+    forEachLine(text, [&](const char* b, const char* e) { lines.emplace_back(b, std::size_t(e - b)); });
     return lines;
 }
 
@@ -107,10 +146,15 @@ std::string readFileBytes(const std::filesystem::path& path) {
 }
 
 StringList readTextFileLines(const std::filesystem::path& path) {
+    // The bytes become the text without a copy when they are UTF-8 already.
     return splitLines(decodeText(readFileBytes(path)));
 }
 
-void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+namespace {
+
+// Creates a temporary file beside `path`, lets `produce` write the content through the sink, syncs
+// it and renames it over `path`. Any failure removes the temporary file and leaves `path` as it was.
+template <typename Produce> void writeAtomically(const std::filesystem::path& path, Produce&& produce) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
@@ -129,13 +173,13 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     if (::stat(path.c_str(), &old) == 0)
         ::fchmod(fd, old.st_mode & 07777);
 
-    int err = 0;
-    if (!writeAll(fd, bytes, err)) {
+    TempFileSink sink(fd);
+    if (!produce(sink)) {
         ::close(fd);
-        fail("write", err);
+        fail("write", sink.error());
     }
     if (::fsync(fd) != 0) {
-        err = errno;
+        int err = errno;
         ::close(fd);
         fail("write", err);
     }
@@ -151,8 +195,30 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
     }
 }
 
+} // namespace
+
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
+    writeAtomically(path, [&](TempFileSink& sink) { return sink.write(bytes); });
+}
+
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines) {
-    writeFileAtomic(path, joinLinesCRLF(lines));
+    // Written in pieces of a few megabytes rather than joined first: a large document is not held
+    // twice in memory.
+    writeAtomically(path, [&](TempFileSink& sink) {
+        constexpr std::size_t kChunk = 4 << 20;
+        std::string buffer;
+        buffer.reserve(kChunk + 4096);
+        for (const std::string& line : lines) {
+            buffer += line;
+            buffer += "\r\n";
+            if (buffer.size() >= kChunk) {
+                if (!sink.write(buffer))
+                    return false;
+                buffer.clear();
+            }
+        }
+        return sink.write(buffer);
+    });
 }
 
 void setAtomicWriteFailureAfterBytesForTesting(long long bytes) { failAfterBytes.store(bytes); }

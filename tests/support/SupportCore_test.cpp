@@ -57,6 +57,12 @@ TEST(TextLines, SplitsAtEveryLineBreakKind) {
     EXPECT_EQ(splitLines("a\r\n"), (StringList{"a"}));
     EXPECT_EQ(splitLines("a\n\nb\r\n\r\n"), (StringList{"a", "", "b", ""}));
     EXPECT_EQ(splitLines("\r\r\n"), (StringList{"", ""}));
+    EXPECT_EQ(splitLines("a\rb\r\nc\n"), (StringList{"a", "b", "c"}));
+    EXPECT_EQ(splitLines("\r"), (StringList{""}));
+    EXPECT_EQ(splitLines("a\r"), (StringList{"a"}));
+    EXPECT_EQ(splitLines("\n"), (StringList{""}));
+    EXPECT_EQ(splitLines("a\n\rb"), (StringList{"a", "", "b"}));
+    EXPECT_EQ(splitLines("x\r\r"), (StringList{"x", ""}));
     EXPECT_TRUE(splitLines("").empty());
     EXPECT_EQ(joinLinesCRLF({"a", "", "b"}), "a\r\n\r\nb\r\n");
 }

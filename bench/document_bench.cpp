@@ -1,0 +1,214 @@
+// Loading and saving a large generated document (~200 MB of text: many regions with long spectra and
+// raw acquisition counts), each timed against the bare work on the same bytes in the same run:
+//   save  vs  std::to_chars of every number written + writing and syncing the same number of bytes
+//   load  vs  reading the same bytes + std::from_chars of every number in them
+// and the peak memory of loading against the file size plus the size of the data held.
+// Usage: document_bench [REGIONS] [POINTS] [CHANNELS]   (defaults: 155 regions of 30,000 points with
+// raw counts of 9 channels, about 200 MB; CHANNELS 0 stores no raw counts, the most line-heavy form)
+#include "data/ExperimentFolder.h"
+#include "data/FileDispatch.h"
+#include "data/XPSRegion.h"
+#include "support/TextLines.h"
+
+#include <algorithm>
+#include <charconv>
+#include <chrono>
+#include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <unistd.h>
+
+using namespace ordexa;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+int kChannels = 9;
+
+double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
+
+std::unique_ptr<TExperimentFile> makeDocument(int regions, int points) {
+    auto doc = std::make_unique<TExperimentFile>();
+    doc->Title = "Benchmark sample";
+    std::mt19937_64 rng(12345);
+    std::normal_distribution<double> noise(0, 1);
+    for (int r = 0; r < regions; ++r) {
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = "Region " + std::to_string(r);
+        region->EStart = 1200;
+        region->EStep = -0.01;
+        region->EEnd = region->EStart + region->EStep * (points - 1);
+        TWave& w = region->DispData;
+        w.setLen(points);
+        for (int i = 0; i < points; ++i) {
+            const double e = region->EStart + region->EStep * i;
+            const double peak = 5000 * std::exp(-0.5 * std::pow((e - (1100 + r % 50)) / 0.8, 2));
+            w.X[i] = e;
+            w.Y[i] = 800 + 0.3 * (1200 - e) + peak + 30 * noise(rng);
+        }
+        w.setFullRange();
+        if (kChannels == 0) {
+            doc->addChild(std::move(region));
+            continue;
+        }
+        auto acq = std::make_unique<TAcqRecord>();
+        acq->EHeadStart = 90;
+        acq->EStart = 90.5;
+        acq->EStep = 0.01;
+        acq->EPass = 20;
+        acq->dwell = 0.1;
+        acq->EExcit = 1486.6;
+        acq->WF = 4.5;
+        acq->TotalStepCount = std::uint32_t(points);
+        acq->StepCount = std::uint32_t(points);
+        acq->SweepCount = 1;
+        acq->ChannelCount = kChannels;
+        acq->ChannelShifts.assign(kChannels, 0.0);
+        acq->Counts.resize(std::size_t(points) * kChannels);
+        for (std::size_t i = 0; i < acq->Counts.size(); ++i)
+            acq->Counts[i] = std::uint32_t(std::max(0.0, w.Y[i / kChannels] / kChannels + 5 * noise(rng)));
+        region->AcqRec = std::move(acq);
+        doc->addChild(std::move(region));
+    }
+    return doc;
+}
+
+// Bytes the data take in memory: X and Y of every display point and every raw count.
+double dataBytes(int regions, int points) {
+    return double(regions) * points * (16.0 + 4.0 * kChannels);
+}
+
+// The numbers the document holds, written the bare way: each to_chars'ed into one buffer with a
+// line end, then the buffer written and synced.
+double bareSave(const TExperimentFile& doc, const fs::path& file, std::size_t targetBytes) {
+    auto t0 = Clock::now();
+    std::string buf;
+    buf.reserve(targetBytes + 1024);
+    char tmp[64];
+    for (const auto& item : doc.Items) {
+        const auto& region = static_cast<const TXPSRegion&>(*item);
+        for (double y : region.DispData.Y) {
+            auto r = std::to_chars(tmp, tmp + sizeof tmp, y, std::chars_format::general, 12);
+            buf.append(tmp, r.ptr);
+            buf += "\r\n";
+        }
+        for (std::uint32_t c : region.AcqRec ? region.AcqRec->Counts : std::vector<std::uint32_t>{}) {
+            auto r = std::to_chars(tmp, tmp + sizeof tmp, c);
+            buf.append(tmp, r.ptr);
+            buf += ' ';
+        }
+    }
+    // Pad to the size of the real document so both write the same number of bytes.
+    if (buf.size() < targetBytes)
+        buf.append(targetBytes - buf.size(), ' ');
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    std::size_t done = 0;
+    while (done < buf.size()) {
+        ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
+        if (n <= 0)
+            break;
+        done += std::size_t(n);
+    }
+    ::fsync(fd);
+    ::close(fd);
+    return seconds(t0, Clock::now());
+}
+
+// Reading the same bytes and converting every number token in them.
+double bareLoad(const fs::path& file, double& checksum) {
+    auto t0 = Clock::now();
+    std::string bytes = readFileBytes(file);
+    const char* p = bytes.data();
+    const char* end = p + bytes.size();
+    double sum = 0;
+    while (p < end) {
+        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
+            double v;
+            auto r = std::from_chars(p, end, v);
+            if (r.ec == std::errc()) {
+                sum += v;
+                p = r.ptr;
+                continue;
+            }
+        }
+        ++p;
+    }
+    checksum = sum;
+    return seconds(t0, Clock::now());
+}
+
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double peakMemoryBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0; // kB, C-locale digits only
+    return 0;
+}
+
+double currentMemoryBytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmRSS:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const int regions = argc > 1 ? std::atoi(argv[1]) : 155;
+    const int points = argc > 2 ? std::atoi(argv[2]) : 30000;
+    kChannels = argc > 3 ? std::atoi(argv[3]) : 9;
+    const fs::path dir = fs::temp_directory_path() / ("ordexa-docbench-" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const fs::path docFile = dir / "big.exp";
+    const fs::path bareFile = dir / "bare.txt";
+
+    double saveOurs = 1e9, saveBare = 1e9, loadOurs = 1e9, loadBare = 1e9, peak = 0, checksum = 0;
+    std::size_t fileBytes = 0;
+    {
+        auto doc = makeDocument(regions, points);
+        for (int run = 0; run < 3; ++run) {
+            auto t0 = Clock::now();
+            doc->saveToTxtFile(docFile);
+            saveOurs = std::min(saveOurs, seconds(t0, Clock::now()));
+            fileBytes = fs::file_size(docFile);
+            saveBare = std::min(saveBare, bareSave(*doc, bareFile, fileBytes));
+        }
+    }
+    fs::remove(bareFile);
+    for (int run = 0; run < 3; ++run) {
+        loadBare = std::min(loadBare, bareLoad(docFile, checksum));
+        const double before = currentMemoryBytes();
+        resetPeakMemory();
+        auto t0 = Clock::now();
+        ExperimentItemPtr loaded = loadFromFile(docFile);
+        loadOurs = std::min(loadOurs, seconds(t0, Clock::now()));
+        peak = std::max(peak, peakMemoryBytes() - before);
+        if (loaded->Items.size() != std::size_t(regions))
+            std::fprintf(stderr, "document_bench: loaded %zu regions, expected %d\n", loaded->Items.size(),
+                         regions);
+    }
+    fs::remove_all(dir);
+
+    const double data = dataBytes(regions, points);
+    std::printf("document: %d regions x %d points, %d channels; file %.1f MB, data %.1f MB\n", regions, points,
+                kChannels, fileBytes / 1e6, data / 1e6);
+    std::printf("save: ours %.3f s, bare %.3f s, ratio %.2f (target <= 2)\n", saveOurs, saveBare,
+                saveOurs / saveBare);
+    std::printf("load: ours %.3f s, bare %.3f s, ratio %.2f (target <= 2)\n", loadOurs, loadBare,
+                loadOurs / loadBare);
+    std::printf("load peak memory: %.1f MB = %.2f x (file + data) (target <= 1.5)\n", peak / 1e6,
+                peak / (double(fileBytes) + data));
+    return 0;
+}
