@@ -18,14 +18,6 @@ namespace ordexa {
 
 namespace {
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 bool headIs(const FileProbe& p, std::string_view prefix) {
     return p.head.compare(0, prefix.size(), prefix) == 0;
 }

@@ -24,14 +24,6 @@ bool startsWithBracket(std::string_view line) {
     return !line.empty() && line.front() == '[';
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
-}
-
 } // namespace
 
 // --- writing ---------------------------------------------------------------------------------------

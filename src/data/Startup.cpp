@@ -1,4 +1,5 @@
 #include "data/Startup.h"
+#include "support/TextUtils.h"
 
 #include <array>
 #include <system_error>
@@ -37,13 +38,6 @@ void removeIfPresent(const std::filesystem::path& file) {
     std::filesystem::remove(file, ec);
 }
 
-std::string lowerAscii(std::string text) {
-    for (char& c : text)
-        if (c >= 'A' && c <= 'Z')
-            c = static_cast<char>(c - 'A' + 'a');
-    return text;
-}
-
 } // namespace
 
 void registerInstrumentStep(InstrumentSlot slot, std::function<void()> start, std::function<void()> finish) {
@@ -60,7 +54,7 @@ void setCustomCurveLoader(CustomCurveLoader loader) {
 ManipulatorSettings readManipulatorSettings() {
     ManipulatorSettings settings;
     settings.type = getDefault("Manipulator", "Type", "MSB");
-    settings.manualAxis = lowerAscii(settings.type) == "msb";
+    settings.manualAxis = asciiLower(settings.type) == "msb";
     if (!settings.manualAxis) {
         settings.comPort = getDefault("Manipulator", "COM", "COM1");
         settings.baudRate = getDefault("Manipulator", "COMBAUD", 57600);

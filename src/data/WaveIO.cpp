@@ -1,4 +1,5 @@
 #include "data/Wave.h"
+#include "support/TextUtils.h"
 
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
@@ -38,14 +39,6 @@ double strictDataToken(std::string_view line, std::size_t& pos) {
         return v;
     std::size_t again = start;
     return StrToFloatEx(nextToken(line, again));
-}
-
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z')
-            c = char(c - 'A' + 'a');
-    return out;
 }
 
 // A note with a line break would end the "#Note" line early and put the rest where data lines are

@@ -1,4 +1,5 @@
 #include "fitting/Curve.h"
+#include "support/TextUtils.h"
 
 #include "data/Wave.h"
 #include "support/Errors.h"
@@ -12,19 +13,6 @@ namespace ordexa {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
-
-char lowerAscii(char c) {
-    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
-}
-
-bool sameIgnoringCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
-}
 
 } // namespace
 
@@ -54,7 +42,7 @@ const std::string* TCurve::getCoefName(int index) {
 
 int TCurve::getCoefIndex(std::string_view coefName) {
     for (int j = 0; j < coefCount; ++j)
-        if (sameIgnoringCase(coefNames[std::size_t(j)], coefName))
+        if (sameTextAscii(coefNames[std::size_t(j)], coefName))
             return j;
     return -1;
 }

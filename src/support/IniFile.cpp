@@ -1,4 +1,5 @@
 #include "support/IniFile.h"
+#include "support/TextUtils.h"
 
 #include <system_error>
 
@@ -8,46 +9,31 @@ namespace ordexa {
 
 namespace {
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
-std::string_view trim(std::string_view text) {
-    while (!text.empty() && isBlank(text.front()))
+// Blanks and tabs around names and values do not count; other characters are kept, so a value's
+// control characters survive a round trip.
+std::string_view trimBlanks(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
-    while (!text.empty() && isBlank(text.back()))
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
         text.remove_suffix(1);
     return text;
-}
-
-char lowerAscii(char c) {
-    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool sameName(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 // "[name]" (blanks allowed around and inside the brackets); a missing "]" still makes a header,
 // as the profile readers of the platform the files come from treat it.
 std::optional<std::string_view> sectionName(std::string_view line) {
-    line = trim(line);
+    line = trimBlanks(line);
     if (line.empty() || line.front() != '[')
         return std::nullopt;
     line.remove_prefix(1);
     const auto close = line.find(']');
     if (close != std::string_view::npos)
         line = line.substr(0, close);
-    return trim(line);
+    return trimBlanks(line);
 }
 
 bool isComment(std::string_view line) {
-    line = trim(line);
+    line = trimBlanks(line);
     return !line.empty() && line.front() == ';';
 }
 
@@ -62,7 +48,7 @@ std::optional<KeyValue> keyValue(std::string_view line) {
     const auto eq = line.find('=');
     if (eq == std::string_view::npos)
         return std::nullopt;
-    return KeyValue{trim(line.substr(0, eq)), trim(line.substr(eq + 1))};
+    return KeyValue{trimBlanks(line.substr(0, eq)), trimBlanks(line.substr(eq + 1))};
 }
 
 bool hasLineBreak(std::string_view text) {
@@ -85,10 +71,10 @@ IniFile::IniFile(std::filesystem::path path, StringList lines)
     : path_(std::move(path)), lines_(std::move(lines)) {}
 
 std::optional<IniFile::Range> IniFile::findSection(std::string_view section) const {
-    const std::string_view wanted = trim(section);
+    const std::string_view wanted = trimBlanks(section);
     for (std::size_t i = 0; i < lines_.size(); ++i) {
         const auto name = sectionName(lines_[i]);
-        if (!name || !sameName(*name, wanted))
+        if (!name || !sameTextAscii(*name, wanted))
             continue;
         std::size_t end = i + 1;
         while (end < lines_.size() && !sectionName(lines_[end]))
@@ -99,10 +85,10 @@ std::optional<IniFile::Range> IniFile::findSection(std::string_view section) con
 }
 
 std::optional<std::size_t> IniFile::findKeyLine(const Range& range, std::string_view key) const {
-    const std::string_view wanted = trim(key);
+    const std::string_view wanted = trimBlanks(key);
     for (std::size_t i = range.header + 1; i < range.end; ++i) {
         const auto kv = keyValue(lines_[i]);
-        if (kv && sameName(kv->key, wanted))
+        if (kv && sameTextAscii(kv->key, wanted))
             return i;
     }
     return std::nullopt;
@@ -140,7 +126,7 @@ StringList IniFile::readSections() const {
             continue;
         bool seen = false;
         for (const auto& known : names)
-            seen = seen || sameName(known, *name);
+            seen = seen || sameTextAscii(known, *name);
         if (!seen)
             names.emplace_back(*name);
     }
@@ -166,8 +152,8 @@ std::vector<std::pair<std::string, std::string>> IniFile::readSectionValues(std:
 }
 
 void IniFile::writeString(std::string_view section, std::string_view key, std::string_view value) {
-    section = trim(section);
-    key = trim(key);
+    section = trimBlanks(section);
+    key = trimBlanks(key);
     if (hasLineBreak(section) || hasLineBreak(key) || hasLineBreak(value))
         throw ERangeError("A setting name or value cannot hold a line break ([" + std::string(section) +
                           "] " + std::string(key) + ").");
@@ -178,7 +164,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
 
     const auto range = findSection(section);
     if (!range) {
-        if (!lines_.empty() && !trim(lines_.back()).empty())
+        if (!lines_.empty() && !trimBlanks(lines_.back()).empty())
             lines_.emplace_back();
         lines_.push_back("[" + std::string(section) + "]");
         lines_.push_back(std::string(key) + "=" + std::string(value));
@@ -191,7 +177,7 @@ void IniFile::writeString(std::string_view section, std::string_view key, std::s
     }
     // New key: after the section's last non-blank line, so blank lines between sections stay.
     std::size_t at = range->end;
-    while (at > range->header + 1 && trim(lines_[at - 1]).empty())
+    while (at > range->header + 1 && trimBlanks(lines_[at - 1]).empty())
         --at;
     lines_.insert(lines_.begin() + static_cast<std::ptrdiff_t>(at),
                   std::string(key) + "=" + std::string(value));
@@ -201,10 +187,10 @@ void IniFile::deleteKey(std::string_view section, std::string_view key) {
     const auto range = findSection(section);
     if (!range)
         return;
-    const std::string_view wanted = trim(key);
+    const std::string_view wanted = trimBlanks(key);
     for (std::size_t i = range->end; i > range->header + 1; --i) {
         const auto kv = keyValue(lines_[i - 1]);
-        if (kv && sameName(kv->key, wanted))
+        if (kv && sameTextAscii(kv->key, wanted))
             lines_.erase(lines_.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
 }

@@ -17,6 +17,10 @@ std::string trimRight(std::string_view text);
 // Case folding for comparisons: ASCII, Latin-1, Latin Extended-A, Greek and Cyrillic letters fold to
 // lower case; everything else (and invalid UTF-8) compares byte by byte.
 std::string lowerCase(std::string_view text);
+// ASCII letters only: for keywords, section headers, extensions and names in files, which are ASCII
+// by definition and must not fold differently with the text around them.
+std::string asciiLower(std::string_view text);
+bool sameTextAscii(std::string_view a, std::string_view b);
 bool sameText(std::string_view a, std::string_view b);
 
 // --- key=value lines -------------------------------------------------------------------------------
