@@ -41,15 +41,14 @@ void TXPSRegion::saveToStringList(StringList& s, bool saveData) const {
     w.real("Asym", Asym);
     w.real("ChargeShift", Shift);
     w.real("AreaMult", AreaMult);
-    if (fitcurve.hasPeaks()) {
+    if (fitcurve.peakCount() > 0) {
         w.raw("[Fit]");
-        for (const std::string& line : fitcurve.lines)
-            w.raw(line);
+        fitcurve.saveToStringList(s);
     }
     if (saveData) {
         w.raw("[Data]");
         // Without a fit model the display data carry no fit coefficients.
-        if (!fitcurve.hasPeaks() && !DispData.fitCoefs.empty()) {
+        if (fitcurve.peakCount() == 0 && !DispData.fitCoefs.empty()) {
             TWave data(DispData);
             data.fitCoefs.clear();
             data.saveToStringList(s, true, true, true, true);
@@ -186,9 +185,10 @@ void TXPSRegion::loadFromStringList(const StringList& s, int& fromLine) {
 
         if (lineIs(s, line, "[fit]")) {
             ++line;
-            fitcurve.lines.clear();
-            while (line < int(s.size()) && !startsWithBracket(s[std::size_t(line)]))
-                fitcurve.lines.push_back(s[std::size_t(line++)]);
+            const TAxis axis = AxisBind ? axisBind : axisKin;
+            // A composite background takes the model's axis: the region's own.
+            fitcurve.axis = axis;
+            fitcurve.loadFromStringList(s, line, nullptr, false, axis);
         }
         if (lineIs(s, line, "[data]")) {
             std::size_t pos = std::size_t(line) + 1;

@@ -92,8 +92,15 @@ void TXPSRegion::copyValuesFrom(const TXPSRegion& ARegion) {
     SrcData = ARegion.SrcData;
     DispData = ARegion.DispData;
     AcqData = ARegion.AcqData;
-    if (ARegion.fitcurve.hasPeaks())
-        fitcurve = ARegion.fitcurve;
+    if (ARegion.fitcurve.peakCount() > 0) {
+        // Through the text form, as a saved and reloaded region would have it.
+        StringList fitText;
+        ARegion.fitcurve.saveToStringList(fitText);
+        const TAxis axis = AxisBind ? axisBind : axisKin;
+        fitcurve.axis = axis;
+        int line = 0;
+        fitcurve.loadFromStringList(fitText, line, nullptr, false, axis);
+    }
     // The sweep-resolved counts are plain data: a copy carries them instead of waiting for a rebuild
     // from an acquisition record it does not have.
     if (ARegion.Acq)

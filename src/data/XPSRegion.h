@@ -16,19 +16,13 @@
 #include "data/AcqRecord.h"
 #include "data/ExperimentItem.h"
 #include "data/Wave.h"
+#include "fitting/MultiPeakCurve.h"
 
 namespace ordexa {
 
 class IRegionAnalyzer;
 class IRegionMonochromator;
 class TSimpleLock;
-
-// The fit model as the region keeps it: the lines of its text form, read and written unchanged.
-struct TRegionFitText {
-    StringList lines;
-    // A model with components; only then is a [Fit] sub-section written.
-    bool hasPeaks() const { return !lines.empty(); }
-};
 
 class TXPSRegion : public TExperimentItem {
 public:
@@ -64,7 +58,8 @@ public:
     std::vector<bool> Channeltrons; // channels beyond its length count as enabled
     std::unique_ptr<TAcqData> Acq;
     std::vector<double> ChannelCalib;
-    TRegionFitText fitcurve;
+    // The fit model; a [Fit] sub-section is written only when it has components.
+    TMultiPeakCurve fitcurve;
     TWave SrcData;
     std::vector<TWave> AcqData; // one per analyzer channel, X kinetic energy, Y counts summed over sweeps
     TWave DispData;

@@ -159,6 +159,7 @@ public:
 
 private:
     class PeakLink;
+    IPeakInfo* peakInfo() const;
     void rebuildNumbering();
     void calculateAll() noexcept;
     double sumAt(int index, double x, bool byIndex);

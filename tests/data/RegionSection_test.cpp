@@ -1,6 +1,7 @@
 // The [Region] text section: hand-written files in the stored form load to their values and save
 // back unchanged but for the version line; older forms, key rules and bad input.
 #include "data/XPSRegion.h"
+#include "fitting/CurveShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -74,8 +75,12 @@ TEST(RegionSection, StoredFileLoadsToItsValues) {
     EXPECT_FALSE(region.UseMono);
     EXPECT_EQ(region.Level, "C1s");
     EXPECT_EQ(region.Shift, 0.25);
-    EXPECT_EQ(region.fitcurve.lines,
-              (StringList{"PeakType Gauss", "pos\t285\tFalse\t280\t290\t", "wid\t1.2\tTrue\t0.1\t5\t"}));
+    ASSERT_EQ(region.fitcurve.peakCount(), 1);
+    EXPECT_EQ(region.fitcurve.getPeak(0)->name, "Gauss");
+    StringList fitText;
+    region.fitcurve.saveToStringList(fitText);
+    EXPECT_EQ(fitText, (StringList{"PeakType Gauss", "pos\t285\tFalse\t280\t290\t",
+                                   "amp\t1500\tFalse\t0\tINF\t", "wid\t1.2\tTrue\t0.1\t5\t"}));
 
     // "#X Eq": the point lines carry Y alone.
     ASSERT_EQ(region.DispData.N(), 5);
@@ -250,7 +255,7 @@ TEST(RegionSection, FitSectionOnlyWithAModelAndNoStaleCoefficients) {
         EXPECT_NE(line, "[Fit]");
         EXPECT_NE(line.rfind("#FitCoefs", 0), 0u) << line;
     }
-    region.fitcurve.lines = {"PeakType Gauss"};
+    region.fitcurve.addPeak(std::make_unique<TCurveGauss>());
     lines.clear();
     region.saveToStringList(lines, false);
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "[Fit]"), 1);

@@ -1,5 +1,6 @@
 // Region creation paths: copies, copies of a range, loading from a wave, the section factory.
 #include "data/XPSRegion.h"
+#include "fitting/CurveShapes.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,9 @@ TEST(XPSRegion, CopyTakesValuesWavesFitAndCounts) {
     src.DispData = makeWave({1, 2}, {3, 4});
     src.SrcData = makeWave({5}, {6});
     src.AcqData = {makeWave({7}, {8})};
-    src.fitcurve.lines = {"PeakType Gauss"};
+    src.fitcurve.addPeak(std::make_unique<TCurveGauss>());
+    src.fitcurve.getPeak(0)->coefs[0] = 84;
+    src.fitcurve.setCoefCalc(2, "amp1 / 100");
     src.Acq = std::make_unique<TAcqData>();
     src.Acq->setChannelCount(2);
     src.AcqRec = std::make_unique<TAcqRecord>();
@@ -43,7 +46,10 @@ TEST(XPSRegion, CopyTakesValuesWavesFitAndCounts) {
     EXPECT_EQ(copy->DispData.Y, src.DispData.Y);
     EXPECT_EQ(copy->SrcData.X, src.SrcData.X);
     ASSERT_EQ(copy->AcqData.size(), 1u);
-    EXPECT_EQ(copy->fitcurve.lines, src.fitcurve.lines);
+    ASSERT_EQ(copy->fitcurve.peakCount(), 1);
+    EXPECT_NE(copy->fitcurve.getPeak(0), src.fitcurve.getPeak(0));
+    EXPECT_EQ(copy->fitcurve.getPeak(0)->coefs[0], 84);
+    EXPECT_EQ(copy->fitcurve.getCoefCalcExp(2), "amp1 / 100");
     ASSERT_TRUE(copy->Acq);
     EXPECT_EQ(copy->Acq->FChannelCount, 2);
     EXPECT_NE(copy->Acq.get(), src.Acq.get());
