@@ -1,0 +1,289 @@
+#include "acquisition/AcqThread.h"
+
+#include "acquisition/AcqDebugLog.h"
+#include "acquisition/Analyzer.h"
+#include "acquisition/GuiThread.h"
+#include "acquisition/HeatingControl.h"
+#include "data/ExperimentFolder.h"
+#include "data/RegionInstruments.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
+#include "support/DateTime.h"
+#include "support/NumberText.h"
+
+namespace ordexa {
+
+namespace {
+
+constexpr const char* kAborted = "Aborted by user";
+
+} // namespace
+
+TAcqThread::TAcqThread(TExperimentItem& rootTask, const Instruments& instruments,
+                       std::chrono::milliseconds acqLockWaitLimit)
+    : acqLock(acqLockWaitLimit), rootTask_(rootTask), instruments_(instruments) {
+    if (!instruments_.analyzer)
+        throw ERangeError("The acquisition needs an analyzer");
+    if (!instruments_.gui)
+        throw ERangeError("The acquisition needs a GUI hand-over");
+}
+
+TAcqThread::~TAcqThread() {
+    terminate();
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TAcqThread::start() {
+    if (thread_.joinable())
+        throw ERangeError("The acquisition thread runs already");
+    // `active` is true from here, so that a GUI that polls it right after start() does not take
+    // the worker for finished before its body has begun.
+    active = true;
+    thread_ = std::jthread([this](std::stop_token own) {
+        std::stop_callback forward(own, [this] { stop_.request_stop(); });
+        Execute();
+    });
+}
+
+void TAcqThread::terminate() {
+    stop_.request_stop();
+    pauseChanged_.notify_all();
+}
+
+void TAcqThread::stop() {
+    stopByButton = true;
+    terminate();
+}
+
+bool TAcqThread::terminated() const {
+    return stop_.stop_requested();
+}
+
+void TAcqThread::waitFor() {
+    if (thread_.joinable())
+        thread_.join();
+}
+
+void TAcqThread::setPause(bool value) {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex_);
+        pause_ = value;
+    }
+    pauseChanged_.notify_all();
+}
+
+void TAcqThread::getState(std::string& error, std::string& status, std::string& status2,
+                          double& currentEnergy) const {
+    const TAcqStatusTexts t = status_.get();
+    error = t.errorMsg;
+    status = t.statusMsg;
+    status2 = t.status2Msg;
+    currentEnergy = t.energyMsg;
+}
+
+std::string TAcqThread::caption() const {
+    std::lock_guard<std::mutex> lock(captionMutex_);
+    return caption_;
+}
+
+void TAcqThread::setCaption(const std::string& text) {
+    std::lock_guard<std::mutex> lock(captionMutex_);
+    caption_ = text;
+}
+
+void TAcqThread::showCaption() {
+    const std::string text = caption();
+    gui().runSync([this, &text] { gui().showMainCaption(text); });
+}
+
+// --- GUI side ---------------------------------------------------------------------------------------
+
+void TAcqThread::updateTimerTick() {
+    const int count = ++updateTimerCNT;
+    if (newData.load() && count % 3 == 0) {
+        newData = false;
+        if (onNewData)
+            onNewData(newDataReg.load());
+    }
+    if (angleDone.exchange(false)) {
+        TExperimentItem* scan = angleTask.load();
+        if (scan && onAngleDone)
+            onAngleDone(scan, aPol.load(), aAz.load(), iPol.load(), iAz.load());
+    }
+    if (TXPSRegion* done = regDone.exchange(nullptr)) {
+        if (onRegDone)
+            onRegDone(*done);
+    }
+    if (status_.takeChanged() && onStateChange)
+        onStateChange(*this);
+    waitForUpdateTimer = false;
+}
+
+// --- worker -----------------------------------------------------------------------------------------
+
+void TAcqThread::Execute() {
+    active = true;
+    try {
+        setState("Switching analyzer on");
+        setState2("");
+        setEnergyMsg(0);
+        setErrState("OK");
+        setCaption(" - Acquiring: " + rootTask_.Title);
+        showCaption();
+        setErrState("OK");
+        analyzer().resumeStandBy();
+        setState("Analyzer on");
+        AcqItem(rootTask_);
+        setState2("");
+        setState("Finished, going stand by");
+        analyzer().standBy();
+        setState("Finished");
+    } catch (...) {
+        // The stack of the worker where it caught the error; the throwing frames are gone by now.
+        const std::vector<std::string> stack = captureCallStack();
+        std::string message = "Unknown error";
+        std::string className = "unknown";
+        try {
+            throw;
+        } catch (const std::exception& e) {
+            message = e.what();
+            className = exceptionClassName(&e);
+        } catch (...) {
+        }
+        try {
+            analyzer().standBy();
+        } catch (...) {
+        }
+        setErrState(message);
+        setState("Finished with error");
+        appendAcqDebugLog(className, message, stack);
+    }
+    setCaption("");
+    try {
+        showCaption();
+    } catch (...) {
+    }
+    active = false;
+    setState(status_.statusMsg());
+}
+
+void TAcqThread::AcqItem(TExperimentItem& item) {
+    Task = &item;
+    status_.setState2Quiet(item.Title);
+    const std::string prefix = &item == &rootTask_ ? std::string() : "[" + rootTask_.Title + "]\\";
+    setCaption(" - Acquiring: " + prefix + item.path(&rootTask_));
+    showCaption();
+    setState("Starting");
+    item.TimeStart = nowDateTime();
+    item.TimeEnd = 0;
+    if (onItemStart)
+        onItemStart(item);
+
+    switch (item.kind()) {
+    case ItemKind::XPS:
+        AcqXPS(static_cast<TXPS&>(item));
+        break;
+    case ItemKind::XPD:
+        AcqXPD(item);
+        break;
+    case ItemKind::Region:
+        AcqRegion(static_cast<TXPSRegion&>(item));
+        break;
+    case ItemKind::Folder:
+    case ItemKind::File:
+        for (const auto& child : item.Items) {
+            if (!child)
+                break;
+            AcqItem(*child);
+        }
+        break;
+    default:
+        break;
+    }
+
+    item.TimeEnd = nowDateTime();
+    setCaption("");
+    showCaption();
+}
+
+void TAcqThread::AcqXPS(TXPS& set) {
+    for (const auto& region : set.Regions) {
+        setState2(status_.status2Msg() + ".");
+        AcqRegion(*region);
+        if (terminated()) {
+            setErrState(kAborted);
+            return;
+        }
+    }
+}
+
+void TAcqThread::AcqXPD(TExperimentItem& scan) {
+    if (terminated())
+        return;
+    throw EAcquisitionError("\"" + scan.Title +
+                            "\": scan measurements cannot be acquired by this program yet");
+}
+
+bool TAcqThread::AcqRegion(TXPSRegion& region) {
+    TaskReg = &region;
+    const int channelCount = analyzer().channelCount;
+    int enabled = 0;
+    for (int c = 0; c < channelCount; ++c)
+        if (region.isChannelEnabled(c))
+            ++enabled;
+    if (enabled == 0) {
+        TaskReg = nullptr;
+        return false;
+    }
+    if (terminated()) {
+        setErrState(kAborted);
+        TaskReg = nullptr;
+        return true;
+    }
+    measureRegion(region, channelCount);
+    return true;
+}
+
+void TAcqThread::waitWhilePaused() {
+    if (!pause_.load() || terminated())
+        return;
+    const std::string before = status_.statusMsg();
+    inPause_ = true;
+    setState("paused");
+    {
+        std::unique_lock<std::mutex> lock(pauseMutex_);
+        pauseChanged_.wait(lock, stop_.get_token(), [this] { return !pause_.load(); });
+    }
+    inPause_ = false;
+    setState(before);
+}
+
+void TAcqThread::copyDispWave(TXPSRegion& region) {
+    reg = &region;
+    gui().runSync([this, &region] { w = region.DispData; });
+}
+
+void TAcqThread::scanPointHandshake(TExperimentItem* scan, double pol, double az, int indexPol, int indexAz,
+                                    int indexReg) {
+    aPol = pol;
+    aAz = az;
+    iPol = indexPol;
+    iAz = indexAz;
+    iReg = indexReg;
+    angleTask = scan;
+    waitForUpdateTimer = true;
+    angleDone = true;
+    bool shown = false;
+    while ((waitForUpdateTimer.load() || wait.load()) && !terminated()) {
+        if (!shown) {
+            setState("waiting");
+            shown = true;
+        }
+        std::unique_lock<std::mutex> lock(pauseMutex_);
+        pauseChanged_.wait_for(lock, stop_.get_token(), std::chrono::milliseconds(100), [] { return false; });
+    }
+    waitWhilePaused();
+}
+
+} // namespace ordexa

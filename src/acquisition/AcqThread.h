@@ -1,0 +1,179 @@
+#pragma once
+// TAcqThread: the one worker thread that measures an item of the experiment tree: a region, a spectrum
+// set, or a folder with everything measurable below it. It switches the analyzer on, measures every
+// region sweep by sweep and step by step, and leaves the analyzer in stand-by whatever happens.
+//
+// Results do not travel through messages: the worker writes the counts straight into the region under
+// acqLock and then raises plain flags (atomics) that the GUI polls from its 50 ms timer through
+// updateTimerTick, which raises the events on the GUI thread. Three small jobs run on the GUI thread by
+// synchronous hand-over (IGuiThread): the title, the display-wave rebuild, the display-wave copy. The
+// worker never holds acqLock or the status lock while it waits for the GUI thread.
+//
+// Stop is a stop request honoured before every region, sweep and step; pause is a cooperative wait at
+// the same step boundaries (a thread cannot be suspended from outside).
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <stop_token>
+#include <string>
+#include <thread>
+
+#include "acquisition/AcqStatus.h"
+#include "data/Wave.h"
+#include "support/Errors.h"
+#include "support/SimpleLock.h"
+
+namespace ordexa {
+
+class IGuiThread;
+class IHeatingControl;
+class IRegionMonochromator;
+class TAnalyzer;
+class TExperimentItem;
+class TXPS;
+class TXPSRegion;
+
+// A measurement that cannot go on: the monochromator did not move, the analyzer returned too few
+// values, a region's window cannot be measured. The message is for the user.
+class EAcquisitionError : public EOrdexaError {
+public:
+    using EOrdexaError::EOrdexaError;
+};
+
+class TAcqThread {
+public:
+    // Everything the worker needs besides the item. The analyzer and the GUI hand-over are required;
+    // the monochromator defaults to the one regions use (regionMonochromator()).
+    struct Instruments {
+        Instruments(TAnalyzer* anAnalyzer = nullptr, IGuiThread* aGui = nullptr)
+            : analyzer(anAnalyzer), gui(aGui) {}
+        TAnalyzer* analyzer = nullptr;
+        IGuiThread* gui = nullptr;
+        IRegionMonochromator* monochromator = nullptr;
+        // Reads and logs the monochromator's mesh current (regions that use the monochromator).
+        std::function<double()> readMeshCurrent;
+        // The heating-current control, when the user switched it on.
+        IHeatingControl* xantrex = nullptr;
+    };
+
+    // Set before start(); onItemStart runs on the worker, the others on the GUI thread from
+    // updateTimerTick.
+    std::function<void(TAcqThread&)> onStateChange;
+    std::function<void(TXPSRegion*)> onNewData;
+    std::function<void(TExperimentItem*, double pol, double az, int iPol, int iAz)> onAngleDone;
+    std::function<void(TXPSRegion&)> onRegDone;
+    std::function<void(TExperimentItem&)> onItemStart;
+
+    // --- flags shared with the GUI: data first, then the flag ---------------------------------------
+    std::atomic<double> energy{0};
+    std::atomic<TXPSRegion*> newDataReg{nullptr};
+    std::atomic<bool> newData{false};
+    std::atomic<bool> angleDone{false};
+    std::atomic<TExperimentItem*> angleTask{nullptr};
+    std::atomic<TXPSRegion*> regDone{nullptr};
+    std::atomic<double> aPol{0}, aAz{0};
+    std::atomic<int> iPol{0}, iAz{0}, iReg{0};
+    std::atomic<bool> active{false};
+    std::atomic<int> ia{0};
+    std::atomic<bool> wait{false};
+    std::atomic<bool> waitForUpdateTimer{false};
+    std::atomic<bool> stopByButton{false};
+    std::atomic<TExperimentItem*> Task{nullptr};
+    std::atomic<TXPSRegion*> TaskReg{nullptr};
+    std::atomic<int> updateTimerCNT{0};
+
+    // Guards the channel waves, the acquisition record and the current step of the region being
+    // filled. Waits fail after the limit and never take the lock.
+    TSimpleLock acqLock;
+
+    // The display wave copied on the GUI thread for the scan views (copyDispWave).
+    TWave w;
+    TXPSRegion* reg = nullptr;
+
+    // Created idle; start() runs the body on a new thread.
+    TAcqThread(TExperimentItem& rootTask, const Instruments& instruments,
+               std::chrono::milliseconds acqLockWaitLimit = TSimpleLock::defaultWaitLimit);
+    // Requests termination and waits for the body to end. Destroy it when `active` is false (the GUI
+    // thread must not be waited for while the worker hands it a job).
+    virtual ~TAcqThread();
+    TAcqThread(const TAcqThread&) = delete;
+    TAcqThread& operator=(const TAcqThread&) = delete;
+
+    TExperimentItem& RootTask() const { return rootTask_; }
+
+    void start();
+    // A termination request; honoured at the next region, sweep or step.
+    void terminate();
+    // The Stop button: a termination request remembered as the user's.
+    void stop();
+    bool terminated() const;
+    // Waits for the body to end (the headless callers' way to wait).
+    void waitFor();
+
+    // Pause: the worker waits at the next step boundary until the pause is lifted or it is stopped.
+    void setPause(bool value);
+    bool paused() const { return pause_.load(); }
+    // True while the worker waits in a pause.
+    bool isWaitingInPause() const { return inPause_.load(); }
+
+    // The status texts (the GUI reads them from onStateChange).
+    void getState(std::string& error, std::string& status, std::string& status2, double& currentEnergy) const;
+    TAcqStatus& status() { return status_; }
+    const TAcqStatus& status() const { return status_; }
+    std::string caption() const;
+
+    // The GUI's timer tick (every 50 ms, on the GUI thread): raises the events for what the worker
+    // flagged since the last tick.
+    void updateTimerTick();
+
+protected:
+    // The thread body.
+    void Execute();
+    void AcqItem(TExperimentItem& item);
+    void AcqXPS(TXPS& set);
+    // Scan measurements are the business of the scan procedures, which derive from this class.
+    virtual void AcqXPD(TExperimentItem& scan);
+    // Measures one region; false when it has no enabled channel (nothing was done).
+    bool AcqRegion(TXPSRegion& region);
+
+    // After a scan point: publishes it, waits until the GUI has taken it and finished with it, then
+    // waits while paused.
+    void scanPointHandshake(TExperimentItem* scan, double pol, double az, int indexPol, int indexAz,
+                            int indexReg);
+    // Copies `region`'s display wave into `w` on the GUI thread.
+    void copyDispWave(TXPSRegion& region);
+    // Waits while paused (and not terminated), with status "paused".
+    void waitWhilePaused();
+
+    void setState(const std::string& text) { status_.setState(text); }
+    void setState2(const std::string& text) { status_.setState2(text); }
+    void setErrState(const std::string& text) { status_.setErrState(text); }
+    void setEnergyMsg(double value) { status_.setEnergyMsg(value); }
+
+    TAnalyzer& analyzer() const { return *instruments_.analyzer; }
+    IGuiThread& gui() const { return *instruments_.gui; }
+
+private:
+    void setCaption(const std::string& text);
+    void showCaption();
+    // The region's acquisition: everything after the checks of AcqRegion.
+    void measureRegion(TXPSRegion& region, int channelCount);
+
+    TExperimentItem& rootTask_;
+    Instruments instruments_;
+    TAcqStatus status_;
+    mutable std::mutex captionMutex_;
+    std::string caption_;
+
+    std::atomic<bool> pause_{false};
+    std::atomic<bool> inPause_{false};
+    std::mutex pauseMutex_;
+    std::condition_variable_any pauseChanged_;
+
+    std::stop_source stop_;
+    std::jthread thread_;
+};
+
+} // namespace ordexa
