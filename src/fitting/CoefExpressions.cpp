@@ -151,7 +151,11 @@ void TMultiPeakCurve::calculateAll() noexcept {
         if (!isCalculated(g))
             continue;
         try {
+            const double before = *getCoef(g);
             calculateCoef(g);
+            const double after = *getCoef(g);
+            if (after != before && !(std::isnan(after) && std::isnan(before)))
+                dirty_[std::size_t(peakIndex[std::size_t(g)])] = 1;
         } catch (...) {
             // A failing expression leaves its coefficient as it was.
         }

@@ -82,6 +82,7 @@ void TMultiPeakCurve::rebuildNumbering() {
     peakIndex.clear();
     coefIndex.clear();
     byIndex_.assign(peaks.size(), 0);
+    dirty_.assign(peaks.size(), 0);
     fermi_.assign(peaks.size(), 0);
     lastFermi_ = -1;
     for (std::size_t p = 0; p < peaks.size(); ++p) {
@@ -310,14 +311,23 @@ void TMultiPeakCurve::update(const TWave* XSource, int coef) {
     if (XSource && XSource != wave.get())
         wave = TWave::createCopy(XSource);
     const TWave* source = XSource ? wave.get() : nullptr;
+    std::fill(dirty_.begin(), dirty_.end(), 0);
     calculateAll();
     if (coef == -1) {
         for (auto& peak : peaks)
             peak->update(source, -1);
+        // Every component has just seen the values of the first calculation.
+        std::fill(dirty_.begin(), dirty_.end(), 0);
     } else if (coef >= 0 && coef < coefCount) {
         peaks[std::size_t(peakIndex[std::size_t(coef)])]->update(source, coefIndex[std::size_t(coef)]);
     }
     calculateAll();
+    // A component whose coefficient follows an expression must rebuild its cached shape too, or a
+    // tied shape (a second Doniach-Sunjic at pos1 + 6) would keep its old curve while its
+    // coefficients move.
+    for (std::size_t p = 0; p < dirty_.size(); ++p)
+        if (dirty_[p])
+            peaks[p]->update(nullptr, -1);
 }
 
 // --- data and coefficient values ---------------------------------------------------------------------

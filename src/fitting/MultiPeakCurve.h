@@ -161,6 +161,7 @@ private:
     class PeakLink;
     IPeakInfo* peakInfo() const;
     void rebuildNumbering();
+    // Calculates every calculated coefficient; marks in dirty_ the components whose values changed.
     void calculateAll() noexcept;
     double sumAt(int index, double x, bool byIndex);
 
@@ -169,6 +170,8 @@ private:
     std::vector<char> byIndex_;
     std::vector<char> fermi_;
     int lastFermi_ = -1;
+    // Components whose calculated coefficients changed during an update and need their own update.
+    std::vector<char> dirty_;
 };
 
 // The component that the text form's "PeakType" token names (lower case), or nullptr. A custom curve

@@ -206,6 +206,30 @@ TEST(MultiPeakCurve, UpdateCalculatesBeforeAndAfterTheComponents) {
     EXPECT_THROW(m.calculateCoef(5), EEvaluationError);
 }
 
+TEST(MultiPeakCurve, TiedCachedShapeFollowsItsExpressionOnASingleCoefficientUpdate) {
+    // The second component is a convolved shape whose curve is cached; its position follows pos1.
+    TWave data = grid(360, 380, 0.05);
+    TMultiPeakCurve m;
+    m.addPeak(gaussAt(368, 10, 1));
+    m.addPeak(std::make_unique<TCurveVar>(curvekind::doniachSunjicGauss, axisBind));
+    m.setCoefCalc(3, "pos1 + 6");
+    ASSERT_EQ(m.compileExpressions(), "");
+    m.assignWave(&data);
+    *m.getCoef(0) = 369;
+    m.update(nullptr, 0);
+    EXPECT_EQ(*m.getCoef(3), 375);
+    // The same model rebuilt from scratch gives the same values.
+    std::vector<double> afterStep;
+    for (int i = 0; i < data.N(); ++i)
+        afterStep.push_back(m.getYbyIndex(i));
+    m.update(nullptr, -1);
+    for (int i = 0; i < data.N(); ++i)
+        ASSERT_EQ(afterStep[std::size_t(i)], m.getYbyIndex(i)) << i;
+    // And the tied peak did move: its maximum is near 375.
+    const TCurve& ds = *m.getPeak(1);
+    EXPECT_GT(const_cast<TCurve&>(ds).getY(375), const_cast<TCurve&>(ds).getY(374));
+}
+
 TEST(MultiPeakCurve, AreasAndWidthsOfKnownPeaks) {
     TWave data = grid(270, 300, 0.1);
     for (std::size_t i = 0; i < data.X.size(); ++i)
