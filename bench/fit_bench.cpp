@@ -1,0 +1,360 @@
+// The fit engine on one standard problem: 10 Voigt peaks and a straight line on 2,000 points, 42 free
+// coefficients, seeded noise, one perturbed start. Our two methods run side by side with two peers on
+// the same data and the same start, in the same run:
+//   cfityk (fityk, Levenberg-Marquardt): wall time of the script with "fit" minus the same script
+//       without it, so that start-up and reading the data are left out;
+//   lmfit (leastsq) under /usr/bin/python3: timed inside Python around Model.fit.
+// Each reports its final chi^2 (plain sum of squared residuals). A missing peer is reported as such;
+// our own figures come regardless. The data file and the peer scripts are written to a temporary folder
+// that is removed at the end.
+//
+// The Voigt profile here is the standard one (area A, Lorentzian FWHM wL, Gaussian FWHM wG). The peers
+// take it as lmfit VoigtModel(amplitude = A, sigma = wG / (2 sqrt(2 ln 2)), gamma = wL / 2) and fityk
+// VoigtA(area = A, gwidth = sqrt(2) sigma, shape = gamma / gwidth).
+//
+// Usage: fit_bench [--keep]   (--keep leaves the temporary folder and prints its path)
+#include "data/Wave.h"
+#include "fitting/CurveShapes.h"
+#include "fitting/CurveVar.h"
+#include "fitting/Fit.h"
+#include "fitting/MultiPeakCurve.h"
+#include "support/NumberText.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace ordexa;
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+constexpr int kPoints = 2000;
+constexpr int kPeaks = 10;
+constexpr double kSigma = 0.5;
+const double kFwhmToSigma = 1 / (2 * std::sqrt(2 * std::log(2.0)));
+
+struct Peak {
+    double pos, area, lwid, gwid;
+};
+struct Start {
+    double k, q;
+    std::vector<Peak> peaks;
+};
+
+double seconds(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
+
+std::string num(double v) {
+    return formatGeneral(v, 17);
+}
+
+std::vector<Peak> truePeaks() {
+    std::vector<Peak> peaks;
+    for (int i = 0; i < kPeaks; ++i)
+        peaks.push_back({6 + 9.3 * i + 0.4 * std::sin(i), 60.0 + 15 * (i % 5), 0.3 + 0.05 * (i % 4),
+                         1.0 + 0.08 * (i % 6)});
+    return peaks;
+}
+
+// The start: positions off by up to 0.3, areas 20 % low, widths 25 % high, a flat line.
+Start startValues() {
+    Start s{0, 6, {}};
+    int i = 0;
+    for (const Peak& p : truePeaks()) {
+        s.peaks.push_back({p.pos + 0.3 * std::cos(1.7 * i), p.area * 0.8, p.lwid * 1.25, p.gwid * 1.25});
+        ++i;
+    }
+    return s;
+}
+
+TWave makeData() {
+    TCurveVar voigt(curvekind::voigt);
+    std::mt19937_64 rng(20260101);
+    std::normal_distribution<double> noise(0, kSigma);
+    TWave w(kPoints);
+    const std::vector<Peak> peaks = truePeaks();
+    for (int i = 0; i < kPoints; ++i) {
+        const double x = i * 0.05;
+        double y = 5 + 0.02 * x;
+        for (const Peak& p : peaks) {
+            voigt.coefs = {p.pos, p.area, p.lwid, p.gwid};
+            y += voigt.getY(x);
+        }
+        // What the peers read back from the file is exactly what we fit.
+        w.X[std::size_t(i)] = StrToFloat(num(x));
+        w.Y[std::size_t(i)] = StrToFloat(num(y + noise(rng)));
+    }
+    return w;
+}
+
+std::unique_ptr<TMultiPeakCurve> makeModel(const Start& s) {
+    auto model = std::make_unique<TMultiPeakCurve>();
+    model->addPeak(std::make_unique<TCurveLinear>());
+    for (int i = 0; i < kPeaks; ++i)
+        model->addPeak(std::make_unique<TCurveVar>(curvekind::voigt));
+    *model->getCoef(0) = s.k;
+    *model->getCoef(1) = s.q;
+    for (int i = 0; i < kPeaks; ++i) {
+        const Peak& p = s.peaks[std::size_t(i)];
+        const int g = 2 + 4 * i;
+        *model->getCoef(g) = p.pos;
+        *model->getCoef(g + 1) = p.area;
+        *model->getCoef(g + 2) = p.lwid;
+        *model->getCoef(g + 3) = p.gwid;
+    }
+    return model;
+}
+
+struct Result {
+    bool ran = false;
+    std::string note;
+    double time = NAN;
+    double chi2 = NAN;
+    std::string steps;
+};
+
+Result runOurs(const TWave& data, bool simplex) {
+    auto model = makeModel(startValues());
+    TFit fit(model.get());
+    const auto t0 = Clock::now();
+    const TFitOutcome outcome = simplex ? fit.fitAmeba(&data) : fit.fit(&data);
+    const auto t1 = Clock::now();
+    Result r;
+    r.ran = true;
+    r.time = seconds(t0, t1);
+    r.chi2 = fit.err;
+    r.steps = std::to_string(fit.iteration) + (simplex ? " iterations" : " steps");
+    r.note = outcome == TFitOutcome::converged   ? "converged"
+             : outcome == TFitOutcome::stepLimit ? "step limit"
+                                                 : "other end";
+    return r;
+}
+
+// Runs a shell command line, returns its standard output (empty on failure) and sets `status`.
+std::string capture(const std::string& command, int& status) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        status = -1;
+        return out;
+    }
+    char buffer[4096];
+    std::size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+        out.append(buffer, n);
+    const int raw = ::pclose(pipe);
+    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return out;
+}
+
+// The value after "key " on the first line that starts with it.
+bool valueAfter(const std::string& text, const std::string& key, double& value) {
+    std::size_t at = 0;
+    while ((at = text.find(key + " ", at)) != std::string::npos) {
+        if (at == 0 || text[at - 1] == '\n') {
+            const std::size_t end = text.find('\n', at);
+            return tryParseDouble(text.substr(at + key.size() + 1, end - at - key.size() - 1), value);
+        }
+        ++at;
+    }
+    return false;
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream f(p, std::ios::binary);
+    f << text;
+}
+
+std::string quoted(const fs::path& p) {
+    return "'" + p.string() + "'";
+}
+
+Result runLmfit(const fs::path& dir) {
+    Result r;
+    const char* python = "/usr/bin/python3";
+    if (::access(python, X_OK) != 0) {
+        r.note = "peer not installed: /usr/bin/python3";
+        return r;
+    }
+    int status = 0;
+    capture(std::string(python) + " -c 'import lmfit' 2>/dev/null", status);
+    if (status != 0) {
+        r.note = "peer not installed: lmfit (apt-get install python3-lmfit)";
+        return r;
+    }
+    const Start s = startValues();
+    std::string script =
+        "import sys, time\nimport numpy as np\nfrom lmfit.models import VoigtModel, LinearModel\n"
+        "x, y = np.loadtxt(sys.argv[1], unpack=True)\n"
+        "model = LinearModel(prefix='b_')\n"
+        "for i in range(" +
+        std::to_string(kPeaks) +
+        "):\n    model = model + VoigtModel(prefix='p%d_' % i)\n"
+        "pars = model.make_params()\n"
+        "pars['b_slope'].set(value=" +
+        num(s.k) + ")\npars['b_intercept'].set(value=" + num(s.q) + ")\nstart = [\n";
+    for (const Peak& p : s.peaks)
+        script += "    (" + num(p.pos) + ", " + num(p.area) + ", " + num(p.gwid * kFwhmToSigma) + ", " +
+                  num(p.lwid / 2) + "),\n";
+    script += "]\n"
+              "for i, (c, a, sg, gm) in enumerate(start):\n"
+              "    pars['p%d_center' % i].set(value=c)\n"
+              "    pars['p%d_amplitude' % i].set(value=a, min=0)\n"
+              "    pars['p%d_sigma' % i].set(value=sg, min=1e-6)\n"
+              "    pars['p%d_gamma' % i].set(value=gm, min=0, vary=True, expr='')\n"
+              "nfree = sum(1 for p in pars.values() if p.vary and not p.expr)\n"
+              "t0 = time.perf_counter()\n"
+              "result = model.fit(y, pars, x=x)\n"
+              "t1 = time.perf_counter()\n"
+              "print('time %.9g' % (t1 - t0))\n"
+              "print('chi2 %.17g' % result.chisqr)\n"
+              "print('nfev %d' % result.nfev)\n"
+              "print('nfree %d' % nfree)\n";
+    const fs::path file = dir / "lmfit_fit.py";
+    writeFile(file, script);
+    const std::string out =
+        capture(std::string(python) + " " + quoted(file) + " " + quoted(dir / "data.txt") + " 2>&1", status);
+    double nfev = 0, nfree = 0;
+    if (status != 0 || !valueAfter(out, "time", r.time) || !valueAfter(out, "chi2", r.chi2)) {
+        r.note = "peer failed: " + out.substr(0, 300);
+        return r;
+    }
+    valueAfter(out, "nfev", nfev);
+    valueAfter(out, "nfree", nfree);
+    r.ran = true;
+    r.steps = std::to_string(long(nfev)) + " evaluations";
+    r.note = std::to_string(long(nfree)) + " free";
+    return r;
+}
+
+Result runFityk(const fs::path& dir) {
+    Result r;
+    int status = 0;
+    capture("command -v cfityk >/dev/null 2>&1", status);
+    if (status != 0) {
+        r.note = "peer not installed: cfityk (apt-get install fityk)";
+        return r;
+    }
+    const Start s = startValues();
+    // Unit weights (fityk's default would weight by 1/sqrt(y)); the sum of squares printed at the end.
+    std::string head = "set default_sigma = one\nset numeric_format = '%.17g'\n@0 < " +
+                       quoted(dir / "data.txt") + "\nF += Linear(~" + num(s.q) + ", ~" + num(s.k) + ")\n";
+    for (const Peak& p : s.peaks) {
+        const double gwidth = std::sqrt(2.0) * p.gwid * kFwhmToSigma;
+        head += "F += VoigtA(~" + num(p.area) + ", ~" + num(p.pos) + ", ~" + num(gwidth) + ", ~" +
+                num(p.lwid / 2 / gwidth) + ")\n";
+    }
+    const std::string tail = "print sum((y-F(x))^2)\n";
+    const fs::path withFit = dir / "fityk_fit.fit";
+    const fs::path withoutFit = dir / "fityk_nofit.fit";
+    writeFile(withFit, head + "fit\n" + tail);
+    writeFile(withoutFit, head + tail);
+
+    // The best of three runs each, to damp process start-up noise.
+    auto timed = [&](const fs::path& script, std::string& out) {
+        double best = INFINITY;
+        for (int i = 0; i < 3; ++i) {
+            const auto t0 = Clock::now();
+            out = capture("cfityk -n -q -I " + quoted(script) + " 2>&1", status);
+            best = std::min(best, seconds(t0, Clock::now()));
+        }
+        return best;
+    };
+    std::string outFit, outNoFit;
+    const double tFit = timed(withFit, outFit);
+    const double tNoFit = timed(withoutFit, outNoFit);
+    // The last line printed is the sum of squares.
+    std::string last;
+    const std::size_t end = outFit.find_last_not_of("\r\n");
+    if (end != std::string::npos) {
+        const std::size_t newline = outFit.rfind('\n', end);
+        const std::size_t begin = newline == std::string::npos ? 0 : newline + 1;
+        last = outFit.substr(begin, end + 1 - begin);
+    }
+    if (status != 0 || !tryParseDouble(last, r.chi2)) {
+        r.note = "peer failed: " + outFit.substr(0, 300);
+        return r;
+    }
+    r.ran = true;
+    r.time = tFit - tNoFit;
+    const std::size_t ev = outFit.find(" evaluations");
+    if (ev != std::string::npos) {
+        const std::size_t from = outFit.rfind(' ', ev - 1);
+        r.steps = outFit.substr(from + 1, ev - from - 1) + " evaluations";
+    }
+    r.note = "Levenberg-Marquardt";
+    return r;
+}
+
+void printRow(const char* name, const Result& r) {
+    if (!r.ran) {
+        std::printf("%-18s %s\n", name, r.note.c_str());
+        return;
+    }
+    std::printf("%-18s %10.3f %16.6f   %-18s %s\n", name, r.time, r.chi2, r.steps.c_str(), r.note.c_str());
+}
+
+void printRatio(const char* what, const Result& a, const Result& b) {
+    if (a.ran && b.ran)
+        std::printf("  %-26s time %8.2f   chi2 %8.4f\n", what, a.time / b.time, a.chi2 / b.chi2);
+    else
+        std::printf("  %-26s (peer not available)\n", what);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    const bool keep = argc > 1 && std::string(argv[1]) == "--keep";
+    std::string pattern = (fs::temp_directory_path() / "ordexa-fitbench-XXXXXX").string();
+    if (!::mkdtemp(pattern.data())) {
+        std::fprintf(stderr, "fit_bench: cannot create a temporary folder\n");
+        return 1;
+    }
+    const fs::path dir = pattern;
+
+    const TWave data = makeData();
+    std::string text;
+    for (int i = 0; i < data.N(); ++i)
+        text += num(data.X[std::size_t(i)]) + " " + num(data.Y[std::size_t(i)]) + "\n";
+    writeFile(dir / "data.txt", text);
+
+    std::printf("fit benchmark: %d Voigt peaks + a line on %d points, 42 free coefficients, noise sigma %g\n",
+                kPeaks, kPoints, kSigma);
+    std::printf("noise floor N*sigma^2 = %.1f (the chi2 a perfect fit reaches on average)\n\n",
+                kPoints * kSigma * kSigma);
+    std::printf("%-18s %10s %16s   %-18s %s\n", "method", "time [s]", "chi2", "work", "end");
+    const Result quad = runOurs(data, false);
+    printRow("ours quad", quad);
+    const Result simplex = runOurs(data, true);
+    printRow("ours simplex", simplex);
+    const Result fityk = runFityk(dir);
+    printRow("cfityk", fityk);
+    const Result lmfit = runLmfit(dir);
+    printRow("lmfit", lmfit);
+
+    std::printf("\nratios (ours / peer; time above 1 = slower, chi2 above 1 = worse fit):\n");
+    printRatio("quad / cfityk", quad, fityk);
+    printRatio("quad / lmfit", quad, lmfit);
+    printRatio("simplex / cfityk", simplex, fityk);
+    printRatio("simplex / lmfit", simplex, lmfit);
+
+    if (keep) {
+        std::printf("\nscripts and data kept in %s\n", dir.c_str());
+    } else {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    return 0;
+}
