@@ -15,5 +15,8 @@ int runTreeCommand(const std::vector<std::string>& args, std::ostream& out);
 int runWaveCommand(const std::vector<std::string>& args, std::ostream& out);
 // convert IN OUT [--binary]: IN saved in the native form chosen by OUT's extension (.exp, .xps).
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out);
+// fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]: fits the region at PATH, prints
+// "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
+int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
 
 } // namespace ordexa
