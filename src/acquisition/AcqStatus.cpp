@@ -31,6 +31,11 @@ void TAcqStatus::setEnergyMsg(double energy) {
     texts_.energyMsg = energy;
 }
 
+void TAcqStatus::touch() {
+    std::unique_lock lock(lock_);
+    stateChanged_ = true;
+}
+
 void TAcqStatus::setState2Quiet(const std::string& text) {
     std::unique_lock lock(lock_);
     texts_.status2Msg = text;

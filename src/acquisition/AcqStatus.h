@@ -26,6 +26,8 @@ public:
     void setErrState(const std::string& text);
     // The energy alone; the change flag is left as it is.
     void setEnergyMsg(double energy);
+    // Raises the change flag alone, so that the GUI looks again (the end of the run).
+    void touch();
     // The secondary line without raising the change flag.
     void setState2Quiet(const std::string& text);
 

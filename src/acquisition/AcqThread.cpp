@@ -165,7 +165,8 @@ void TAcqThread::Execute() {
     } catch (...) {
     }
     active = false;
-    setState(status_.statusMsg());
+    // The same status again: only the change flag, so that the GUI notices the end.
+    status_.touch();
 }
 
 void TAcqThread::AcqItem(TExperimentItem& item) {

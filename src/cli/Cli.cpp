@@ -22,6 +22,8 @@ const Command kCommands[] = {
     {"wave", "wave FILE [PATH]         print the display wave of a region as X<TAB>Y lines", &runWaveCommand},
     {"convert", "convert IN OUT [--binary] save IN as a native .exp document or .xps region",
      &runConvertCommand},
+    {"measure", "measure OUT [--set KEY=VALUE]... [--sweeps N]  measure a new region with the simulator",
+     &runMeasureCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex, --out OUT)",
      &runFitCommand},
 };

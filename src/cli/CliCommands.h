@@ -15,6 +15,10 @@ int runTreeCommand(const std::vector<std::string>& args, std::ostream& out);
 int runWaveCommand(const std::vector<std::string>& args, std::ostream& out);
 // convert IN OUT [--binary]: IN saved in the native form chosen by OUT's extension (.exp, .xps).
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out);
+// measure OUT [--set KEY=VALUE]... [--sweeps N]: a new region with the given [Region] keys measured
+// with the simulated analyzer, the status texts printed as they come, saved as the document OUT
+// (also when the measurement fails, which then throws its error).
+int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out);
 // fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]: fits the region at PATH, prints
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
