@@ -459,5 +459,29 @@ TEST(FitRun, AnErrorInsideARunIsAFailedFitNeverAFinishedOne) {
     EXPECT_EQ(unbound.getError(nullptr), 0);
 }
 
+TEST(FitRun, AOnePointWaveFitsAndDrawsWithoutDividingByZero) {
+    TWave data(1);
+    data.X[0] = 285;
+    data.Y[0] = 120;
+    for (Method method : {Method::quad, Method::simplex}) {
+        SCOPED_TRACE(method == Method::quad ? "quad" : "simplex");
+        TMultiPeakCurve model;
+        model.addPeak(std::make_unique<TCurveGauss>());
+        setCoefs(model, 0, {{"pos", 284}, {"amp", 100}, {"wid", 2}});
+        TFit fit(&model);
+        fit.fitPosition(&data);
+        runFit(fit, method, data);
+        EXPECT_NE(fit.outcome, TFitOutcome::failed);
+        EXPECT_TRUE(std::isfinite(fit.err));
+        EXPECT_LT(fit.err, 20.0 * 20.0);
+        std::vector<std::unique_ptr<TWave>> waves;
+        model.makeWaves(waves, true, true, true, true);
+        ASSERT_FALSE(waves.empty());
+        for (const auto& w : waves)
+            for (int i = 0; i < w->N(); ++i)
+                EXPECT_TRUE(std::isfinite(w->X[std::size_t(i)]) && std::isfinite(w->Y[std::size_t(i)]));
+    }
+}
+
 } // namespace
 } // namespace ordexa
