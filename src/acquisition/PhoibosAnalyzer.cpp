@@ -431,8 +431,11 @@ void TPhoibos::resumeStandBy() {
 
 void TPhoibos::setRegionParameters(double epass, double dwellMs, double udet, const std::string& mode) {
     const double dwell = roundHalfEven(detector == TDetectorID::det_MCD ? dwellMs * 1000 : dwellMs);
-    // The exposure time goes to the device as a 32-bit count: refuse what it cannot carry.
-    if (!(dwell >= 0 && dwell <= std::numeric_limits<std::uint32_t>::max()))
+    // The exposure time goes to the device as a 32-bit count (signed for the delay-line library):
+    // refuse what it cannot carry.
+    const double limit = detector == TDetectorID::det_MCD ? std::numeric_limits<std::uint32_t>::max()
+                                                          : std::numeric_limits<std::int32_t>::max();
+    if (!(dwell >= 0 && dwell <= limit))
         throw EAnalyzerException("Dwell time out of range: " + formatGeneral(dwellMs) + " ms");
     Ep = epass;
     dwelltime = static_cast<std::uint32_t>(dwell);

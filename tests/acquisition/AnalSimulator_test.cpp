@@ -5,6 +5,7 @@
 #include "SettingsScope.h"
 #include "acquisition/AnalSimulator.h"
 #include "data/Config.h"
+#include "data/XPSRegion.h"
 
 namespace ordexa {
 namespace {
@@ -129,6 +130,49 @@ TEST(AnalSimulator, SameSeedSameCountsOtherSeedOtherCounts) {
     const auto a = run(7), b = run(7), c = run(8);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+// A kinetic-energy region 300 .. 302 eV in 0.5 eV steps at pass energy 20 with the default 9 channels:
+// channel offsets -2 .. +2 eV, so the analyzer starts at 298 eV and takes (302 + 2 - 298) / 0.5 + 2 =
+// 14 steps; every channel passes over the whole window.
+TEST(AnalSimulator, RegionWindowAndLayout) {
+    SettingsScope settings("sim-region");
+    auto measure = [] {
+        TAnalSimulator sim;
+        sim.setTimeScale(0);
+        TXPSRegion region;
+        region.AxisBind = false;
+        region.EStart = 300;
+        region.EEnd = 302;
+        region.EStep = 0.5;
+        region.EPass = 20;
+        region.computeAcqParams(sim.getChannelCount(), sim);
+        EXPECT_DOUBLE_EQ(region.AcqStart, 298);
+        EXPECT_EQ(region.AcqStep, 0.5);
+        EXPECT_EQ(region.AcqCount, 14);
+        EXPECT_EQ(region.AcqCh.size(), 9u);
+        for (std::size_t c = 0; c < region.AcqCh.size(); ++c)
+            EXPECT_NEAR(region.AcqCh[c], -2 + 0.5 * static_cast<double>(c), 1e-12);
+        sim.WF = 4.5;
+        sim.setExcitation({1253.6, 0});
+        sim.setRegionParameters(298, 298, region.EPass, region.Dwell, region.UDet, region.Mode);
+        std::vector<std::vector<double>> counts;
+        std::vector<double> x, y;
+        for (int j = 0; j < region.AcqCount; ++j) {
+            const double e = region.AcqStart + j * region.AcqStep;
+            sim.setEnergy(e);
+            sim.acquire(x, y);
+            for (int c = 0; c < 9; ++c) {
+                const auto i = static_cast<std::size_t>(c);
+                EXPECT_NEAR(x[i], e + region.AcqCh[i], 0.1 + 1e-12) << j << " " << c;
+            }
+            counts.push_back(y);
+        }
+        return counts;
+    };
+    const auto first = measure();
+    EXPECT_EQ(first.size(), 14u);
+    EXPECT_EQ(first, measure()); // repeatable
 }
 
 TEST(AnalSimulator, WaitsForTheDwellTime) {
