@@ -273,8 +273,10 @@ void TAcqThread::scanPointHandshake(TExperimentItem* scan, double pol, double az
     iAz = indexAz;
     iReg = indexReg;
     angleTask = scan;
-    waitForUpdateTimer = true;
+    // The point first, then the wait for a tick: a tick that falls between the two has raised the
+    // point, and the worker still waits for the next one.
     angleDone = true;
+    waitForUpdateTimer = true;
     bool shown = false;
     while ((waitForUpdateTimer.load() || wait.load()) && !terminated()) {
         if (!shown) {

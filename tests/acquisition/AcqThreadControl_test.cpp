@@ -442,3 +442,65 @@ TEST(AcqThreadControl, HeatingToleratesIsolatedFailuresOnly) {
         }
     }
 }
+
+namespace {
+
+// A scan item as the scan procedures see it, and a worker whose scan procedure measures two points.
+class TScanItem : public TExperimentItem {
+public:
+    ItemKind kind() const override { return ItemKind::XPD; }
+};
+
+class TTwoPointScan : public TAcqThread {
+public:
+    using TAcqThread::TAcqThread;
+    std::atomic<int> pointsDone{0};
+
+protected:
+    void AcqXPD(TExperimentItem& scan) override {
+        for (int p = 0; p < 2 && !terminated(); ++p) {
+            scanPointHandshake(&scan, 10.0 * p, 5, p, 0, 0);
+            ++pointsDone;
+        }
+    }
+};
+
+} // namespace
+
+TEST(AcqThreadControl, AScanPointWaitsForTheTickAndForTheGuiToFinish) {
+    AcqFoldersScope folders;
+    TScanItem scan;
+    scan.Title = "Scan";
+    TScriptedAnalyzer analyzer;
+    TDirectGuiThread gui;
+    TTwoPointScan thread(scan, {&analyzer, &gui});
+    std::vector<double> polars;
+    thread.onAngleDone = [&](TExperimentItem* item, double pol, double, int, int) {
+        EXPECT_EQ(item, &scan);
+        polars.push_back(pol);
+        // The GUI's point handler keeps the worker waiting while it refreshes its views.
+        thread.wait = true;
+    };
+    thread.start();
+    const auto limit = std::chrono::steady_clock::now() + 10s;
+    while (!thread.angleDone.load() && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(1ms);
+    ASSERT_TRUE(thread.angleDone.load());
+    std::this_thread::sleep_for(150ms);
+    EXPECT_EQ(thread.pointsDone, 0); // no tick yet
+    thread.updateTimerTick();
+    std::this_thread::sleep_for(250ms);
+    EXPECT_EQ(thread.pointsDone, 0); // the GUI still works on the point
+    EXPECT_EQ(outcome(thread).status, "waiting");
+    thread.wait = false;
+    while (thread.active.load() && std::chrono::steady_clock::now() < limit) {
+        thread.updateTimerTick();
+        if (thread.wait.load())
+            thread.wait = false;
+        std::this_thread::sleep_for(5ms);
+    }
+    thread.waitFor();
+    EXPECT_EQ(thread.pointsDone, 2);
+    EXPECT_THAT(polars, testing::ElementsAre(0, 10));
+    EXPECT_EQ(outcome(thread).error, "OK");
+}
