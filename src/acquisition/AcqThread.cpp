@@ -40,10 +40,15 @@ void TAcqThread::start() {
     // `active` is true from here, so that a GUI that polls it right after start() does not take
     // the worker for finished before its body has begun.
     active = true;
-    thread_ = std::jthread([this](std::stop_token own) {
-        std::stop_callback forward(own, [this] { stop_.request_stop(); });
-        Execute();
-    });
+    try {
+        thread_ = std::jthread([this](std::stop_token own) {
+            std::stop_callback forward(own, [this] { stop_.request_stop(); });
+            Execute();
+        });
+    } catch (...) {
+        active = false;
+        throw;
+    }
 }
 
 void TAcqThread::terminate() {
