@@ -434,6 +434,24 @@ std::uint32_t TMultiPeakCurve::componentColor(int k) {
     return ((c >> 16) & 0xFF) | (c & 0xFF00) | ((c & 0xFF) << 16);
 }
 
+std::unique_ptr<TWave> TMultiPeakCurve::displayGrid() {
+    double x1 = 0, x2 = 0;
+    if (!displayRange(x1, x2))
+        return nullptr;
+    const int n = wave->N();
+    std::unique_ptr<TWave> grid;
+    if (n > 1) {
+        const double step = (x2 - x1) / (n - 1) / 2;
+        if (step != 0 && std::isfinite(step))
+            grid = getWave(x1, x2, step);
+    }
+    if (!grid || grid->N() == 0) {
+        grid = std::make_unique<TWave>(1);
+        grid->X[0] = x1;
+    }
+    return grid;
+}
+
 void TMultiPeakCurve::makeWaves(std::vector<std::unique_ptr<TWave>>& waves, bool showWave, bool showBck,
                                 bool showPeaks, bool offsetPeaks) {
     double x1 = 0, x2 = 0;

@@ -135,6 +135,9 @@ public:
     // The display range: the bound wave's range, each end replaced by its smallest/largest X when not
     // set. False when there is no bound wave with points.
     bool displayRange(double& x1, double& x2) const;
+    // The X grid a view draws the model on: the display range at twice the data's point density. A
+    // single data point (or a range of zero width) gives that one point; null without bound data.
+    std::unique_ptr<TWave> displayGrid();
     // Appends new waves sampled over the display range at the data's mean spacing: the model without
     // backgrounds (showWave), the background sum (showBck), one wave per non-background component
     // (showPeaks, offset by the peak offset when offsetPeaks), coloured from componentColor.

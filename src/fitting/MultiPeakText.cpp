@@ -169,18 +169,24 @@ void TMultiPeakCurve::loadFromStringList(const StringList& sl, int& line, const 
         if (j < 0)
             continue;
         const auto k = std::size_t(j);
-        std::string_view token = nextToken(text, pos);
-        if (!token.empty())
-            peak.coefs[k] = StrToFloatEx(token);
-        token = nextToken(text, pos);
-        if (!token.empty())
-            peak.coefFix[k] = token[0] == '1' || token[0] == 't' || token[0] == 'T';
-        token = nextToken(text, pos);
-        if (!token.empty())
-            peak.coefMin[k] = StrToFloatEx(token);
-        token = nextToken(text, pos);
-        if (!token.empty())
-            peak.coefMax[k] = StrToFloatEx(token);
+        try {
+            std::string_view token = nextToken(text, pos);
+            if (!token.empty())
+                peak.coefs[k] = StrToFloatEx(token);
+            token = nextToken(text, pos);
+            if (!token.empty())
+                peak.coefFix[k] = token[0] == '1' || token[0] == 't' || token[0] == 'T';
+            token = nextToken(text, pos);
+            if (!token.empty())
+                peak.coefMin[k] = StrToFloatEx(token);
+            token = nextToken(text, pos);
+            if (!token.empty())
+                peak.coefMax[k] = StrToFloatEx(token);
+        } catch (...) {
+            // The caller names the line it could not read.
+            --line;
+            throw;
+        }
         const std::string expression = trim(std::string_view(text).substr(pos));
         if (!expression.empty())
             setCoefCalc(getIndex(current, j), expression);

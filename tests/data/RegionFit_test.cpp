@@ -4,6 +4,7 @@
 #include "SettingsScope.h"
 #include "data/XPSRegion.h"
 #include "fitting/CurveVar.h"
+#include "support/Errors.h"
 #include "support/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -64,6 +65,27 @@ TEST(RegionFit, SavedAndReloadedRegionKeepsModelTextAndCurve) {
     const auto copy = TXPSRegion::CreateCopy(region);
     EXPECT_EQ(fitText(*copy), fitText(region));
     EXPECT_NE(copy->fitcurve.getPeak(0), region.fitcurve.getPeak(0));
+}
+
+TEST(RegionFit, AnUnreadableNumberInTheModelNamesItsLine) {
+    test::SettingsScope settings;
+    StringList lines = readTextFileLines(fixture);
+    const auto fit = std::find(lines.begin(), lines.end(), "[Fit]");
+    ASSERT_NE(fit, lines.end());
+    fit[3] = "amp\t0,02\tFalse\t0\tINF\t";
+    const int expectedLine = int(fit - lines.begin()) + 4;
+    TXPSRegion region;
+    int line = 0;
+    try {
+        region.loadFromStringList(lines, line);
+        FAIL() << "no error";
+    } catch (const EOrdexaError& e) {
+        const std::string message = e.what();
+        EXPECT_EQ(
+            message.rfind("Error loading region \"Ag 3d\" near line " + std::to_string(expectedLine), 0), 0u)
+            << message;
+        EXPECT_NE(message.find("0,02"), std::string::npos) << message;
+    }
 }
 
 TEST(RegionFit, ComponentsWithoutAxisInTheirNameTakeTheRegionsAxis) {

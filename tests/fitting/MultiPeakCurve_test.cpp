@@ -330,6 +330,9 @@ TEST(MultiPeakCurve, CurveOutputOnAOnePointWave) {
         ASSERT_EQ(w->N(), 1);
         EXPECT_TRUE(std::isfinite(w->Y[0]));
     }
+    const auto drawn = m.displayGrid();
+    ASSERT_TRUE(drawn);
+    EXPECT_EQ(drawn->X, (std::vector<double>{1}));
     // The peak is offset by 1.1 min - 0.1 max = 4 and drawn in the second colour (green).
     EXPECT_DOUBLE_EQ(waves[2]->Y[0], 10 + 4);
     EXPECT_EQ(waves[2]->color, 0x008000u);
@@ -344,6 +347,10 @@ TEST(MultiPeakCurve, CurveOutputOnAOnePointWave) {
     ASSERT_EQ(waves.size(), 1u);
     EXPECT_EQ(waves[0]->X, data.X);
     EXPECT_DOUBLE_EQ(waves[0]->Y[2], 10);
+    // A view draws at twice the data's density.
+    EXPECT_EQ(m.displayGrid()->X, (std::vector<double>{0, 0.25, 0.5, 0.75, 1, 1.25, 1.5, 1.75, 2}));
+    m.assignWave(nullptr);
+    EXPECT_FALSE(m.displayGrid());
 }
 
 } // namespace

@@ -125,6 +125,8 @@ TEST(MultiPeakText, MalformedNumbersRaise) {
         int line = 0;
         EXPECT_THROW(m.loadFromStringList({"PeakType Gauss", bad}, line, nullptr, false, axisKin),
                      EConvertError);
+        // The index is left on the line that could not be read.
+        EXPECT_EQ(line, 1);
     }
 }
 
