@@ -1,5 +1,6 @@
 #include "ui/Application.h"
 
+#include "acquisition/Analyzer.h"
 #include "data/Startup.h"
 #include "fitting/CurveCustom.h"
 #include "support/Errors.h"
@@ -40,6 +41,7 @@ int runApplication(int argc, char** argv) {
 
     try {
         installCustomCurveLoader();
+        registerAnalyzerStartup();
         dataInit();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Ordexa"),
