@@ -90,7 +90,17 @@ std::string TMultiPeakCurve::convertExpression(std::string_view expr) const {
     return out;
 }
 
+void TMultiPeakCurve::ensureInitialised() const {
+    if (initialised_)
+        return;
+    evaluator->clearVars();
+    evaluator->init();
+    evaluator->addFromMpc(peakInfo());
+    initialised_ = true;
+}
+
 TCompiledExpression TMultiPeakCurve::compileExpression(std::string_view expr) const {
+    ensureInitialised();
     const std::string text = convertExpression(expr);
     if (trimView(text).empty())
         return {};
@@ -109,9 +119,8 @@ std::string TMultiPeakCurve::compileExpressions() {
     coefCalcExpr.resize(std::size_t(coefCount));
     coefCalc.resize(std::size_t(coefCount));
     // The bindings of a previous pass may point into components that are gone.
-    evaluator->clearVars();
-    evaluator->init();
-    evaluator->addFromMpc(peakInfo());
+    initialised_ = false;
+    ensureInitialised();
     for (int g = 0; g < coefCount; ++g) {
         try {
             coefCalcExpr[std::size_t(g)] = compileExpression(coefCalc[std::size_t(g)]);

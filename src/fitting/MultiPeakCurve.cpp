@@ -65,9 +65,7 @@ IPeakInfo* TMultiPeakCurve::peakInfo() const {
 
 TMultiPeakCurve::TMultiPeakCurve()
     : TCurve("Multi-peak", {}, 0), evaluator(std::make_unique<TExpressionManager>()),
-      link_(std::make_unique<PeakLink>(*this)) {
-    compileExpressions();
-}
+      link_(std::make_unique<PeakLink>(*this)) {}
 
 TMultiPeakCurve::~TMultiPeakCurve() {
     // Compiled expressions read the components' storage: release them first.

@@ -163,6 +163,9 @@ public:
 private:
     class PeakLink;
     IPeakInfo* peakInfo() const;
+    // The manager's tables are filled on first use: regions that never fit stay small.
+    void ensureInitialised() const;
+    mutable bool initialised_ = false;
     void rebuildNumbering();
     // Calculates every calculated coefficient; marks in dirty_ the components whose values changed.
     void calculateAll() noexcept;

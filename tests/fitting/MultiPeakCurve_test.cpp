@@ -176,6 +176,10 @@ TEST(MultiPeakCurve, FirstCompileErrorStopsThePassAndTheModelStaysUsable) {
     EXPECT_EQ(m.compileExpressions(), "");
     EXPECT_TRUE(m.isCalculated(4));
     EXPECT_TRUE(std::isnan(m.evaluateExpression("   ")));
+    // A model that never had components still knows the constants and its total area.
+    TMultiPeakCurve fresh;
+    EXPECT_DOUBLE_EQ(fresh.evaluateExpression("2 * pi"), 2 * 3.141592653589793);
+    EXPECT_EQ(fresh.evaluateExpression("area"), 0);
 }
 
 TEST(MultiPeakCurve, UpdateCalculatesBeforeAndAfterTheComponents) {
