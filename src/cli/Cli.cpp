@@ -17,7 +17,8 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"xy", "xy FILE                  print the numbers of a plain-text/CSV file as X<TAB>Y lines", &runXyCommand},
+    {"xy", "xy FILE                  print the numbers of a plain-text/CSV file as X<TAB>Y lines",
+     &runXyCommand},
     {"tree", "tree FILE                print the items of a document, one line each", &runTreeCommand},
     {"wave", "wave FILE [PATH]         print the display wave of a region as X<TAB>Y lines", &runWaveCommand},
     {"convert", "convert IN OUT [--binary] save IN as a native .exp document or .xps region",

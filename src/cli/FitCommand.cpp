@@ -2,6 +2,8 @@
 // the fitted coefficients and the cost, and can save the document with the fitted model.
 #include "cli/CliCommands.h"
 
+#include "cli/CliDocuments.h"
+
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
@@ -57,53 +59,12 @@ FitArgs parseArgs(const std::vector<std::string>& args) {
     return a;
 }
 
-std::string lowerExtension(const std::filesystem::path& p) {
-    std::string ext = p.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(),
-                   [](unsigned char c) { return char(std::tolower(c)); });
-    return ext;
-}
-
-// Saves the document whose root is `root` in the native text form chosen by the extension.
-void saveDocument(ExperimentItemPtr& root, const std::filesystem::path& target) {
-    const std::string ext = lowerExtension(target);
-    if (ext == ".exp") {
-        if (auto* folder = dynamic_cast<TExperimentFolder*>(root.get())) {
-            folder->saveToTxtFile(target);
-            return;
-        }
-        // A single region becomes the one item of a new document.
-        TExperimentFile wrapper;
-        wrapper.Title = root->Title;
-        wrapper.addChild(std::move(root));
-        wrapper.saveToTxtFile(target);
-        root = wrapper.detachChild(wrapper.Items.front().get());
-    } else if (ext == ".xps") {
-        auto* region = dynamic_cast<TXPSRegion*>(root.get());
-        if (!region)
-            throw EOrdexaError("\"" + root->Title + "\" is not a region: a .xps file holds one region");
-        region->saveToTxtFile(target);
-    } else {
-        throw EOrdexaError("Cannot write \"" + target.string() + "\": the extension must be .exp or .xps");
-    }
-}
-
 } // namespace
 
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
     const FitArgs a = parseArgs(args);
-    ExperimentItemPtr root = loadFromFile(std::filesystem::absolute(a.file));
-
-    // The loaded root is the one top-level item, so a path starts with its title.
-    ItemList topLevel;
-    topLevel.push_back(std::move(root));
-    TExperimentItem* item = pathToExpItem(a.path, nullptr, &topLevel);
-    root = std::move(topLevel.front());
-    if (!item)
-        throw EOrdexaError("No item at path " + a.path);
-    auto* region = dynamic_cast<TXPSRegion*>(item);
-    if (!region)
-        throw EOrdexaError("\"" + item->Title + "\" is not a region");
+    ExperimentItemPtr root = loadDocument(a.file);
+    TXPSRegion* region = &regionAt(root, a.path);
 
     TMultiPeakCurve& model = region->fitcurve;
     if (!a.model.empty()) {
@@ -132,7 +93,7 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
     model.saveCoefs(region->DispData.fitCoefs);
     region->DispData.area = model.getPrm(0);
     if (!a.out.empty())
-        saveDocument(root, std::filesystem::absolute(a.out));
+        saveNative(root, std::filesystem::absolute(a.out), false);
 
     std::string text;
     for (int g = 0; g < model.coefCount; ++g) {

@@ -22,23 +22,13 @@ bool isBlankOrTab(char c) {
     return c == ' ' || c == '\t';
 }
 
-// The next blank/tab-separated token of `text` from `pos`; `pos` moves past it. Empty at the end.
-std::string_view nextToken(std::string_view text, std::size_t& pos) {
-    while (pos < text.size() && isBlankOrTab(text[pos]))
-        ++pos;
-    const std::size_t start = pos;
-    while (pos < text.size() && !isBlankOrTab(text[pos]))
-        ++pos;
-    return text.substr(start, pos - start);
-}
-
 double strictDataToken(std::string_view line, std::size_t& pos) {
     const std::size_t start = pos;
     double v;
     if (tryParseDoubleToken(line, pos, v))
         return v;
     std::size_t again = start;
-    return StrToFloatEx(nextToken(line, again));
+    return StrToFloatEx(nextWord(line, again));
 }
 
 // A note with a line break would end the "#Note" line early and put the rest where data lines are
@@ -119,8 +109,8 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
         const std::string_view argument = cut < text.size() ? text.substr(cut + 1) : std::string_view();
         std::size_t pos = 0;
         if (keyword == "range") {
-            const double a = StrToFloatEx(nextToken(argument, pos));
-            const double b = StrToFloatEx(nextToken(argument, pos));
+            const double a = StrToFloatEx(nextWord(argument, pos));
+            const double b = StrToFloatEx(nextWord(argument, pos));
             x1 = a;
             x2 = b;
             rangeRead = true;
@@ -130,15 +120,15 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
             note = TxtToString(argument);
         } else if (keyword == "fitcoefs") {
             fitCoefs.clear();
-            for (std::string_view t = nextToken(argument, pos); !t.empty(); t = nextToken(argument, pos))
+            for (std::string_view t = nextWord(argument, pos); !t.empty(); t = nextWord(argument, pos))
                 fitCoefs.push_back(strToFloatDefEx(t, 0));
         } else if (keyword == "count") {
-            declaredCount = StrToInt(nextToken(argument, pos));
+            declaredCount = StrToInt(nextWord(argument, pos));
         } else if (keyword == "x") {
-            if (asciiLower(nextToken(argument, pos)) == "eq") {
+            if (asciiLower(nextWord(argument, pos)) == "eq") {
                 equidistantX = true;
-                x0 = strToFloatDefEx(nextToken(argument, pos), 0);
-                step = strToFloatDefEx(nextToken(argument, pos), 1);
+                x0 = strToFloatDefEx(nextWord(argument, pos), 0);
+                step = strToFloatDefEx(nextWord(argument, pos), 1);
             }
         }
     }

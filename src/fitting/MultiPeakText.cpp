@@ -57,16 +57,6 @@ constexpr Builtin builtins[] = {
     {"2xd-s\u00b0g_b", curvekind::doubletDSG, Builtin::bind},
 };
 
-// Blank- and tab-separated tokens: the next one from `pos`, which moves past it.
-std::string_view nextToken(std::string_view line, std::size_t& pos) {
-    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
-        ++pos;
-    const std::size_t start = pos;
-    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
-        ++pos;
-    return line.substr(start, pos - start);
-}
-
 void appendNumber(std::string& out, double v) {
     out += '\t';
     appendGeneral(out, v);
@@ -149,9 +139,9 @@ void TMultiPeakCurve::loadFromStringList(const StringList& sl, int& line, const 
         if (text.empty())
             continue;
         std::size_t pos = 0;
-        const std::string_view first = nextToken(text, pos);
+        const std::string_view first = nextWord(text, pos);
         if (first == "peaktype") {
-            const std::string_view kind = nextToken(text, pos);
+            const std::string_view kind = nextWord(text, pos);
             std::unique_ptr<TCurve> peak = createComponent(kind, defaultAxis, axis);
             current = -1;
             if (!peak)
@@ -170,16 +160,16 @@ void TMultiPeakCurve::loadFromStringList(const StringList& sl, int& line, const 
             continue;
         const auto k = std::size_t(j);
         try {
-            std::string_view token = nextToken(text, pos);
+            std::string_view token = nextWord(text, pos);
             if (!token.empty())
                 peak.coefs[k] = StrToFloatEx(token);
-            token = nextToken(text, pos);
+            token = nextWord(text, pos);
             if (!token.empty())
                 peak.coefFix[k] = token[0] == '1' || token[0] == 't' || token[0] == 'T';
-            token = nextToken(text, pos);
+            token = nextWord(text, pos);
             if (!token.empty())
                 peak.coefMin[k] = StrToFloatEx(token);
-            token = nextToken(text, pos);
+            token = nextWord(text, pos);
             if (!token.empty())
                 peak.coefMax[k] = StrToFloatEx(token);
         } catch (...) {

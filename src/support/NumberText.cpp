@@ -1,6 +1,7 @@
 #include "support/NumberText.h"
 
 #include "support/Errors.h"
+#include "support/TextUtils.h"
 
 #include <algorithm>
 #include <charconv>
@@ -12,7 +13,9 @@ namespace ordexa {
 
 namespace {
 
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.front()))
@@ -20,21 +23,6 @@ std::string_view trimBlanks(std::string_view s) {
     while (!s.empty() && isBlank(s.back()))
         s.remove_suffix(1);
     return s;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b) {
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        char x = a[i], y = b[i];
-        if (x >= 'A' && x <= 'Z')
-            x = char(x - 'A' + 'a');
-        if (y >= 'A' && y <= 'Z')
-            y = char(y - 'A' + 'a');
-        if (x != y)
-            return false;
-    }
-    return true;
 }
 
 // Checks the plain decimal syntax from_chars would otherwise stretch (it accepts "inf", "nan",
@@ -138,8 +126,8 @@ void appendGeneral(std::string& out, double value, int digits) {
     // notation and the same dropped zeros. Only the exponent is written our way: "e+20" becomes
     // "E20", "e-05" becomes "E-5".
     char buf[48];
-    const auto r = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general,
-                                 std::clamp(digits, 1, 17));
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, value, std::chars_format::general, std::clamp(digits, 1, 17));
     const char* e = static_cast<const char*>(std::memchr(buf, 'e', std::size_t(r.ptr - buf)));
     if (!e) {
         out.append(buf, std::size_t(r.ptr - buf));
@@ -184,7 +172,9 @@ std::string F2S(int width, int decimals, double value) {
     return text;
 }
 
-std::string formatInt(long long value) { return std::to_string(value); }
+std::string formatInt(long long value) {
+    return std::to_string(value);
+}
 
 bool tryParseDouble(std::string_view text, double& value) {
     std::string_view s = trimBlanks(text);
@@ -230,11 +220,11 @@ bool tryParseDoubleEx(std::string_view text, double& value) {
         negative = s.front() == '-';
         s.remove_prefix(1);
     }
-    if (equalsNoCase(s, "inf")) {
+    if (sameTextAscii(s, "inf")) {
         value = negative ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
         return true;
     }
-    if (equalsNoCase(s, "nan")) {
+    if (sameTextAscii(s, "nan")) {
         value = std::numeric_limits<double>::quiet_NaN();
         return true;
     }
@@ -346,11 +336,11 @@ int strToIntDef(std::string_view text, int defaultValue) {
 
 bool tryParseBool(std::string_view text, bool& value) {
     std::string_view s = trimBlanks(text);
-    if (equalsNoCase(s, "true") || equalsNoCase(s, "t")) {
+    if (sameTextAscii(s, "true") || sameTextAscii(s, "t")) {
         value = true;
         return true;
     }
-    if (equalsNoCase(s, "false") || equalsNoCase(s, "f")) {
+    if (sameTextAscii(s, "false") || sameTextAscii(s, "f")) {
         value = false;
         return true;
     }

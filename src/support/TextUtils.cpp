@@ -143,6 +143,15 @@ bool sameTextAscii(std::string_view a, std::string_view b) {
     return true;
 }
 
+std::string_view nextWord(std::string_view line, std::size_t& pos) {
+    while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+        ++pos;
+    const std::size_t start = pos;
+    while (pos < line.size() && line[pos] != ' ' && line[pos] != '\t')
+        ++pos;
+    return line.substr(start, pos - start);
+}
+
 bool sameText(std::string_view a, std::string_view b) {
     return lowerCase(a) == lowerCase(b);
 }

@@ -21,6 +21,10 @@ std::string lowerCase(std::string_view text);
 // by definition and must not fold differently with the text around them.
 std::string asciiLower(std::string_view text);
 bool sameTextAscii(std::string_view a, std::string_view b);
+
+// The next blank- or tab-separated word of `line` from `pos` (0-based), which moves past it; empty at
+// the end of the line. The word splitter of the line-oriented file formats.
+std::string_view nextWord(std::string_view line, std::size_t& pos);
 bool sameText(std::string_view a, std::string_view b);
 
 // --- key=value lines -------------------------------------------------------------------------------

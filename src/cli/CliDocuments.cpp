@@ -1,0 +1,102 @@
+#include "cli/CliDocuments.h"
+
+#include "data/ExperimentFolder.h"
+#include "data/FileDispatch.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
+#include "support/Errors.h"
+#include "support/TextUtils.h"
+
+namespace ordexa {
+
+namespace {
+
+[[noreturn]] void notARegion(const TExperimentItem& item) {
+    throw EOrdexaError("\"" + item.Title + "\" is not a region: a .xps file holds one region");
+}
+
+void saveAsDocument(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary) {
+    auto* folder = dynamic_cast<TExperimentFolder*>(root.get());
+    if (folder && (!binary || root->kind() == ItemKind::File)) {
+        if (binary)
+            static_cast<TExperimentFile*>(folder)->saveToFile(target);
+        else
+            folder->saveToTxtFile(target);
+        return;
+    }
+    // A single region or set becomes the one item of a new document, and comes back afterwards.
+    TExperimentFile wrapper;
+    wrapper.Title = root->Title;
+    TExperimentItem* item = wrapper.addChild(std::move(root));
+    try {
+        if (binary)
+            wrapper.saveToFile(target);
+        else
+            wrapper.saveToTxtFile(target);
+    } catch (...) {
+        root = wrapper.detachChild(item);
+        throw;
+    }
+    root = wrapper.detachChild(item);
+}
+
+void saveAsRegion(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary) {
+    if (!binary) {
+        auto* region = dynamic_cast<TXPSRegion*>(root.get());
+        if (!region)
+            notARegion(*root);
+        region->saveToTxtFile(target);
+        return;
+    }
+    if (auto* set = dynamic_cast<TXPS*>(root.get())) {
+        set->saveToFile(target);
+        return;
+    }
+    if (root->kind() != ItemKind::Region)
+        notARegion(*root);
+    // The binary region file is a spectrum set of one region, which lends it for the write.
+    TXPS set;
+    set.Title = root->Title;
+    set.Regions.emplace_back(static_cast<TXPSRegion*>(root.release()));
+    try {
+        set.saveToFile(target);
+    } catch (...) {
+        root.reset(set.Regions.front().release());
+        throw;
+    }
+    root.reset(set.Regions.front().release());
+}
+
+} // namespace
+
+ExperimentItemPtr loadDocument(const std::string& file) {
+    return loadFromFile(std::filesystem::absolute(file));
+}
+
+TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path) {
+    TExperimentItem* item = root.get();
+    if (!path.empty()) {
+        ItemList topLevel;
+        topLevel.push_back(std::move(root));
+        item = pathToExpItem(path, nullptr, &topLevel);
+        root = std::move(topLevel.front());
+        if (!item)
+            throw EOrdexaError("No item at path " + path);
+    }
+    auto* region = dynamic_cast<TXPSRegion*>(item);
+    if (!region)
+        throw EOrdexaError("\"" + item->Title + "\" is not a region");
+    return *region;
+}
+
+void saveNative(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary) {
+    const std::string ext = asciiLower(target.extension().string());
+    if (ext == ".exp")
+        saveAsDocument(root, target, binary);
+    else if (ext == ".xps")
+        saveAsRegion(root, target, binary);
+    else
+        throw EOrdexaError("Cannot write \"" + target.string() + "\": the extension must be .exp or .xps");
+}
+
+} // namespace ordexa

@@ -1,0 +1,25 @@
+#pragma once
+// What the document commands of ordexa-cli share: opening a file through the open dispatcher,
+// finding a region by item path, and saving in the native form an extension chooses.
+#include "data/ExperimentItem.h"
+
+#include <filesystem>
+#include <string>
+
+namespace ordexa {
+
+class TXPSRegion;
+
+// The file given on the command line, read by the open dispatcher.
+ExperimentItemPtr loadDocument(const std::string& file);
+
+// The region at `path`, resolved from the top level where the loaded root is the one item (so a path
+// starts with the root's title: "[My sample]\[Folder]\C 1s[2]"); an empty path means the root itself.
+TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path);
+
+// Saves the item in the native form chosen by the extension: ".exp" a document (a lone item becomes
+// the one item of a new document), ".xps" a region; with `binary` the binary containers (BINEXP,
+// BINXPS). `root` keeps the item. Written atomically: a failure leaves no file.
+void saveNative(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary);
+
+} // namespace ordexa
