@@ -49,7 +49,7 @@ TEST(Cli, VersionAndHelp) {
 }
 
 TEST(Cli, XyPrintsTheNumbersOfACsvFile) {
-    auto r = runInProcess({"xy", ORDEXA_FIXTURES "/spectrum.csv"});
+    auto r = runInProcess({"xy", ORDEXA_FIXTURES "/c1s-counts.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
     EXPECT_EQ(r.err, "");
@@ -77,7 +77,7 @@ TEST(Cli, FailuresAreOneErrorLineAndNonZero) {
 }
 
 TEST(Cli, TheExecutableBehavesLikeTheLibrary) {
-    auto ok = runExecutable("xy " ORDEXA_FIXTURES "/spectrum.csv");
+    auto ok = runExecutable("xy " ORDEXA_FIXTURES "/c1s-counts.csv");
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
     auto bad = runExecutable("xy " ORDEXA_FIXTURES "/no-numbers.txt");

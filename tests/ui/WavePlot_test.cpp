@@ -87,7 +87,7 @@ TEST(MainWindow, ShowsADataFileAndRefusesAFileWithoutNumbers) {
     {
         MainWindow window;
         EXPECT_EQ(window.windowTitle(), "Ordexa");
-        ASSERT_TRUE(window.showDataFile(ORDEXA_FIXTURES "/spectrum.csv"));
+        ASSERT_TRUE(window.showDataFile(ORDEXA_FIXTURES "/c1s-counts.csv"));
         ASSERT_EQ(window.chart()->graphCount(), 1);
         EXPECT_EQ(window.chart()->graph(0)->data()->size(), 4);
 
