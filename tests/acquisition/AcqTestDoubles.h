@@ -6,9 +6,11 @@
 #include "acquisition/HeatingControl.h"
 #include "data/AppFolders.h"
 #include "data/RegionInstruments.h"
+#include "data/XPSRegion.h"
 
 #include <atomic>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -130,5 +132,24 @@ private:
     SettingsScope settings_{"acq"};
     AppFolders previous_;
 };
+
+// 100 .. 101 eV kinetic in steps of 0.25 at pass energy 20, 1000 eV photons: with channels at -1, 0,
+// +1 eV the analyzer starts 1 eV early (99) and needs trunc((101 + 1 - 99) / 0.25) + 2 = 14 steps a
+// sweep.
+inline std::unique_ptr<TXPSRegion> region14(int sweeps) {
+    auto r = std::make_unique<TXPSRegion>();
+    r->Title = "R";
+    r->AxisBind = false;
+    r->EStart = 100;
+    r->EEnd = 101;
+    r->EStep = 0.25;
+    r->EPass = 20;
+    r->EExcit = 1000;
+    r->Dwell = 100;
+    r->Sweeps = sweeps;
+    r->Smart = false;
+    r->UseMono = false;
+    return r;
+}
 
 } // namespace ordexa::test

@@ -27,23 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// 14 steps a sweep (see AcqThread_test.cpp for the numbers).
-std::unique_ptr<TXPSRegion> region14(int sweeps) {
-    auto r = std::make_unique<TXPSRegion>();
-    r->Title = "R";
-    r->AxisBind = false;
-    r->EStart = 100;
-    r->EEnd = 101;
-    r->EStep = 0.25;
-    r->EPass = 20;
-    r->EExcit = 1000;
-    r->Dwell = 100;
-    r->Sweeps = sweeps;
-    r->Smart = false;
-    r->UseMono = false;
-    return r;
-}
-
 struct Outcome {
     std::string error, status;
 };

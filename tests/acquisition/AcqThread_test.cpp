@@ -28,24 +28,13 @@ using namespace std::chrono_literals;
 
 namespace {
 
-// 100 .. 101 eV kinetic in steps of 0.25 at pass energy 20: the channels sit at -1, 0, +1 eV, so
-// the analyzer starts 1 eV early (99) and needs trunc((101 + 1 - 99) / 0.25) + 2 = 14 steps.
+// The 14-step region of two sweeps with a title, work function, detector voltage and lens mode.
 std::unique_ptr<TXPSRegion> kineticRegion() {
-    auto r = std::make_unique<TXPSRegion>();
+    auto r = region14(2);
     r->Title = "Test 1s";
-    r->AxisBind = false;
-    r->EStart = 100;
-    r->EEnd = 101;
-    r->EStep = 0.25;
-    r->EPass = 20;
-    r->EExcit = 1000;
-    r->Dwell = 100;
-    r->Sweeps = 2;
     r->WF = 4;
     r->UDet = 1500;
     r->Mode = "MediumArea:1.5kV";
-    r->Smart = false;
-    r->UseMono = false;
     return r;
 }
 

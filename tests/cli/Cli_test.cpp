@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/CliTestHelpers.h"
+
 #include <array>
 #include <cstdio>
 #include <sstream>
@@ -13,28 +15,15 @@ using namespace ordexa;
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
+using test::CliResult;
 
-CliResult runInProcess(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
+CliResult runInProcess(const std::vector<std::string>& args) {
+    return test::runCliInProcess(args);
 }
 
-// Runs the real executable; stderr is captured into stdout after a marker.
+// Runs the real executable; stderr goes into the captured output.
 CliResult runExecutable(const std::string& args) {
-    std::string command = std::string(ORDEXA_CLI) + " " + args + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 4096> buf;
-    size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        text.append(buf.data(), n);
-    int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
+    return test::runCommandLine(std::string(ORDEXA_CLI) + " " + args + " 2>&1");
 }
 
 } // namespace

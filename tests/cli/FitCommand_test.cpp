@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "cli/CliTestHelpers.h"
+
 #include "TestHelpers.h"
 
 #include <cmath>
@@ -17,15 +19,10 @@ using namespace ordexa;
 
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
+using test::CliResult;
 
-CliResult run(std::vector<std::string> args) {
-    std::ostringstream out, err;
-    int status = runCli(args, out, err);
-    return {status, out.str(), err.str()};
+CliResult run(const std::vector<std::string>& args) {
+    return test::runCliInProcess(args);
 }
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {

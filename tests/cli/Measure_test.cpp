@@ -7,6 +7,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "cli/CliTestHelpers.h"
+
 #include <array>
 #include <cstdio>
 #include <sys/wait.h>
@@ -17,22 +19,12 @@ using namespace ordexa;
 
 namespace {
 
-struct Result {
-    int status;
-    std::string out; // stdout, then stderr after it
-};
+using Result = test::CliResult;
 
+// The real executable with its settings in `home`; standard error goes to home/stderr.txt.
 Result runMeasure(const test::TempFolder& home, const std::string& args) {
-    const std::string command = "XDG_CONFIG_HOME='" + home.path().string() + "' " + ORDEXA_CLI + " measure " +
-                                args + " 2>'" + (home / "stderr.txt").string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        text.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text};
+    return test::runCommandLine("XDG_CONFIG_HOME='" + home.path().string() + "' " + ORDEXA_CLI + " measure " +
+                                args + " 2>'" + (home / "stderr.txt").string() + "'");
 }
 
 std::string errText(const test::TempFolder& home) {
