@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsScope.h"
+#include "ui/QtTestApp.h"
 
 #include <QApplication>
 #include <qcustomplot.h>
@@ -18,13 +19,7 @@ using namespace ordexa;
 
 namespace {
 
-QApplication& app() {
-    static int argc = 1;
-    static char name[] = "test_ui";
-    static char* argv[] = {name, nullptr};
-    static QApplication instance(argc, argv);
-    return instance;
-}
+QApplication& app() { return test::qtApp(); }
 
 TWave makeWave(std::initializer_list<std::pair<double, double>> points) {
     TWave w;
