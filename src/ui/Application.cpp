@@ -4,11 +4,14 @@
 #include "data/Startup.h"
 #include "fitting/CurveCustom.h"
 #include "support/Errors.h"
+#include "ui/ErrorReport.h"
 #include "ui/MainWindow.h"
+#include "ui/SingleInstance.h"
 
 #include <QApplication>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QTimer>
 
 #include <cstdio>
 #include <exception>
@@ -26,11 +29,25 @@ public:
         try {
             return QApplication::notify(receiver, event);
         } catch (const std::exception& e) {
-            QMessageBox::critical(activeWindow(), QStringLiteral("Ordexa"), QString::fromUtf8(e.what()));
+            showErrorReport(e, activeWindow());
+        } catch (...) {
+            showErrorReport(QStringLiteral("Unknown error"), QStringLiteral("unknown"), currentCallStack(),
+                            activeWindow());
         }
         return false;
     }
 };
+
+// The files named on the command line, made absolute against the folder the program was started
+// in (which is never changed afterwards).
+QStringList commandLineFiles() {
+    QStringList files;
+    const QStringList args = QApplication::arguments();
+    for (int i = 1; i < args.size(); ++i)
+        if (!args[i].isEmpty())
+            files << QFileInfo(args[i]).absoluteFilePath();
+    return files;
+}
 
 } // namespace
 
@@ -38,6 +55,11 @@ int runApplication(int argc, char** argv) {
     OrdexaApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Ordexa"));
     QApplication::setOrganizationName(QStringLiteral("Brindle"));
+
+    const QStringList files = commandLineFiles();
+    // A program already running takes the files and this start ends.
+    if (SingleInstance::sendToRunning(files))
+        return 0;
 
     try {
         installCustomCurveLoader();
@@ -52,13 +74,20 @@ int runApplication(int argc, char** argv) {
     int result = 0;
     {
         auto window = std::make_unique<MainWindow>();
-        const QStringList args = QApplication::arguments();
-        for (int i = 1; i < args.size(); ++i) {
-            QString error;
-            if (!window->showDataFile(QFileInfo(args[i]).absoluteFilePath(), &error))
-                QMessageBox::warning(window.get(), QStringLiteral("Ordexa"), error);
+        SingleInstance instance;
+        if (instance.listen()) {
+            QObject::connect(&instance, &SingleInstance::openRequested, window.get(), &MainWindow::openRequested);
+            QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), [w = window.get()] {
+                w->raise();
+                w->activateWindow();
+            });
+        } else {
+            fprintf(stderr, "ordexa: cannot listen on %s; a second start will open a second window\n",
+                    SingleInstance::defaultServerName().toLocal8Bit().constData());
         }
         window->show();
+        if (!files.isEmpty())
+            QTimer::singleShot(0, window.get(), [w = window.get(), files] { w->openFiles(files, 0, false); });
         result = app.exec();
     }
 

@@ -1,26 +1,27 @@
 #include "ui/MainWindow.h"
 
 #include "data/AppFolders.h"
-#include "data/Config.h"
+#include "data/TreeObserver.h"
 #include "data/Version.h"
-#include "data/Wave.h"
+#include "data/XPSRegion.h"
 #include "support/Errors.h"
-#include "ui/WavePlot.h"
+#include "ui/GuiPrompter.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/RegionChartView.h"
 #include "ui/WindowPlacement.h"
+#include "ui/logic/ExperimentTreeModel.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMenuBar>
 #include <QMessageBox>
+#include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QStatusBar>
+#include <QTimer>
 #include <QTreeView>
-#include <qcustomplot.h>
+#include <QVBoxLayout>
 
 namespace ordexa {
 
@@ -28,101 +29,235 @@ namespace {
 const QString kPlacementSection = QStringLiteral("Window-Main");
 }
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent) {
-    setWindowTitle(QStringLiteral("Ordexa"));
+MainWindow::MainWindow(QWidget* parent)
+    : QMainWindow(parent), recent_(configFile("recent.ini")) {
+    setWindowTitle(QStringLiteral("Ordexa ") + QString::fromStdString(getApplicationVersion({}, true)));
     resize(1200, 800);
+    setAcceptDrops(true);
+
+    guiPrompter_ = std::make_unique<GuiPrompter>(this);
+    prompter_ = guiPrompter_.get();
+    model_ = new ExperimentTreeModel(this);
+    previousHooks_ = std::make_unique<TreeHooks>(treeHooks());
+    treeHooks().keyboard = guiPrompter_.get();
+    treeHooks().prompter = prompter_;
+    treeHooks().observer = model_;
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
-    treeModel_ = new QStandardItemModel(this);
-    treeModel_->setHorizontalHeaderLabels({tr("Experiments")});
-    tree_ = new QTreeView(splitter);
-    tree_->setModel(treeModel_);
-    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    tree_->header()->setStretchLastSection(true);
+    auto* left = new QWidget(splitter);
+    auto* leftLayout = new QVBoxLayout(left);
+    leftLayout->setContentsMargins(0, 0, 0, 0);
+    leftLayout->setSpacing(2);
+    buildTree(left);
+    leftLayout->addWidget(tree_, 1);
+    auto* progressRow = new QHBoxLayout();
+    progressAnimation_ = new QLabel(left);
+    progressAnimation_->setFixedSize(18, 18);
+    progressBar_ = new QProgressBar(left);
+    progressRow->addWidget(progressAnimation_);
+    progressRow->addWidget(progressBar_, 1);
+    leftLayout->addLayout(progressRow);
 
-    chart_ = new QCustomPlot(splitter);
-    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    chart_->xAxis->setLabel(tr("X"));
-    chart_->yAxis->setLabel(tr("Y"));
-    splitter->addWidget(tree_);
-    splitter->addWidget(chart_);
+    viewArea_ = new QWidget(splitter);
+    viewLayout_ = new QVBoxLayout(viewArea_);
+    viewLayout_->setContentsMargins(4, 0, 0, 0);
+    splitter->addWidget(left);
+    splitter->addWidget(viewArea_);
     splitter->setStretchFactor(1, 1);
-    splitter->setSizes({280, 920});
-    setCentralWidget(splitter);
+    splitter->setSizes({300, 900});
 
+    buildStatusBar();
+    progress_ = std::make_unique<ProgressDisplay>(progressBar_, statusPanels_[0], progressAnimation_);
+    progressScope_ = std::make_unique<ProgressScope>(*progress_);
+
+    acq_ = std::make_unique<AcquisitionControl>(this, *this);
+    paintState_.measureState = [this](const TExperimentItem& item) {
+        if (acq_->measuredItem() == &item)
+            return 2;
+        return acq_->isInMeasuredTask(item) ? 1 : 0;
+    };
+
+    buildActions();
     buildMenus();
+    buildToolBar();
 
-    statusText_ = new QLabel(this);
-    statusBar()->addWidget(statusText_, 1);
-    statusText_->setText(tr("Ordexa %1 — settings in %2")
-                             .arg(QString::fromStdString(programVersion()),
-                                  QString::fromStdString(settingsFile().string())));
+    // The acquisition panel sits under the tool bar, above the tree and the views.
+    auto* central = new QWidget(this);
+    auto* centralLayout = new QVBoxLayout(central);
+    centralLayout->setContentsMargins(2, 2, 2, 2);
+    if (QWidget* panel = acq_->panel()) {
+        panel->setParent(central);
+        centralLayout->addWidget(panel);
+    }
+    centralLayout->addWidget(splitter, 1);
+    setCentralWidget(central);
 
+    connect(model_, &ExperimentTreeModel::aboutToRemoveItem, this, &MainWindow::forgetItem);
+    connect(model_, &ExperimentTreeModel::itemRenamed, this, [this](TExperimentItem*) {
+        tree_->setFocus();
+        updateViews();
+    });
+    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this] { repaintTree(); });
+
+    recent_.load();
     restoreWindowPlacement(*this, kPlacementSection);
 }
 
-MainWindow::~MainWindow() = default;
-
-void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(tr("&File"));
-    QAction* open = file->addAction(tr("&Open data file..."), this, &MainWindow::openDataFileDialog);
-    open->setShortcut(QKeySequence::Open);
-    file->addSeparator();
-    QAction* exit = file->addAction(tr("E&xit"), this, &QWidget::close);
-    exit->setShortcut(QKeySequence::Quit);
-
-    QMenu* help = menuBar()->addMenu(tr("&Help"));
-    help->addAction(tr("&About Ordexa"), this, &MainWindow::showAbout);
+MainWindow::~MainWindow() {
+    clearViews();
+    if (!placementSaved_) {
+        try {
+            saveWindowPlacement(*this, kPlacementSection);
+        } catch (const EOrdexaError&) {
+            // Nobody is left to tell: the placement stays as it was stored.
+        }
+    }
+    // The acquisition control goes first: its worker may still reach the tree through the host.
+    acq_.reset();
+    progressScope_.reset();
+    if (previousHooks_)
+        treeHooks() = *previousHooks_;
+    model_->clear();
 }
 
-bool MainWindow::showDataFile(const QString& fileName, QString* error) {
-    TWave wave;
-    try {
-        wave.loadFromPlainTextFile(fileName.toStdString());
-    } catch (const EOrdexaError& e) {
-        if (error)
-            *error = QString::fromStdString(e.message());
-        return false;
+void MainWindow::buildTree(QWidget* parent) {
+    tree_ = new QTreeView(parent);
+    tree_->setModel(model_);
+    tree_->setHeaderHidden(true);
+    tree_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    tree_->setIndentation(23);
+    tree_->setUniformRowHeights(true);
+    tree_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    tree_->setContextMenuPolicy(Qt::CustomContextMenu);
+    tree_->setItemDelegate(new ExperimentTreeDelegate(paintState_, tree_));
+    tree_->setIconSize(QSize(16, 16));
+    // The selection stays visible when the tree loses the focus.
+    QPalette pal = tree_->palette();
+    pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    tree_->setPalette(pal);
+
+    selectionTimer_ = new QTimer(this);
+    selectionTimer_->setSingleShot(true);
+    selectionTimer_->setInterval(50);
+    connect(selectionTimer_, &QTimer::timeout, this, &MainWindow::updateViews);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        if (skipTreeChange_) {
+            skipTreeChange_ = false;
+            return;
+        }
+        selectionTimer_->start();
+    });
+    connect(tree_, &QTreeView::customContextMenuRequested, this, &MainWindow::showTreeContextMenu);
+    connect(tree_, &QTreeView::doubleClicked, this, [this] { treeDoubleClicked(); });
+}
+
+void MainWindow::buildStatusBar() {
+    const int widths[] = {300, 150, 150, 50};
+    for (int w : widths) {
+        auto* label = new QLabel(this);
+        label->setMinimumWidth(w);
+        label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        statusBar()->addWidget(label, w == 300 ? 1 : 0);
+        statusPanels_.push_back(label);
     }
-    chart_->clearGraphs();
-    QCPGraph* series = displayWave(wave, *chart_, nullptr, 0xC00000, false);
-    series->setName(QFileInfo(fileName).fileName());
-    chart_->rescaleAxes();
-    chart_->replot();
-    statusText_->setText(tr("%1: %2 points").arg(QFileInfo(fileName).fileName()).arg(wave.N()));
+    statusPanels_[0]->setText(QStringLiteral("Ordexa"));
+    // Hints of menus and buttons go to the first panel.
+    connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
+        if (!text.isEmpty())
+            statusPanels_[0]->setText(text);
+    });
+}
+
+void MainWindow::setPrompter(IPrompter* prompter) {
+    prompter_ = prompter ? prompter : guiPrompter_.get();
+    treeHooks().prompter = prompter_;
+}
+
+IPrompter& MainWindow::prompter() {
+    return *prompter_;
+}
+
+bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
+    if (!item || !acq_->isUsedByAcquisition(*item))
+        return false;
+    prompter().showMessage("This item is being measured. Stop the acquisition first.", PromptKind::Error);
     return true;
 }
 
-void MainWindow::openDataFileDialog() {
-    const QString name = QFileDialog::getOpenFileName(this, tr("Open data file"), QString(),
-                                                      tr("Text data (*.txt *.csv *.dat *.xy);;All files (*)"));
-    if (name.isEmpty())
+// --- IAcquisitionHost ------------------------------------------------------------------------------------
+
+TExperimentItem* MainWindow::selectedItem() const {
+    return focusedItem();
+}
+
+TExperimentItem* MainWindow::shownItem() const {
+    return dispItem_;
+}
+
+void MainWindow::setShownViewEnabled(bool enabled) {
+    if (dispFrame_)
+        dispFrame_->setEnabled(enabled);
+}
+
+void MainWindow::redrawShownRegion(TXPSRegion& region) {
+    auto* view = qobject_cast<RegionChartView*>(dispFrame_);
+    if (!view)
         return;
-    QString error;
-    if (!showDataFile(QFileInfo(name).absoluteFilePath(), &error))
-        reportError(tr("Open data file"), error);
+    for (TXPSRegion* r : view->regions())
+        if (r == &region) {
+            view->redraw(true);
+            return;
+        }
 }
 
-void MainWindow::showAbout() {
-    QMessageBox::about(this, tr("About Ordexa"),
-                       tr("<b>Ordexa</b> %1<br>Measuring and processing electron-spectroscopy data.<br><br>"
-                          "Settings: %2")
-                           .arg(QString::fromStdString(getApplicationVersion({}, true)),
-                                QString::fromStdString(settingsFile().string()).toHtmlEscaped()));
+void MainWindow::refreshShownView() {
+    updateViews();
 }
 
-void MainWindow::reportError(const QString& title, const QString& message) {
-    QMessageBox::warning(this, title, message);
+void MainWindow::repaintTree() {
+    // Any thread may ask; the repaint happens on the GUI thread.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            model_->repaintAll();
+            tree_->viewport()->update();
+        },
+        Qt::QueuedConnection);
 }
+
+void MainWindow::reportError(const QString& message) {
+    QMessageBox::critical(this, QStringLiteral("Error"), message);
+}
+
+// --- closing ---------------------------------------------------------------------------------------------
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    if (progress_->running()) {
+        event->ignore();
+        return;
+    }
+    if (acq_->acqState() != 0 || acq_->analyzerConnected()) {
+        QMessageBox::information(this, QStringLiteral("Ordexa"), QStringLiteral("Can't close while analyzer connected."));
+        event->ignore();
+        return;
+    }
+    if (!model_->roots().empty() &&
+        !prompter().askYesNo("Are you sure to close Ordexa?\r\rAny changes will be lost!\r\r(Ordexa doesn't track "
+                             "changes of your data.\rYou must save them manually, if you need it)",
+                             PromptKind::Warning)) {
+        event->ignore();
+        return;
+    }
+    tree_->selectionModel()->clearSelection();
+    clearViews();
     if (!placementSaved_) {
         try {
             saveWindowPlacement(*this, kPlacementSection);
             placementSaved_ = true;
         } catch (const EOrdexaError& e) {
             // Closing goes on: a lost window placement is no reason to keep the user in.
-            reportError(tr("Saving settings"), QString::fromStdString(e.message()));
+            prompter().showMessage(e.message(), PromptKind::Error);
         }
     }
     event->accept();

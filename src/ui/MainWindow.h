@@ -1,42 +1,187 @@
 #pragma once
-// The program's one main window: the experiment tree on the left, the view of the selected item on
-// the right, menus and a status line.
-#include <QMainWindow>
+// The program's one main window: the experiment tree with the progress bar below it on the left,
+// the view of the selected items on the right, the menus, the tool bar with the acquisition control,
+// and the status bar. It owns the open documents (through the tree model) and the recent-file list,
+// and is the progress display and the prompter of the core while it lives.
+//
+// Implementation files by topic: MainWindow.cpp (window, tree, close query, acquisition host),
+// MainWindowMenus.cpp (menus, tool bar, context menu), MainWindowDocuments.cpp (open, save, recent
+// files, drop, export, update/append), MainWindowItems.cpp (new items, delete, mark),
+// MainWindowViews.cpp (the view area).
+#include "data/ExperimentItem.h"
+#include "ui/AcquisitionControl.h"
+#include "ui/ExperimentTreeDelegate.h"
+#include "ui/logic/RecentFiles.h"
 
-class QCustomPlot;
+#include <QMainWindow>
+#include <QStringList>
+
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+class QAction;
 class QLabel;
+class QMenu;
+class QProgressBar;
+class QTimer;
+class QToolBar;
+class QToolButton;
 class QTreeView;
-class QStandardItemModel;
+class QVBoxLayout;
 
 namespace ordexa {
 
-class MainWindow : public QMainWindow {
+class ExperimentTreeModel;
+class GuiPrompter;
+class IPrompter;
+class ProgressDisplay;
+class ProgressScope;
+struct NewMenuEntry;
+struct TreeHooks;
+
+class MainWindow : public QMainWindow, public IAcquisitionHost {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
     ~MainWindow() override;
 
-    QCustomPlot* chart() const { return chart_; }
+    ExperimentTreeModel& model() const { return *model_; }
+    QTreeView* tree() const { return tree_; }
+    AcquisitionControl& acquisition() const { return *acq_; }
+    ProgressDisplay& progress() const { return *progress_; }
+    RecentFiles& recentFiles() { return recent_; }
+    // Questions and messages go here (tests put scripted answers in); null restores the dialogs.
+    void setPrompter(IPrompter* prompter);
 
-    // Reads a plain-text/CSV file of numbers and shows it in the chart; false (with the reason in
-    // `error`) when the file cannot be read.
-    bool showDataFile(const QString& fileName, QString* error = nullptr);
+    // --- documents ---------------------------------------------------------------------------------
+
+    // Loads each file and puts it into the tree. `filterIndex` is the open dialog's type (1-based,
+    // 0 unknown, -1 dropped); with `ignoreErrors` failures are not reported.
+    void openFiles(const QStringList& files, int filterIndex, bool ignoreErrors);
+    // The Open command: the dialog, then openFiles.
+    void openWithDialog();
+    // Saves the item to `path` as its kind is saved (typeIndex 1 text, 2 binary where a kind has
+    // both). True when written; otherwise `error` says why and the item is unchanged.
+    bool saveItemTo(TExperimentItem& item, const QString& path, int typeIndex = 1, QString* error = nullptr);
+    // Save As through the dialog; true when a file was written.
+    bool saveAs(TExperimentItem* item);
+    void saveAll();
+    // Closes the document holding `item` (asking first with `ask`); refused while it is measured.
+    bool closeDocument(TExperimentItem* item, bool ask);
+    // Files dropped on the window (folders are walked).
+    void dropPaths(const std::vector<std::filesystem::path>& paths);
+    // An open request of a second start of the program.
+    void openRequested(const QString& path, int filterIndex);
+
+    // --- items -------------------------------------------------------------------------------------
+
+    // The New menu entry: creates the item and places it; returns it (nullptr when nothing was
+    // placed). `replace` is "Change item to".
+    TExperimentItem* insertNew(const NewMenuEntry& entry, bool replace = false);
+    // Deletes the selected items (with the questions of the tree).
+    void deleteSelected();
+    void toggleMark();
+    const TExperimentItem* markedItem() const { return paintState_.markedItem; }
+
+    // --- selection and views -----------------------------------------------------------------------
+
+    TExperimentItem* focusedItem() const;
+    std::vector<TExperimentItem*> selectedItems() const;
+    void selectItem(TExperimentItem* item);
+    // Rebuilds the view area from the selection now (the tree waits 50 ms after a change).
+    void updateViews();
+    QWidget* currentView() const { return dispFrame_; }
+    TExperimentItem* dispItem() const { return dispItem_; }
+
+    // --- IAcquisitionHost --------------------------------------------------------------------------
+
+    TExperimentItem* selectedItem() const override;
+    TExperimentItem* shownItem() const override;
+    void setShownViewEnabled(bool enabled) override;
+    void redrawShownRegion(TXPSRegion& region) override;
+    void refreshShownView() override;
+    void repaintTree() override;
+    void reportError(const QString& message) override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
+    // MainWindowMenus.cpp
+    void buildActions();
     void buildMenus();
-    void openDataFileDialog();
-    void showAbout();
-    // Reports an error and lets the program go on.
-    void reportError(const QString& title, const QString& message);
+    void buildToolBar();
+    QMenu* buildNewMenu(QWidget* parent, bool changeMode);
+    void showTreeContextMenu(const QPoint& pos);
+    void rebuildRecentMenu();
+    void rebuildWindowMenu();
+    void showAboutPanel();
+    void registerFileTypesCommand();
+    void printSetup();
 
+    // MainWindowDocuments.cpp
+    void addFileToHistory(const QString& fileName, int filterIndex);
+    void exportAllFitData();
+    void exportTree();
+    void updateAppend();
+    void copyPaths();
+    bool runGuarded(const std::function<void()>& job);
+
+    // MainWindowItems.cpp
+    void expandChildren(bool expand);
+    void autoColorizeChildren();
+
+    // MainWindowViews.cpp
+    void clearViews();
+    void showView(QWidget* view, TExperimentItem* item);
+    void forgetItem(TExperimentItem* item);
+    void treeDoubleClicked();
+
+    void buildTree(QWidget* parent);
+    void buildStatusBar();
+    IPrompter& prompter();
+    void expandNew(TExperimentItem* item, bool oneLevel);
+    bool refuseIfMeasured(TExperimentItem* item);
+
+    ExperimentTreeModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
-    QStandardItemModel* treeModel_ = nullptr;
-    QCustomPlot* chart_ = nullptr;
-    QLabel* statusText_ = nullptr;
+    TreePaintState paintState_;
+    QProgressBar* progressBar_ = nullptr;
+    QLabel* progressAnimation_ = nullptr;
+    std::vector<QLabel*> statusPanels_;
+    QWidget* viewArea_ = nullptr;
+    QVBoxLayout* viewLayout_ = nullptr;
+    QWidget* aboutPanel_ = nullptr;
+    QWidget* dispFrame_ = nullptr;
+    TExperimentItem* dispItem_ = nullptr;
+    QTimer* selectionTimer_ = nullptr;
+    bool skipTreeChange_ = false;
+
+    std::unique_ptr<GuiPrompter> guiPrompter_;
+    IPrompter* prompter_ = nullptr;
+    std::unique_ptr<TreeHooks> previousHooks_;
+    std::unique_ptr<ProgressDisplay> progress_;
+    std::unique_ptr<ProgressScope> progressScope_;
+    std::unique_ptr<AcquisitionControl> acq_;
+    RecentFiles recent_;
+
+    QToolBar* toolBar_ = nullptr;
+    QMenu* newMenu_ = nullptr;
+    QMenu* recentMenu_ = nullptr;
+    QMenu* windowMenu_ = nullptr;
+    QAction* showColorsAction_ = nullptr;
+    QAction* blendAction_ = nullptr;
+    QAction* saveAsAction_ = nullptr;
+    QAction* saveAllAction_ = nullptr;
+    QAction* openAction_ = nullptr;
+    QAction* deleteAction_ = nullptr;
+    QAction* markAction_ = nullptr;
+    QAction* closeDocAction_ = nullptr;
     bool placementSaved_ = false;
+    bool closing_ = false;
 };
 
 } // namespace ordexa

@@ -1,0 +1,63 @@
+#include "ui/GuiPrompter.h"
+
+#include <QGuiApplication>
+#include <QMessageBox>
+
+namespace ordexa {
+
+QString messageText(const std::string& text) {
+    QString s = QString::fromStdString(text);
+    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return s;
+}
+
+namespace {
+QMessageBox::Icon iconOf(PromptKind kind) {
+    switch (kind) {
+    case PromptKind::Warning:
+        return QMessageBox::Warning;
+    case PromptKind::Confirmation:
+        return QMessageBox::Question;
+    case PromptKind::Information:
+        return QMessageBox::Information;
+    case PromptKind::Error:
+        return QMessageBox::Critical;
+    }
+    return QMessageBox::NoIcon;
+}
+
+QString captionOf(PromptKind kind) {
+    switch (kind) {
+    case PromptKind::Warning:
+        return QStringLiteral("Warning");
+    case PromptKind::Confirmation:
+        return QStringLiteral("Confirm");
+    case PromptKind::Information:
+        return QStringLiteral("Information");
+    case PromptKind::Error:
+        return QStringLiteral("Error");
+    }
+    return QStringLiteral("Ordexa");
+}
+} // namespace
+
+bool GuiPrompter::askYesNo(const std::string& text, PromptKind kind) {
+    QMessageBox box(iconOf(kind), captionOf(kind), messageText(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    return box.exec() == QMessageBox::Yes;
+}
+
+void GuiPrompter::showMessage(const std::string& text, PromptKind kind) {
+    QMessageBox box(iconOf(kind), captionOf(kind), messageText(text), QMessageBox::Ok, parent_);
+    box.exec();
+}
+
+bool GuiPrompter::ctrlHeld() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
+}
+
+bool GuiPrompter::shiftHeld() const {
+    return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
+}
+
+} // namespace ordexa

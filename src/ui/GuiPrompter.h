@@ -1,0 +1,27 @@
+#pragma once
+// Questions and messages of the core and the commands as message boxes, and the keyboard state the
+// tree's insertion rules look at.
+#include "data/TreeObserver.h"
+
+#include <QString>
+
+class QWidget;
+
+namespace ordexa {
+
+class GuiPrompter : public IPrompter, public IKeyboardState {
+public:
+    explicit GuiPrompter(QWidget* parent) : parent_(parent) {}
+    bool askYesNo(const std::string& text, PromptKind kind) override;
+    void showMessage(const std::string& text, PromptKind kind) override;
+    bool ctrlHeld() const override;
+    bool shiftHeld() const override;
+
+private:
+    QWidget* parent_;
+};
+
+// The program's message texts use CR (and CR LF) for line breaks; Qt wants LF.
+QString messageText(const std::string& text);
+
+} // namespace ordexa

@@ -1,0 +1,422 @@
+// The main window's documents: open, save, save all, recent files, drop, close, export, update.
+#include "ui/MainWindow.h"
+
+#include "data/ExperimentFolder.h"
+#include "data/FileDispatch.h"
+#include "data/StringListFile.h"
+#include "data/XPSRegion.h"
+#include "support/Errors.h"
+#include "support/TextUtils.h"
+#include "ui/ErrorReport.h"
+#include "ui/GuiPrompter.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/logic/DropWalk.h"
+#include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/OpenTarget.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLabel>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <set>
+
+namespace ordexa {
+
+namespace {
+
+const QStringList& openFilters() {
+    static const QStringList filters = {
+        QStringLiteral("*.* (*)"),
+        QStringLiteral("XPD (*.xpd)"),
+        QStringLiteral("XPS Region (*.xps)"),
+        QStringLiteral("Experiment (*.exp)"),
+        QStringLiteral("Specs XY (*.xy)"),
+        QStringLiteral("Specs XML (*.xml)"),
+        QStringLiteral("Igor ITX (*.itx)"),
+        QStringLiteral("Raw XY/CSV (*)"),
+        QStringLiteral("EDAC output (*.pd)"),
+        QStringLiteral("EDAC Cluster file (*.cls)"),
+        QStringLiteral("Spectra/DAT125 file (*)"),
+        QStringLiteral("Japan SPE file (*.spe)"),
+        QStringLiteral("ARE file (*.are)"),
+        QStringLiteral("Omicron DAT file (*.dat)"),
+    };
+    return filters;
+}
+
+std::filesystem::path toPath(const QString& s) {
+    return std::filesystem::path(s.toStdString());
+}
+
+class WaitCursor {
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+};
+
+bool isFolderKind(const TExperimentItem& item) {
+    return item.kind() == ItemKind::Folder || item.kind() == ItemKind::File;
+}
+
+void showTextWindow(QWidget* parent, const QString& title, const QString& text) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle(title);
+    dialog.setSizeGripEnabled(true);
+    dialog.resize(560, 480);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* edit = new QPlainTextEdit(&dialog);
+    edit->setReadOnly(true);
+    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    edit->setPlainText(text);
+    layout->addWidget(edit, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    layout->addWidget(buttons);
+    dialog.exec();
+}
+
+} // namespace
+
+bool MainWindow::runGuarded(const std::function<void()>& job) {
+    try {
+        job();
+        progress_->finish();
+        return true;
+    } catch (const std::exception& e) {
+        progress_->finish();
+        showErrorReport(e, this);
+        return false;
+    }
+}
+
+void MainWindow::addFileToHistory(const QString& fileName, int filterIndex) {
+    try {
+        recent_.add(fileName.toStdString(), filterIndex);
+    } catch (const EOrdexaError& e) {
+        // The file itself is fine; only the list could not be written.
+        statusPanels_[0]->setText(QString::fromStdString(e.message()));
+    }
+}
+
+void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignoreErrors) {
+    if (files.isEmpty() || progress_->running())
+        return;
+    WaitCursor wait;
+    OpenTarget target(*model_, focusedItem());
+    TExperimentItem* lastPlaced = nullptr;
+    for (int i = 0; i < files.size(); ++i) {
+        // A relative name is taken against the working folder once, here; nothing else sees it.
+        const QString file = QFileInfo(files[i]).absoluteFilePath();
+        try {
+            ExperimentItemPtr item = loadFromFile(toPath(file), filterIndex, ignoreErrors);
+            progress_->finish();
+            TExperimentItem* placed = target.place(std::move(item), toPath(file), i);
+            if (!placed)
+                continue;
+            lastPlaced = placed;
+            const QModelIndex index = model_->indexFromItem(placed);
+            tree_->collapse(index);
+            for (TExperimentItem* sub : model_->allItems())
+                if (sub->isParent(placed))
+                    tree_->collapse(model_->indexFromItem(sub));
+            if (files.size() == 1)
+                tree_->expand(index);
+            if (TExperimentItem* t = target.target())
+                tree_->expand(model_->indexFromItem(t));
+            addFileToHistory(file, filterIndex);
+        } catch (const EUserBreak& e) {
+            progress_->finish();
+            // The file is fine; the user broke off.
+            if (!ignoreErrors)
+                prompter().showMessage("Error during loading " + file.toStdString() + "\r\n" + e.message(),
+                                       PromptKind::Error);
+        } catch (const EOrdexaError& e) {
+            progress_->finish();
+            recent_.remove(file.toStdString());
+            if (!ignoreErrors)
+                prompter().showMessage("Error during loading " + file.toStdString() + "\r\n" + e.message(),
+                                       PromptKind::Error);
+        } catch (const std::exception& e) {
+            progress_->finish();
+            if (!ignoreErrors)
+                prompter().showMessage("Error during loading " + file.toStdString() + "\r\n" + e.what(),
+                                       PromptKind::Error);
+        }
+    }
+    if (lastPlaced) {
+        selectItem(lastPlaced);
+        tree_->setFocus();
+    }
+}
+
+void MainWindow::openWithDialog() {
+    QFileDialog dialog(this, QStringLiteral("Open"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(openFilters());
+    if (dialog.exec() != QDialog::Accepted)
+        return;
+    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    openFiles(dialog.selectedFiles(), filterIndex, false);
+}
+
+void MainWindow::openRequested(const QString& path, int filterIndex) {
+    if (progress_->running() || QApplication::activeModalWidget()) {
+        // Another command is running: the request waits until it is over.
+        QTimer::singleShot(200, this, [this, path, filterIndex] { openRequested(path, filterIndex); });
+        return;
+    }
+    openFiles({path}, filterIndex, false);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    if (event->mimeData()->hasUrls())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    std::vector<std::filesystem::path> paths;
+    for (const QUrl& url : event->mimeData()->urls())
+        if (url.isLocalFile())
+            paths.push_back(toPath(url.toLocalFile()));
+    event->acceptProposedAction();
+    dropPaths(paths);
+}
+
+void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
+    const DroppedFiles dropped = collectDroppedFiles(paths);
+    if (dropped.files.empty())
+        return;
+    if (TExperimentItem* item = focusedItem()) {
+        TExperimentItem* root = item;
+        while (TExperimentItem* p = model_->treeParent(root))
+            root = p;
+        selectItem(root);
+    }
+    QStringList files;
+    for (const auto& f : dropped.files)
+        files << QString::fromStdString(f.string());
+    openFiles(files, -1, true);
+    if (dropped.truncated)
+        statusPanels_[0]->setText(QStringLiteral("Only the first %1 dropped files were opened").arg(dropped.files.size()));
+}
+
+// --- saving ----------------------------------------------------------------------------------------------
+
+bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int typeIndex, QString* error) {
+    (void)typeIndex; // one form each for the kinds saved here
+    const std::filesystem::path file = toPath(QFileInfo(path).absoluteFilePath());
+    try {
+        WaitCursor wait;
+        if (item.kind() == ItemKind::Region) {
+            static_cast<TXPSRegion&>(item).saveToTxtFile(file);
+            progress_->finish();
+            return true;
+        }
+        if (isFolderKind(item)) {
+            static_cast<TExperimentFolder&>(item).saveToTxtFile(file);
+            progress_->finish();
+            item.fileName = file;
+            addFileToHistory(QString::fromStdString(file.string()), 0);
+            return true;
+        }
+        if (error)
+            *error = QStringLiteral("Items of this kind are not saved on their own.");
+        return false;
+    } catch (const EOrdexaError& e) {
+        progress_->finish();
+        if (error)
+            *error = QString::fromStdString(e.message());
+        return false;
+    }
+}
+
+bool MainWindow::saveAs(TExperimentItem* item) {
+    if (!item)
+        return false;
+    QString filter, suffix;
+    if (item->kind() == ItemKind::Region) {
+        filter = QStringLiteral("Text file (*.xps)");
+        suffix = QStringLiteral("xps");
+    } else if (isFolderKind(*item)) {
+        filter = QStringLiteral("Experiment (*.exp)");
+        suffix = QStringLiteral("exp");
+    } else {
+        return false;
+    }
+    QString suggested;
+    if (!item->fileName.empty()) {
+        std::filesystem::path p = item->fileName;
+        suggested = QString::fromStdString(p.replace_extension().string());
+    } else {
+        suggested = QString::fromStdString(StrToFileNameSafeStr(item->Title));
+    }
+    QFileDialog dialog(this, QStringLiteral("Save As"), suggested);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(filter);
+    dialog.setDefaultSuffix(suffix);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    const QString path = dialog.selectedFiles().front();
+    QString error;
+    if (!saveItemTo(*item, path, 1, &error)) {
+        prompter().showMessage("Error while saving [" + item->Title + "]: \"" + path.toStdString() + "\"\r" +
+                                   error.toStdString(),
+                               PromptKind::Error);
+        return false;
+    }
+    updateViews();
+    return true;
+}
+
+void MainWindow::saveAll() {
+    const ItemList& roots = model_->roots();
+    if (roots.empty())
+        return;
+    std::set<std::filesystem::path> seen;
+    for (const auto& root : roots) {
+        if (root->fileName.empty())
+            continue;
+        if (!seen.insert(root->fileName).second) {
+            prompter().showMessage("Cann't save!\rSome experiment files are opened more than once\r([" + root->Title +
+                                       "]: \"" + root->fileName.string() + "\")",
+                                   PromptKind::Error);
+            return;
+        }
+    }
+    if (!prompter().askYesNo("Really save and OVERWRITE all opened experiment files?", PromptKind::Confirmation))
+        return;
+    bool failed = false;
+    std::vector<TExperimentItem*> items;
+    for (const auto& root : roots)
+        items.push_back(root.get());
+    for (TExperimentItem* item : items) {
+        if (!model_->contains(item))
+            continue;
+        if (!item->fileName.empty() && asciiLower(item->fileName.extension().string()) == ".exp") {
+            QString error;
+            if (!saveItemTo(*item, QString::fromStdString(item->fileName.string()), 1, &error)) {
+                prompter().showMessage("Error while saving [" + item->Title + "]: \"" + item->fileName.string() +
+                                           "\"\r" + error.toStdString(),
+                                       PromptKind::Error);
+                failed = true;
+            }
+        } else {
+            selectItem(item);
+            if (!saveAs(item))
+                failed = true;
+        }
+    }
+    if (failed)
+        prompter().showMessage("Some files were not saved!", PromptKind::Error);
+    updateViews();
+}
+
+bool MainWindow::closeDocument(TExperimentItem* item, bool ask) {
+    if (!item || !model_->contains(item))
+        return false;
+    TExperimentItem* root = item;
+    while (TExperimentItem* p = model_->treeParent(root))
+        root = p;
+    if (refuseIfMeasured(root))
+        return false;
+    if (ask && !prompter().askYesNo("Close [" + root->Title +
+                                        "]?\r\rChanges since it was last saved will be lost.",
+                                    PromptKind::Warning))
+        return false;
+    return model_->deleteItem(root, false);
+}
+
+// --- export and update -----------------------------------------------------------------------------------
+
+void MainWindow::exportAllFitData() {
+    QFileDialog dialog(this, QStringLiteral("Export all fit data"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
+    dialog.setDefaultSuffix(QStringLiteral("txt"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::filesystem::path file = toPath(dialog.selectedFiles().front());
+    runGuarded([&] {
+        StringList lines;
+        for (TExperimentItem* item : model_->allItems()) {
+            if (item->kind() != ItemKind::Region)
+                continue;
+            auto* region = static_cast<TXPSRegion*>(item);
+            if (region->fitcurve.peakCount() < 1)
+                continue;
+            region->fitcurve.update(&region->DispData, -1);
+            lines.push_back("[" + region->Title + "]");
+            region->fitcurve.saveToStringList(lines);
+        }
+        SaveStringList_UTF8(lines, file);
+    });
+}
+
+void MainWindow::exportTree() {
+    QStringList lines;
+    std::function<void(const QModelIndex&, int)> visit = [&](const QModelIndex& parent, int depth) {
+        for (int row = 0; row < model_->rowCount(parent); ++row) {
+            const QModelIndex i = model_->index(row, 0, parent);
+            lines << QString(depth, QLatin1Char('\t')) + i.data().toString();
+            if (tree_->isExpanded(i))
+                visit(i, depth + 1);
+        }
+    };
+    visit({}, 0);
+    showTextWindow(this, QStringLiteral("Tree"), lines.join(QLatin1Char('\n')));
+}
+
+void MainWindow::updateAppend() {
+    TExperimentItem* target = focusedItem();
+    if (!target || !isFolderKind(*target))
+        return;
+    QFileDialog dialog(this, QStringLiteral("Update / Append experiment"));
+    dialog.setFileMode(QFileDialog::ExistingFiles);
+    dialog.setNameFilters(openFilters());
+    if (!target->fileName.empty())
+        dialog.selectFile(QString::fromStdString(target->fileName.string()));
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    for (TExperimentItem* item : model_->allItems())
+        item->nodeState.clear();
+    model_->repaintAll();
+    if (!accepted)
+        return;
+    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    // Replacing an item restarts the views: what was expanded is found again by its path.
+    QStringList expanded;
+    for (TExperimentItem* item : model_->allItems())
+        if (tree_->isExpanded(model_->indexFromItem(item)))
+            expanded << QString::fromStdString(item->path(nullptr, &model_->roots()));
+    for (const QString& file : dialog.selectedFiles()) {
+        runGuarded([&] {
+            ExperimentItemPtr loaded = loadFromFile(toPath(file), filterIndex, false);
+            progress_->finish();
+            if (model_->contains(target))
+                UpdateAppend(*target, *loaded);
+        });
+    }
+    for (const QString& p : expanded)
+        if (TExperimentItem* item = pathToExpItem(p.toStdString(), nullptr, &model_->roots()))
+            tree_->expand(model_->indexFromItem(item));
+    tree_->viewport()->update();
+}
+
+void MainWindow::copyPaths() {
+    QStringList paths;
+    for (TExperimentItem* item : selectedItems())
+        paths << QString::fromStdString(item->path(nullptr, &model_->roots()));
+    QApplication::clipboard()->setText(paths.join(QStringLiteral("\r\n")));
+}
+
+} // namespace ordexa

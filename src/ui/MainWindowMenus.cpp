@@ -1,0 +1,254 @@
+// The main window's menus, tool bar and the tree's context menu.
+#include "ui/MainWindow.h"
+
+#include "data/AppFolders.h"
+#include "data/Version.h"
+#include "ui/FileTypeRegistration.h"
+#include "ui/TreeIcons.h"
+#include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/NewItems.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPageSetupDialog>
+#include <QPrinter>
+#include <QPushButton>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace ordexa {
+
+void MainWindow::buildActions() {
+    openAction_ = new QAction(QStringLiteral("&Open..."), this);
+    openAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
+    openAction_->setStatusTip(QStringLiteral("Open an existing file"));
+    openAction_->setToolTip(QStringLiteral("Open an existing file"));
+    connect(openAction_, &QAction::triggered, this, &MainWindow::openWithDialog);
+
+    saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
+    saveAsAction_->setStatusTip(QStringLiteral("Save current file under a new name"));
+    saveAsAction_->setToolTip(QStringLiteral("Save current file under a new name"));
+    connect(saveAsAction_, &QAction::triggered, this, [this] { saveAs(focusedItem()); });
+
+    saveAllAction_ = new QAction(QStringLiteral("Save A&ll"), this);
+    saveAllAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
+    saveAllAction_->setStatusTip(QStringLiteral("Save all files, if aren't opened more than once"));
+    saveAllAction_->setToolTip(QStringLiteral("Save all files, if aren't opened more than once"));
+    connect(saveAllAction_, &QAction::triggered, this, &MainWindow::saveAll);
+
+    closeDocAction_ = new QAction(QStringLiteral("&Close experiment"), this);
+    closeDocAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
+    closeDocAction_->setStatusTip(QStringLiteral("Close the experiment of the selected item"));
+    connect(closeDocAction_, &QAction::triggered, this, [this] { closeDocument(focusedItem(), true); });
+
+    showColorsAction_ = new QAction(QStringLiteral("Colors"), this);
+    showColorsAction_->setCheckable(true);
+    showColorsAction_->setToolTip(QStringLiteral("Show item's colors"));
+    showColorsAction_->setStatusTip(QStringLiteral("Show item's colors"));
+    connect(showColorsAction_, &QAction::toggled, this, [this](bool on) {
+        paintState_.showItemColors = on;
+        tree_->viewport()->update();
+    });
+    blendAction_ = new QAction(QStringLiteral("Blend"), this);
+    blendAction_->setCheckable(true);
+    blendAction_->setToolTip(QStringLiteral("Blend non-data items "));
+    blendAction_->setStatusTip(QStringLiteral("Blend non-data items "));
+    connect(blendAction_, &QAction::toggled, this, [this](bool on) {
+        paintState_.blendNonData = on;
+        tree_->viewport()->update();
+    });
+
+    // Shortcuts of the tree only: they pause while a title is edited (the editor has the focus).
+    deleteAction_ = new QAction(QStringLiteral("Delete from memory"), tree_);
+    deleteAction_->setShortcut(QKeySequence(Qt::Key_Delete));
+    deleteAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(deleteAction_, &QAction::triggered, this, &MainWindow::deleteSelected);
+    tree_->addAction(deleteAction_);
+    markAction_ = new QAction(QStringLiteral("Mark item"), tree_);
+    markAction_->setShortcut(QKeySequence(Qt::Key_Space));
+    markAction_->setShortcutContext(Qt::WidgetShortcut);
+    connect(markAction_, &QAction::triggered, this, &MainWindow::toggleMark);
+    tree_->addAction(markAction_);
+}
+
+QMenu* MainWindow::buildNewMenu(QWidget* parent, bool changeMode) {
+    auto* menu = new QMenu(changeMode ? QStringLiteral("Change item to") : QStringLiteral("New"), parent);
+    for (const NewMenuEntry& entry : newMenuEntries()) {
+        if (changeMode && !isChangeToEntry(entry.tag))
+            continue;
+        QAction* a = menu->addAction(QString::fromStdString(entry.caption));
+        const int tag = entry.tag;
+        if (tag >= 0)
+            a->setIcon(QIcon(treeIcon(tag == xpsEntryTag ? 1 : tag)));
+        connect(a, &QAction::triggered, this, [this, entry, changeMode] { insertNew(entry, changeMode); });
+    }
+    return menu;
+}
+
+void MainWindow::buildMenus() {
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    file->addAction(openAction_);
+    file->addAction(saveAsAction_);
+    file->addAction(saveAllAction_);
+    file->addAction(closeDocAction_);
+    file->addSeparator();
+    file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);
+    file->addAction(QStringLiteral("&Register file extention associations"), this,
+                    &MainWindow::registerFileTypesCommand);
+    file->addAction(QStringLiteral("Pr&int Setup..."), this, &MainWindow::printSetup);
+    file->addSeparator();
+    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+
+    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    edit->addAction(QStringLiteral("Copy path(s)"), this, &MainWindow::copyPaths);
+
+    newMenu_ = buildNewMenu(this, false);
+
+    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    if (QAction* panel = acq_->panelAction())
+        tools->addAction(panel);
+
+    windowMenu_ = menuBar()->addMenu(QStringLiteral("Window"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
+
+    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&About..."), this, &MainWindow::showAboutPanel);
+
+    // The about panel lives at the top of the view area, hidden until asked for.
+    aboutPanel_ = new QFrame(viewArea_);
+    static_cast<QFrame*>(aboutPanel_)->setFrameStyle(QFrame::StyledPanel);
+    auto* aboutLayout = new QVBoxLayout(aboutPanel_);
+    auto* name = new QLabel(QStringLiteral("<b>Ordexa</b>"), aboutPanel_);
+    name->setStyleSheet(QStringLiteral("font-size: 18pt;"));
+    aboutLayout->addWidget(name);
+    aboutLayout->addWidget(new QLabel(QStringLiteral("Scientific data measurement and processing"), aboutPanel_));
+    aboutLayout->addWidget(new QLabel(QStringLiteral("Version ") +
+                                          QString::fromStdString(getApplicationVersion({}, true)),
+                                      aboutPanel_));
+    auto* hide = new QPushButton(QStringLiteral("Hide"), aboutPanel_);
+    connect(hide, &QPushButton::clicked, aboutPanel_, &QWidget::hide);
+    aboutLayout->addWidget(hide, 0, Qt::AlignLeft);
+    viewLayout_->insertWidget(0, aboutPanel_);
+    aboutPanel_->hide();
+}
+
+void MainWindow::buildToolBar() {
+    toolBar_ = addToolBar(QStringLiteral("Main"));
+    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto* insertButton = new QToolButton(toolBar_);
+    insertButton->setText(QStringLiteral("Insert"));
+    insertButton->setIcon(QIcon(treeIcon(4)));
+    insertButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    insertButton->setPopupMode(QToolButton::InstantPopup);
+    insertButton->setMenu(newMenu_);
+    toolBar_->addWidget(insertButton);
+
+    auto* openButton = new QToolButton(toolBar_);
+    openButton->setDefaultAction(openAction_);
+    openButton->setIcon(QIcon(treeIcon(0)));
+    openButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    openButton->setPopupMode(QToolButton::MenuButtonPopup);
+    recentMenu_ = new QMenu(openButton);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
+    openButton->setMenu(recentMenu_);
+    toolBar_->addWidget(openButton);
+
+    toolBar_->addAction(saveAsAction_);
+    toolBar_->addAction(saveAllAction_);
+    toolBar_->addSeparator();
+    toolBar_->addAction(showColorsAction_);
+    toolBar_->addAction(blendAction_);
+    toolBar_->addSeparator();
+    if (QAction* panel = acq_->panelAction())
+        toolBar_->addAction(panel);
+    acq_->addToToolBar(toolBar_);
+}
+
+void MainWindow::rebuildRecentMenu() {
+    recentMenu_->clear();
+    for (const RecentFile& entry : recent_.entries()) {
+        const QString path = QString::fromStdString(entry.path);
+        const int index = entry.filterIndex;
+        recentMenu_->addAction(path, this, [this, path, index] { openFiles({path}, index, false); });
+    }
+    if (recent_.entries().empty())
+        recentMenu_->addAction(QStringLiteral("(no recent files)"))->setEnabled(false);
+}
+
+void MainWindow::rebuildWindowMenu() {
+    windowMenu_->clear();
+    // The main window is the only window of the list until tool windows exist.
+    QAction* self = windowMenu_->addAction(windowTitle());
+    self->setCheckable(true);
+    self->setChecked(isActiveWindow());
+    connect(self, &QAction::triggered, this, [this] {
+        raise();
+        activateWindow();
+    });
+}
+
+void MainWindow::showTreeContextMenu(const QPoint& pos) {
+    const QModelIndex under = tree_->indexAt(pos);
+    if (under.isValid() && !tree_->selectionModel()->isSelected(under)) {
+        tree_->selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect);
+        updateViews();
+    }
+    TExperimentItem* item = focusedItem();
+    const bool any = item != nullptr;
+    const bool isFolder = any && (item->kind() == ItemKind::Folder || item->kind() == ItemKind::File);
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Save As ..."), this, [this, item] { saveAs(item); })->setEnabled(any);
+    menu.addAction(QStringLiteral("Update / Append experiment ..."), this, &MainWindow::updateAppend)->setEnabled(isFolder);
+    menu.addAction(closeDocAction_);
+    closeDocAction_->setEnabled(any);
+    menu.addSeparator();
+    menu.addMenu(buildNewMenu(&menu, false));
+    QMenu* change = buildNewMenu(&menu, true);
+    menu.addMenu(change);
+    change->setEnabled(any && (item->kind() == ItemKind::Item || item->kind() == ItemKind::Folder) &&
+                       item->Items.empty());
+    deleteAction_->setEnabled(any);
+    menu.addAction(deleteAction_);
+    markAction_->setText(any && item == paintState_.markedItem ? QStringLiteral("Unmark item")
+                                                                : QStringLiteral("Mark item"));
+    markAction_->setEnabled(any);
+    menu.addAction(markAction_);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Auto colorize children"), this, &MainWindow::autoColorizeChildren)->setEnabled(any);
+    QMenu* expand = menu.addMenu(QStringLiteral("Expand / Collapse"));
+    expand->setEnabled(any);
+    expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });
+    expand->addAction(QStringLiteral("Collapse children"), this, [this] { expandChildren(false); });
+    menu.addAction(QStringLiteral("Export tree ..."), this, &MainWindow::exportTree);
+    menu.exec(tree_->viewport()->mapToGlobal(pos));
+    deleteAction_->setEnabled(true);
+    markAction_->setEnabled(true);
+    closeDocAction_->setEnabled(true);
+}
+
+void MainWindow::showAboutPanel() {
+    tree_->selectionModel()->clearSelection();
+    aboutPanel_->show();
+}
+
+void MainWindow::registerFileTypesCommand() {
+    QString error;
+    if (!registerFileTypes(userDataHome(), QString::fromStdString(executablePath().string()), &error))
+        QMessageBox::critical(this, QStringLiteral("Error writing registry"),
+                              QStringLiteral("Please run Ordexa as administrator and try again"));
+}
+
+void MainWindow::printSetup() {
+    QPrinter printer;
+    QPageSetupDialog dialog(&printer, this);
+    dialog.exec();
+}
+
+} // namespace ordexa

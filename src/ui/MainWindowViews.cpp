@@ -1,0 +1,150 @@
+// The main window's view area: the view of the selected item, or one view of several selected
+// regions.
+#include "ui/MainWindow.h"
+
+#include "data/XPSRegion.h"
+#include "ui/ItemView.h"
+#include "ui/RegionChartView.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+#include <QItemSelectionModel>
+#include <QTimer>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace ordexa {
+
+namespace {
+
+// Whether an item of kind `k` is of the focused item's class or derived from it.
+bool sameOrDerived(ItemKind k, ItemKind focused) {
+    if (k == focused || focused == ItemKind::Item)
+        return true;
+    return focused == ItemKind::Folder && k == ItemKind::File;
+}
+
+} // namespace
+
+TExperimentItem* MainWindow::focusedItem() const {
+    const QModelIndex current = tree_->currentIndex();
+    if (current.isValid() && tree_->selectionModel()->isSelected(current))
+        return model_->itemFromIndex(current);
+    const QModelIndexList rows = tree_->selectionModel()->selectedRows();
+    return rows.isEmpty() ? nullptr : model_->itemFromIndex(rows.front());
+}
+
+std::vector<TExperimentItem*> MainWindow::selectedItems() const {
+    std::vector<TExperimentItem*> out;
+    for (const QModelIndex& i : tree_->selectionModel()->selectedRows())
+        if (TExperimentItem* item = model_->itemFromIndex(i))
+            out.push_back(item);
+    return out;
+}
+
+void MainWindow::selectItem(TExperimentItem* item) {
+    const QModelIndex index = model_->indexFromItem(item);
+    if (!index.isValid()) {
+        tree_->selectionModel()->clearSelection();
+        return;
+    }
+    for (QModelIndex p = index.parent(); p.isValid(); p = p.parent())
+        tree_->expand(p);
+    tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+    tree_->scrollTo(index);
+}
+
+void MainWindow::clearViews() {
+    if (dispFrame_) {
+        viewLayout_->removeWidget(dispFrame_);
+        dispFrame_->hide();
+        dispFrame_->deleteLater();
+    }
+    dispFrame_ = nullptr;
+    dispItem_ = nullptr;
+}
+
+void MainWindow::showView(QWidget* view, TExperimentItem* item) {
+    clearViews();
+    dispFrame_ = view;
+    dispItem_ = item;
+    viewLayout_->addWidget(view, 1);
+    view->show();
+    if (item && acq_->measuredItem() == item)
+        view->setEnabled(false);
+}
+
+void MainWindow::updateViews() {
+    selectionTimer_->stop();
+    std::vector<TExperimentItem*> selected = selectedItems();
+    if (selected.empty()) {
+        clearViews();
+        return;
+    }
+    TExperimentItem* focused = focusedItem();
+    if (selected.size() > 1) {
+        // The selection keeps only what is of the focused item's kind.
+        std::vector<TExperimentItem*> kept;
+        for (TExperimentItem* item : selected) {
+            if (sameOrDerived(item->kind(), focused->kind())) {
+                kept.push_back(item);
+            } else {
+                skipTreeChange_ = true;
+                tree_->selectionModel()->select(model_->indexFromItem(item), QItemSelectionModel::Deselect);
+                skipTreeChange_ = false;
+            }
+        }
+        selected = kept;
+    }
+    if (selected.size() > 1 && focused->kind() == ItemKind::Region) {
+        std::vector<TXPSRegion*> regions;
+        for (TExperimentItem* item : selected)
+            regions.push_back(static_cast<TXPSRegion*>(item));
+        showView(new RegionChartView(std::move(regions), viewArea_), nullptr);
+        return;
+    }
+    TExperimentItem* item = selected.size() == 1 ? selected.front() : focused;
+    if (item->kind() == ItemKind::Region) {
+        showView(new RegionChartView({static_cast<TXPSRegion*>(item)}, viewArea_), item);
+        return;
+    }
+    auto* view = new ItemView(*item, viewArea_);
+    connect(view, &ItemView::itemChanged, this, [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+    showView(view, item);
+}
+
+void MainWindow::forgetItem(TExperimentItem* item) {
+    if (!item)
+        return;
+    auto affected = [this, item](const TExperimentItem* shown) {
+        for (const TExperimentItem* p = shown; p; p = model_->treeParent(p))
+            if (p == item)
+                return true;
+        return false;
+    };
+    bool clear = dispItem_ && affected(dispItem_);
+    if (auto* chart = qobject_cast<RegionChartView*>(dispFrame_))
+        for (TXPSRegion* r : chart->regions())
+            clear = clear || affected(r);
+    if (clear)
+        clearViews();
+    if (paintState_.markedItem && affected(paintState_.markedItem))
+        paintState_.markedItem = nullptr;
+    if (paintState_.fitItem && affected(paintState_.fitItem))
+        paintState_.fitItem = nullptr;
+    // The selection changes with the removal: the view follows once the tree has settled.
+    QTimer::singleShot(0, this, [this] {
+        if (!dispFrame_)
+            updateViews();
+    });
+}
+
+void MainWindow::treeDoubleClicked() {
+    auto* chart = qobject_cast<RegionChartView*>(dispFrame_);
+    TExperimentItem* focused = focusedItem();
+    if (chart && !dispItem_ && focused && focused->kind() == ItemKind::Region) {
+        selectItem(focused);
+        updateViews();
+    }
+}
+
+} // namespace ordexa

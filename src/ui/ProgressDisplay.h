@@ -1,0 +1,58 @@
+#pragma once
+// The progress display of long operations on the GUI thread (loading, saving, fitting): the bar
+// under the tree with the percentage and a caption, redrawn at most every 50 ms. While a run lasts,
+// the user's input is held off (so no command can start inside another), except Escape, which
+// makes the next report answer 200: the caller breaks off. The duration of the last run goes to
+// the first status panel.
+#include "data/Progress.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+
+namespace ordexa {
+
+class ProgressDisplay : public QObject, public IProgress {
+    Q_OBJECT
+public:
+    // `bar` is shown during a run; `status` receives "<ms> ms" at its end; `animation` (may be null)
+    // shows a moving picture.
+    ProgressDisplay(QProgressBar* bar, QLabel* status, QLabel* animation, QObject* parent = nullptr);
+    ~ProgressDisplay() override;
+
+    int FitEvent(double percent) override;
+    void ProgressCaption(const std::string& text) override;
+
+    bool running() const { return running_; }
+    // Ends a run that an error cut short (no-op when none runs).
+    void finish();
+    // The text of the bar: "12.5%", with " - caption" when the caption is not blank.
+    static QString progressText(double percent, const QString& caption);
+
+signals:
+    void runFinished();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void start();
+    void redraw(double percent);
+
+    QProgressBar* bar_;
+    QLabel* status_;
+    QLabel* animation_;
+    QString caption_;
+    QElapsedTimer t0_;
+    QElapsedTimer lastRedraw_;
+    double percent_ = 0;
+    int frame_ = 0;
+    bool running_ = false;
+    bool escape_ = false;
+    bool inEvents_ = false;
+};
+
+} // namespace ordexa

@@ -1,0 +1,152 @@
+#include "ui/logic/NewItems.h"
+
+#include "data/ExperimentFolder.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
+#include "support/DateTime.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+namespace ordexa {
+
+const std::vector<NewMenuEntry>& newMenuEntries() {
+    // The scan kinds (angle diffraction, photon-energy, monochromator and time scans) come with the
+    // scan module.
+    static const std::vector<NewMenuEntry> entries = {
+        {"Experiment File", 0}, {"Folder", 4},     {"XPS", xpsEntryTag},
+        {"Region", 2},          {"Chart", 15},     {"Sputtering", 6},
+        {"Annealing", 7},       {"Sputtering of hot sample", 8},
+        {"Exposure", 12},       {"Deposition", 13}, {"LEED", 14},
+        {"Title", -1},          {"Notes (html)", 16},
+    };
+    return entries;
+}
+
+bool isChangeToEntry(int tag) {
+    switch (tag) {
+    case -1:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 12:
+    case 13:
+    case 14:
+        return true;
+    default:
+        return false;
+    }
+}
+
+ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
+    if (entry.tag == xpsEntryTag) {
+        auto set = std::make_unique<TXPS>();
+        set->Title = "Untitled XPS";
+        set->TimeStart = nowDateTime();
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = "Untitled Region";
+        set->Regions.push_back(std::move(region));
+        return set;
+    }
+    ExperimentItemPtr item = createItemByTag(entry.tag);
+    if (!item)
+        return nullptr;
+    switch (entry.tag) {
+    case 0:
+        item->Title = "Untitled Experiment";
+        break;
+    case 2:
+        item->Title = "Untitled Region";
+        break;
+    case 4:
+        item->Title = "Folder Untitled";
+        break;
+    default:
+        break;
+    }
+    if (item->kind() == ItemKind::File || item->kind() == ItemKind::Folder || item->kind() == ItemKind::Region)
+        item->TimeStart = nowDateTime();
+    return item;
+}
+
+InsertPlace chooseInsertPlace(const ExperimentTreeModel& model, TExperimentItem* selected,
+                              const TExperimentItem& item) {
+    InsertPlace place;
+    if (item.kind() == ItemKind::File) {
+        place.kind = InsertPlace::TopLevel;
+        return place;
+    }
+    if (!selected) {
+        if (model.roots().empty()) {
+            place.kind = InsertPlace::ChildOf;
+            place.newExperiment = true;
+            return place;
+        }
+        TExperimentItem* last = model.roots().back().get();
+        if (last->acceptAsChild(item)) {
+            place.kind = InsertPlace::ChildOf;
+            place.where = last;
+        }
+        return place;
+    }
+    if (selected->acceptAsChild(item)) {
+        place.kind = InsertPlace::ChildOf;
+        place.where = selected;
+        return place;
+    }
+    TExperimentItem* owner = model.treeParent(selected);
+    if (owner && selected->parent() && owner->acceptAsChild(item)) {
+        place.kind = InsertPlace::After;
+        place.where = selected;
+    }
+    return place;
+}
+
+TExperimentItem* placeNewItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item) {
+    if (!item)
+        return nullptr;
+    const InsertPlace place = chooseInsertPlace(model, selected, *item);
+    switch (place.kind) {
+    case InsertPlace::TopLevel:
+        return model.addRoot(std::move(item));
+    case InsertPlace::ChildOf: {
+        TExperimentItem* owner = place.where;
+        if (place.newExperiment) {
+            auto experiment = std::make_unique<TExperimentFile>();
+            experiment->TimeStart = nowDateTime();
+            owner = model.addRoot(std::move(experiment));
+        }
+        return model.insertItem(item, owner, dtChild);
+    }
+    case InsertPlace::After:
+        return model.insertItem(item, place.where, dtAfter);
+    case InsertPlace::Discard:
+        break;
+    }
+    return nullptr;
+}
+
+TExperimentItem* placeNewSet(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr set) {
+    if (!set)
+        return nullptr;
+    if (selected && (selected->kind() == ItemKind::Folder || selected->kind() == ItemKind::File))
+        return model.insertItem(set, selected, dtChild);
+    return model.addRoot(std::move(set));
+}
+
+TExperimentItem* replaceItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item) {
+    if (!selected || !item)
+        return nullptr;
+    item->Title = selected->Title;
+    item->Notes = selected->Notes;
+    item->NotesHTML = selected->NotesHTML;
+    TExperimentItem* placed = model.insertItem(item, selected, dtAfter);
+    if (!placed)
+        return nullptr;
+    if (!model.deleteItem(selected, false)) {
+        model.deleteItem(placed, false);
+        return selected;
+    }
+    return placed;
+}
+
+} // namespace ordexa

@@ -1,0 +1,47 @@
+#pragma once
+// The kinds of the New menu ("Insert" on the tool bar, "New" and "Change item to" in the tree's
+// context menu): what each entry creates and where the new item goes.
+#include "data/ExperimentItem.h"
+
+#include <string>
+#include <vector>
+
+namespace ordexa {
+
+class ExperimentTreeModel;
+
+struct NewMenuEntry {
+    std::string caption;
+    int tag = 0;
+};
+
+// The entries in menu order, limited to the kinds this build can create.
+const std::vector<NewMenuEntry>& newMenuEntries();
+// The entries "Change item to" offers (titles, folders and log items).
+bool isChangeToEntry(int tag);
+// The tag of the "XPS" entry (a spectrum set with one region).
+inline constexpr int xpsEntryTag = 1;
+
+// The new item of an entry, with its defaults; nullptr for a tag this build cannot create.
+ExperimentItemPtr createNewItem(const NewMenuEntry& entry);
+
+// Where CreateNode puts a new item.
+struct InsertPlace {
+    enum Kind { Discard, TopLevel, ChildOf, After } kind = Discard;
+    TExperimentItem* where = nullptr; // the parent (ChildOf) or the item before it (After)
+    bool newExperiment = false;       // the tree is empty: an "Untitled Experiment" comes first
+};
+InsertPlace chooseInsertPlace(const ExperimentTreeModel& model, TExperimentItem* selected,
+                              const TExperimentItem& item);
+
+// Places a new item by those rules. Returns it, or nullptr when no place accepts it (the item is
+// then freed).
+TExperimentItem* placeNewItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item);
+// "XPS": as last child of a selected folder, else at the end of the top level.
+TExperimentItem* placeNewSet(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr set);
+// "Change item to": the new item goes right after `selected`, takes over its title and notes, and
+// `selected` is deleted without a question. When that delete is refused the new item goes again.
+// Returns the item that is left selected.
+TExperimentItem* replaceItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item);
+
+} // namespace ordexa
