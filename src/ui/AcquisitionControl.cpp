@@ -181,7 +181,8 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
                                                          {"&Phoibos", "Phoibos analyzer"}};
     const QString stored = QString::fromStdString(getDefault("Ordexa", "Analyzer", "Simulation"));
     for (const auto& [caption, hint] : kinds) {
-        QAction* kind = d.analyzerMenu->addAction(QString::fromLatin1(caption));
+        auto* kind = new QAction(QString::fromLatin1(caption), this);
+        d.analyzerMenu->addAction(kind);
         kind->setObjectName(QStringLiteral("acqKind") + withoutAmpersand(QString::fromLatin1(caption)));
         kind->setToolTip(QString::fromLatin1(hint));
         kind->setStatusTip(QString::fromLatin1(hint));

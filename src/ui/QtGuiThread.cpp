@@ -19,14 +19,14 @@ struct QtGuiThread::Job {
 QtGuiThread::QtGuiThread(QWidget* window, QObject* parent) : QObject(parent), window_(window) {}
 
 QtGuiThread::~QtGuiThread() {
-    std::lock_guard<std::mutex> lock(mutex_);
-    closing_ = true;
-    for (const auto& job : queue_) {
+    std::lock_guard<std::mutex> lock(queue_->mutex);
+    queue_->closing = true;
+    for (const auto& job : queue_->jobs) {
         job->error = std::make_exception_ptr(EOrdexaError("The program is closing"));
         job->done = true;
     }
-    queue_.clear();
-    changed_.notify_all();
+    queue_->jobs.clear();
+    queue_->changed.notify_all();
 }
 
 bool QtGuiThread::onGuiThread() const {
@@ -40,19 +40,16 @@ void QtGuiThread::runSync(const std::function<void()>& job) {
     }
     auto entry = std::make_shared<Job>();
     entry->work = &job;
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        if (closing_)
-            throw EOrdexaError("The program is closing");
-        queue_.push_back(entry);
-        changed_.notify_all();
-    }
-    // The wake-up is dropped by Qt if this object is gone by then; the destructor has answered the
-    // job in that case.
+    const std::shared_ptr<Queue> queue = queue_;
+    std::unique_lock<std::mutex> lock(queue->mutex);
+    if (queue->closing)
+        throw EOrdexaError("The program is closing");
+    queue->jobs.push_back(entry);
+    queue->changed.notify_all();
+    // Posted under the lock: the destructor, which takes it first, cannot have run yet.
     QMetaObject::invokeMethod(
         this, [this] { runPendingJobs(); }, Qt::QueuedConnection);
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait(lock, [&] { return entry->done; });
+    queue->changed.wait(lock, [&] { return entry->done; });
     if (entry->error)
         std::rethrow_exception(entry->error);
 }
@@ -64,10 +61,10 @@ void QtGuiThread::runJob(Job& job) {
     } catch (...) {
         error = std::current_exception();
     }
-    std::lock_guard<std::mutex> lock(mutex_);
+    std::lock_guard<std::mutex> lock(queue_->mutex);
     job.error = error;
     job.done = true;
-    changed_.notify_all();
+    queue_->changed.notify_all();
 }
 
 int QtGuiThread::runPendingJobs() {
@@ -75,11 +72,11 @@ int QtGuiThread::runPendingJobs() {
     for (;;) {
         std::shared_ptr<Job> job;
         {
-            std::lock_guard<std::mutex> lock(mutex_);
-            if (queue_.empty())
+            std::lock_guard<std::mutex> lock(queue_->mutex);
+            if (queue_->jobs.empty())
                 return count;
-            job = queue_.front();
-            queue_.pop_front();
+            job = queue_->jobs.front();
+            queue_->jobs.pop_front();
         }
         runJob(*job);
         ++count;
@@ -87,8 +84,8 @@ int QtGuiThread::runPendingJobs() {
 }
 
 void QtGuiThread::waitForJob(std::chrono::milliseconds limit) {
-    std::unique_lock<std::mutex> lock(mutex_);
-    changed_.wait_for(lock, limit, [this] { return !queue_.empty(); });
+    std::unique_lock<std::mutex> lock(queue_->mutex);
+    queue_->changed.wait_for(lock, limit, [this] { return !queue_->jobs.empty(); });
 }
 
 void QtGuiThread::detachWindow() {

@@ -46,14 +46,18 @@ public:
 
 private:
     struct Job;
+    // Shared with the waiting workers, so that a worker woken by the destructor still has its lock.
+    struct Queue {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<std::shared_ptr<Job>> jobs;
+        bool closing = false;
+    };
     bool onGuiThread() const;
     void runJob(Job& job);
 
     QPointer<QWidget> window_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::deque<std::shared_ptr<Job>> queue_;
-    bool closing_ = false;
+    std::shared_ptr<Queue> queue_ = std::make_shared<Queue>();
 };
 
 } // namespace ordexa
