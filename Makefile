@@ -49,8 +49,19 @@ sanitize-core: deps
 	@cmake --build $(ASAN_BUILD)-core -j $(JOBS)
 	@cd $(ASAN_BUILD)-core && ctest --output-on-failure -j $(JOBS)
 
+# The programs, the desktop entry, the MIME types of .exp/.xps/.xpd and the icon; the desktop's
+# caches are refreshed when their tools are there (not for a staged DESTDIR install).
+PREFIX ?= /usr/local
 install: build
-	@cmake --install $(BUILD)
+	@install -D -m 755 $(BUILD)/src/ordexa $(DESTDIR)$(PREFIX)/bin/ordexa
+	@install -D -m 755 $(BUILD)/src/ordexa-cli $(DESTDIR)$(PREFIX)/bin/ordexa-cli
+	@install -D -m 644 packaging/ordexa.desktop $(DESTDIR)$(PREFIX)/share/applications/ordexa.desktop
+	@install -D -m 644 packaging/ordexa-mime.xml $(DESTDIR)$(PREFIX)/share/mime/packages/ordexa.xml
+	@install -D -m 644 packaging/ordexa.svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/ordexa.svg
+	@if [ -z "$(DESTDIR)" ]; then \
+	    if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi; \
+	    if command -v update-desktop-database >/dev/null; then update-desktop-database -q $(PREFIX)/share/applications; fi; \
+	fi
 
 clean:
 	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core

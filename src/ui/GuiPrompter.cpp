@@ -34,7 +34,7 @@ QString captionOf(PromptKind kind) {
     case PromptKind::Confirmation:
         return QStringLiteral("Confirm");
     case PromptKind::Information:
-        return QStringLiteral("Information");
+        return QStringLiteral("Ordexa");
     case PromptKind::Error:
         return QStringLiteral("Error");
     }

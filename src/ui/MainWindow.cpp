@@ -238,7 +238,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (acq_->acqState() != 0 || acq_->analyzerConnected()) {
-        QMessageBox::information(this, QStringLiteral("Ordexa"), QStringLiteral("Can't close while analyzer connected."));
+        prompter().showMessage("Can't close while analyzer connected.", PromptKind::Information);
         event->ignore();
         return;
     }

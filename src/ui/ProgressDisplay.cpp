@@ -66,7 +66,9 @@ int ProgressDisplay::FitEvent(double percent) {
         finish();
         return broke ? 200 : int(percent);
     }
-    if (percent <= 0 || !running_)
+    // A loop that reports 0 for its first step continues the run: an Escape pressed before it
+    // still counts.
+    if (!running_)
         start();
     percent_ = percent;
     if (!lastRedraw_.isValid() || lastRedraw_.elapsed() > 49) {

@@ -1,7 +1,6 @@
-// The chart side of waves and the starting window, on the offscreen platform.
+// The chart side of waves, on the offscreen platform.
 #include "data/Config.h"
 #include "data/Wave.h"
-#include "ui/MainWindow.h"
 #include "ui/WavePlot.h"
 
 #include <gtest/gtest.h>
@@ -74,26 +73,4 @@ TEST(WavePlot, HorizontalSeriesPutsXOnTheVerticalAxis) {
     QCPGraph* g = displayWave(makeWave({{0, 1}, {1, 2}, {2, 3}}), chart, nullptr, 0, false, true);
     EXPECT_EQ(g->keyAxis(), chart.yAxis);
     EXPECT_EQ(g->valueAxis(), chart.xAxis);
-}
-
-TEST(MainWindow, ShowsADataFileAndRefusesAFileWithoutNumbers) {
-    app();
-    test::SettingsScope settings("ui");
-    {
-        MainWindow window;
-        EXPECT_EQ(window.windowTitle(), "Ordexa");
-        ASSERT_TRUE(window.showDataFile(ORDEXA_FIXTURES "/c1s-counts.csv"));
-        ASSERT_EQ(window.chart()->graphCount(), 1);
-        EXPECT_EQ(window.chart()->graph(0)->data()->size(), 4);
-
-        QString error;
-        EXPECT_FALSE(window.showDataFile(ORDEXA_FIXTURES "/no-numbers.txt", &error));
-        EXPECT_EQ(error, "No numeric data lines found.");
-        EXPECT_EQ(window.chart()->graphCount(), 1); // the shown data stay
-
-        window.show();
-        window.close();
-    }
-    // Closing writes the placement back.
-    EXPECT_NE(getDefault("window-main", "width", -10000), -10000);
 }

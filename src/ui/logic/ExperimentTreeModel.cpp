@@ -241,12 +241,8 @@ void ExperimentTreeModel::itemInserted(TExperimentItem& item) {
     if (ownChange_)
         return;
     finishPendingRemoval();
-    // The core tells after the fact; the row is where the item now is.
-    const int row = rowOf(&item);
-    if (row < 0)
-        return;
-    beginInsertRows(indexFromItem(treeParent(&item)), row, row);
-    endInsertRows();
+    (void)item;
+    remapAfterChange(nullptr);
 }
 
 void ExperimentTreeModel::itemRemoving(TExperimentItem& item) {
@@ -267,11 +263,26 @@ void ExperimentTreeModel::itemReplaced(TExperimentItem& old, TExperimentItem& re
     (void)replacement;
     finishPendingRemoval();
     emit aboutToRemoveItem(&old);
-    // The old item has already left its parent: indexes below it cannot be mapped any more, so the
-    // views start afresh (the main window restores what was expanded).
-    beginResetModel();
-    setParents_.clear();
-    endResetModel();
+    remapAfterChange(&old);
+}
+
+void ExperimentTreeModel::remapAfterChange(const TExperimentItem* gone) {
+    // The core tells after the fact. An index carries its item, so every index kept by a view can
+    // be moved to where its item now is; those of the item that left (and below it) end.
+    emit layoutAboutToBeChanged();
+    const QModelIndexList before = persistentIndexList();
+    QModelIndexList after;
+    after.reserve(before.size());
+    for (const QModelIndex& i : before) {
+        const auto* item = static_cast<const TExperimentItem*>(i.internalPointer());
+        bool lost = false;
+        if (gone)
+            for (const TExperimentItem* p = item; p && !lost; p = treeParent(p))
+                lost = p == gone;
+        after << (lost ? QModelIndex() : indexFromItem(item));
+    }
+    changePersistentIndexList(before, after);
+    emit layoutChanged();
 }
 
 void ExperimentTreeModel::nodeStatesChanged() {

@@ -85,6 +85,9 @@ private:
     int childCount(const TExperimentItem* item) const;
     TExperimentItem* childAt(const TExperimentItem* item, int row) const;
     int rowOf(const TExperimentItem* item) const;
+    // Moves the views' indexes to where their items are after a change the core made; those of
+    // `gone` and below it end.
+    void remapAfterChange(const TExperimentItem* gone);
     // Ends a removal the core announced before it freed the item.
     void finishPendingRemoval();
 

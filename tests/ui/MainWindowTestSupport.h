@@ -1,0 +1,54 @@
+#pragma once
+// What the main window's tests share: scripted answers to the window's questions, and the settings
+// and side files (recent.ini) kept in a temporary folder.
+#include "data/AppFolders.h"
+#include "data/Progress.h"
+
+#include "SettingsScope.h"
+
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace ordexa::test {
+
+// Answers questions from a queue (then with `fallback`) and records every text it was shown.
+class ScriptedPrompter : public IPrompter {
+public:
+    explicit ScriptedPrompter(bool fallback = true) : fallback_(fallback) {}
+    std::deque<bool> answers;
+    std::vector<std::string> questions;
+    std::vector<std::string> messages;
+
+    bool askYesNo(const std::string& text, PromptKind) override {
+        questions.push_back(text);
+        if (answers.empty())
+            return fallback_;
+        const bool a = answers.front();
+        answers.pop_front();
+        return a;
+    }
+    void showMessage(const std::string& text, PromptKind) override { messages.push_back(text); }
+
+private:
+    bool fallback_;
+};
+
+// Settings file and ConfigDir/CommonDir in a temporary folder for the lifetime of the object.
+class UiFolderScope {
+public:
+    explicit UiFolderScope(std::string_view tag = "ui") : settings_(tag), previous_(appFolders()) {
+        AppFolders folders = previous_;
+        folders.configDir = withTrailingSeparator(settings_.folder());
+        folders.commonDir = withTrailingSeparator(settings_.folder());
+        setAppFolders(folders);
+    }
+    ~UiFolderScope() { setAppFolders(previous_); }
+    const std::filesystem::path& folder() const { return settings_.folder(); }
+
+private:
+    SettingsScope settings_;
+    AppFolders previous_;
+};
+
+} // namespace ordexa::test

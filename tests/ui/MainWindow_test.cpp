@@ -1,0 +1,195 @@
+// The main window's documents, progress and closing on the offscreen platform: saving never loses
+// the previous file, documents opened twice are not saved, failed loads are reported, Escape breaks
+// off a long load while other input waits, dropped folders open without messages, and closing is
+// refused while the analyzer is connected.
+#include "data/Config.h"
+#include "data/ExperimentFolder.h"
+#include "data/XPSRegion.h"
+#include "support/TextLines.h"
+#include "ui/MainWindow.h"
+#include "ui/ProgressDisplay.h"
+#include "ui/logic/DesktopIntegration.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include "MainWindowTestSupport.h"
+#include "ui/QtTestApp.h"
+
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTreeView>
+
+#include <fstream>
+
+using namespace ordexa;
+using namespace ordexa::test;
+
+namespace {
+
+std::filesystem::path writeDocument(const std::filesystem::path& file, const std::string& title, int regions) {
+    TExperimentFile doc;
+    doc.Title = title;
+    for (int i = 0; i < regions; ++i) {
+        auto r = std::make_unique<TXPSRegion>();
+        r->Title = "R" + std::to_string(i);
+        r->DispData.add(100, i);
+        r->DispData.add(101, i + 1);
+        doc.addChild(std::move(r));
+    }
+    doc.saveToTxtFile(file);
+    return file;
+}
+
+bool contains(const std::vector<std::string>& texts, const std::string& part) {
+    for (const std::string& t : texts)
+        if (t.find(part) != std::string::npos)
+            return true;
+    return false;
+}
+
+QString q(const std::filesystem::path& p) {
+    return QString::fromStdString(p.string());
+}
+
+struct WindowFixture {
+    WindowFixture() {
+        qtApp();
+        window = std::make_unique<MainWindow>();
+        window->setPrompter(&prompter);
+    }
+    ~WindowFixture() {
+        setAtomicWriteFailureAfterBytesForTesting(-1);
+        window->setPrompter(nullptr);
+        window.reset();
+    }
+    UiFolderScope folders;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+};
+
+} // namespace
+
+TEST(MainWindow, AFailedSaveKeepsThePreviousFileAndSaysSo) {
+    WindowFixture f;
+    const auto file = writeDocument(f.folders.folder() / "doc.exp", "Original", 2);
+    const std::string before = readFileBytes(file);
+    f.window->openFiles({q(file)}, 0, false);
+    ASSERT_EQ(f.window->model().roots().size(), 1u);
+    TExperimentItem* doc = f.window->model().roots()[0].get();
+    EXPECT_EQ(doc->fileName, file);
+    doc->Title = "Changed";
+
+    setAtomicWriteFailureAfterBytesForTesting(20);
+    f.window->saveAll();
+    EXPECT_EQ(readFileBytes(file), before);
+    EXPECT_TRUE(contains(f.prompter.messages, "Error while saving [Changed]: \"" + file.string() + "\"\r"));
+    EXPECT_TRUE(contains(f.prompter.messages, "Some files were not saved!"));
+
+    // Save As to a new name that fails: no file, and the document keeps its own name.
+    QString error;
+    const auto other = f.folders.folder() / "other.exp";
+    EXPECT_FALSE(f.window->saveItemTo(*doc, q(other), 1, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(std::filesystem::exists(other));
+    EXPECT_EQ(doc->fileName, file);
+    EXPECT_FALSE(f.window->progress().running());
+
+    setAtomicWriteFailureAfterBytesForTesting(-1);
+    f.prompter.messages.clear();
+    f.window->saveAll();
+    EXPECT_TRUE(f.prompter.messages.empty());
+    EXPECT_NE(readFileBytes(file).find("Title=Changed"), std::string::npos);
+    // A saved document is the newest recent file.
+    EXPECT_EQ(f.window->recentFiles().entries().front().path, file.string());
+}
+
+TEST(MainWindow, SaveAllRefusesDocumentsOpenedTwice) {
+    WindowFixture f;
+    const auto file = writeDocument(f.folders.folder() / "twice.exp", "Twice", 1);
+    f.window->openFiles({q(file), q(file)}, 0, false);
+    ASSERT_EQ(f.window->model().roots().size(), 2u);
+    const auto modified = std::filesystem::last_write_time(file);
+    f.window->saveAll();
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0], "Cann't save!\rSome experiment files are opened more than once\r([Twice]: \"" +
+                                          file.string() + "\")");
+    EXPECT_TRUE(f.prompter.questions.empty());
+    EXPECT_EQ(std::filesystem::last_write_time(file), modified);
+}
+
+TEST(MainWindow, AFileThatCannotBeLoadedIsReportedAndLeavesTheRecentList) {
+    WindowFixture f;
+    const auto good = writeDocument(f.folders.folder() / "good.exp", "Good", 1);
+    const auto bad = f.folders.folder() / "bad.exp";
+    std::ofstream(bad) << "[Folder]\r\nTitle=x\r\nItemCount=1\r\n[Nonsense]\r\n";
+    f.window->recentFiles().add(bad.string(), 1);
+    f.window->openFiles({q(bad), q(good)}, 0, false);
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0].rfind("Error during loading " + bad.string() + "\r\nError loading folder", 0), 0u)
+        << f.prompter.messages[0];
+    ASSERT_EQ(f.window->model().roots().size(), 1u); // the next file still loads
+    for (const RecentFile& r : f.window->recentFiles().entries())
+        EXPECT_NE(r.path, bad.string());
+
+    // Dropped files are recognised by content and errors stay silent; a folder is walked.
+    f.prompter.messages.clear();
+    std::filesystem::create_directories(f.folders.folder() / "drop" / "sub");
+    writeDocument(f.folders.folder() / "drop" / "sub" / "one.exp", "Dropped", 1);
+    std::filesystem::copy_file(bad, f.folders.folder() / "drop" / "broken.exp");
+    f.window->dropPaths({f.folders.folder() / "drop"});
+    EXPECT_TRUE(f.prompter.messages.empty());
+    ASSERT_EQ(f.window->model().roots().size(), 2u);
+    EXPECT_EQ(f.window->model().roots()[1]->Title, "Dropped");
+}
+
+TEST(MainWindow, EscapeBreaksOffALongLoadAndOtherInputWaits) {
+    WindowFixture f;
+    const auto file = writeDocument(f.folders.folder() / "long.exp", "Long", 3000);
+    f.window->show();
+    QLineEdit other;
+    other.show();
+    // Keys pressed while the load runs: a letter for another widget (dropped), then Escape.
+    QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
+    QCoreApplication::postEvent(f.window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    f.window->openFiles({q(file)}, 0, false);
+
+    ASSERT_EQ(f.prompter.messages.size(), 1u);
+    EXPECT_EQ(f.prompter.messages[0].rfind("Error during loading " + file.string() + "\r\n", 0), 0u);
+    EXPECT_NE(f.prompter.messages[0].find("User break, file not loaded!"), std::string::npos);
+    EXPECT_TRUE(f.window->model().roots().empty());
+    EXPECT_FALSE(f.window->progress().running());
+    EXPECT_TRUE(other.text().isEmpty());
+    // A break is no reason to forget the file; the next load runs to the end.
+    f.window->openFiles({q(file)}, 0, false);
+    ASSERT_EQ(f.window->model().roots().size(), 1u);
+    EXPECT_EQ(f.window->model().roots()[0]->Items.size(), 3000u);
+    EXPECT_EQ(ProgressDisplay::progressText(12.25, "Loading file"), "12.2% - Loading file");
+    EXPECT_EQ(ProgressDisplay::progressText(50, "  "), "50.0%");
+}
+
+TEST(MainWindow, ClosingIsRefusedWhileTheAnalyzerIsConnectedAndAsksWhenDocumentsAreOpen) {
+    WindowFixture f;
+    f.window->show();
+    f.window->acquisition().connectAnalyzer("Simulation");
+    ASSERT_TRUE(f.window->acquisition().analyzerConnected());
+    EXPECT_FALSE(f.window->close()); // even with an empty tree
+    EXPECT_EQ(f.prompter.messages, std::vector<std::string>{"Can't close while analyzer connected."});
+    f.window->acquisition().disconnectAnalyzer();
+
+    f.window->openFiles({q(writeDocument(f.folders.folder() / "open.exp", "Open", 1))}, 0, false);
+    f.prompter.answers = {false};
+    EXPECT_FALSE(f.window->close());
+    ASSERT_EQ(f.prompter.questions.size(), 1u);
+    EXPECT_EQ(f.prompter.questions[0].rfind("Are you sure to close Ordexa?\r\rAny changes will be lost!", 0), 0u);
+    EXPECT_TRUE(f.window->close());
+    EXPECT_NE(getDefault("Window-Main", "Width", -10000), -10000);
+}
+
+TEST(Packaging, TheInstalledFilesAreTheOnesTheProgramRegisters) {
+    const std::filesystem::path packaging = std::filesystem::path(ORDEXA_FIXTURES) / ".." / ".." / "packaging";
+    EXPECT_EQ(readFileBytes(packaging / "ordexa.desktop"), desktopEntryText("ordexa"));
+    EXPECT_EQ(readFileBytes(packaging / "ordexa-mime.xml"), mimeInfoText());
+    EXPECT_EQ(readFileBytes(packaging / "ordexa.svg"), programIconSvg());
+    EXPECT_NE(desktopEntryText("/opt/my apps/ordexa").find("Exec=\"/opt/my apps/ordexa\" %F"), std::string::npos);
+}
