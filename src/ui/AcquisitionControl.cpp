@@ -12,6 +12,7 @@
 #include "support/DateTime.h"
 #include "ui/AcquisitionPanel.h"
 #include "ui/AcquisitionStatusShape.h"
+#include "ui/GuiPrompter.h"
 #include "ui/QtGuiThread.h"
 #include "ui/logic/Autosave.h"
 
@@ -20,7 +21,6 @@
 #include <QApplication>
 #include <QGroupBox>
 #include <QMenu>
-#include <QMessageBox>
 #include <QSpinBox>
 #include <QStyle>
 #include <QTimer>
@@ -57,27 +57,6 @@ std::string errorText(std::exception_ptr error) {
         return "Unknown error";
     }
 }
-
-// Message boxes on the main window.
-class WindowPrompter : public IPrompter {
-public:
-    explicit WindowPrompter(QWidget* window) : window_(window) {}
-    bool askYesNo(const std::string& text, PromptKind kind) override {
-        const QString message = QString::fromStdString(text);
-        const auto answer = kind == PromptKind::Warning
-                                ? QMessageBox::warning(window_, QStringLiteral("Ordexa"), message,
-                                                       QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
-                                : QMessageBox::question(window_, QStringLiteral("Ordexa"), message,
-                                                        QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
-        return answer == QMessageBox::Yes;
-    }
-    void showMessage(const std::string& text, PromptKind) override {
-        QMessageBox::information(window_, QStringLiteral("Ordexa"), QString::fromStdString(text));
-    }
-
-private:
-    QWidget* window_;
-};
 
 // Whether `inner` is `outer` or lies below it (a region of a spectrum set counts as below the set).
 bool liesIn(const TExperimentItem& inner, const TExperimentItem& outer) {
@@ -139,7 +118,7 @@ struct AcquisitionControl::Impl {
 
     AnalyzerFactory factory = createAnalyzer;
     std::function<double()> clock = nowDateTime;
-    WindowPrompter windowPrompter;
+    GuiPrompter windowPrompter;
     IPrompter* prompter = nullptr;
 
     void setState(int value) {
@@ -233,9 +212,6 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
     d.panelAction->setCheckable(true);
     connect(d.panelAction, &QAction::toggled, d.panel, &QWidget::setVisible);
 
-    d.shape = new AcquisitionStatusShape(window);
-    d.shape->hide();
-
     d.timer.setInterval(kTimerInterval);
     connect(&d.timer, &QTimer::timeout, this, [this] { d_->timerTick(); });
 
@@ -268,9 +244,8 @@ void AcquisitionControl::addToToolBar(QToolBar* toolBar) {
     d.connectButton->setPopupMode(QToolButton::MenuButtonPopup);
     d.connectButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->addWidget(d.connectButton);
-    d.shape->setParent(toolBar);
+    d.shape = new AcquisitionStatusShape(toolBar);
     toolBar->addWidget(d.shape);
-    d.shape->show();
     toolBar->addAction(d.startAction);
     toolBar->addAction(d.stopAction);
     toolBar->addAction(d.pauseAction);
@@ -356,7 +331,8 @@ void AcquisitionControl::Impl::updateControls() {
         connectAction->setChecked(open);
     }
     connectAction->setEnabled(state < 2);
-    shape->showAnalyzer(current);
+    if (shape)
+        shape->showAnalyzer(current);
 }
 
 // --- connect and disconnect -------------------------------------------------------------------------
@@ -604,10 +580,6 @@ void AcquisitionControl::Impl::acqStateChanged() {
     } catch (...) {
         autosaveError = errorText(std::current_exception());
     }
-    if (shownInTask) {
-        host.setShownViewEnabled(true);
-        host.refreshShownView();
-    }
     const bool stoppedByButton = t.stopByButton.load();
     if (!t.wait.load()) {
         thread.reset();
@@ -616,6 +588,11 @@ void AcquisitionControl::Impl::acqStateChanged() {
         panel->sequencePause()->setChecked(false);
         panel->sequenceSpinner()->setEnabled(false);
         setState(1);
+    }
+    // After the thread is gone, so that the rebuilt view no longer counts as measured.
+    if (shownInTask) {
+        host.setShownViewEnabled(true);
+        host.refreshShownView();
     }
     if (state == 1 && autoDisconnectAction->isChecked() && !stoppedByButton && self.analyzerConnected()) {
         autoDisconnected = true;

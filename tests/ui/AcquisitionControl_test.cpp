@@ -51,7 +51,12 @@ public:
     TExperimentItem* shownItem() const override { return shown; }
     void setShownViewEnabled(bool enabled) override { viewEnabled.push_back(enabled); }
     void redrawShownRegion(TXPSRegion&) override { ++redraws; }
-    void refreshShownView() override { ++refreshes; }
+    void refreshShownView() override {
+        ++refreshes;
+        if (onRefresh)
+            onRefresh();
+    }
+    std::function<void()> onRefresh;
     void repaintTree() override { ++repaints; }
     void reportError(const QString& message) override { errors << message; }
 };
@@ -316,6 +321,9 @@ TEST_F(AcquisitionControlTest, AStoredKindThatMatchesNoEntryLeavesConnectSilent)
 
 TEST_F(AcquisitionControlTest, ARegionIsMeasuredDrawnAutosavedAndTheTitleRestored) {
     host.shown = region;
+    // The view is rebuilt once the region no longer counts as measured, or it would come back disabled.
+    bool measuredAtRefresh = true;
+    host.onRefresh = [&] { measuredAtRefresh = control->measuredItem() != nullptr; };
     std::vector<QString> titles;
     QObject::connect(window.get(), &QWidget::windowTitleChanged,
                      [&](const QString& t) { titles.push_back(t); });
@@ -334,6 +342,7 @@ TEST_F(AcquisitionControlTest, ARegionIsMeasuredDrawnAutosavedAndTheTitleRestore
     EXPECT_FALSE(host.viewEnabled.front());
     EXPECT_TRUE(host.viewEnabled.back());
     EXPECT_GE(host.refreshes, 1);
+    EXPECT_FALSE(measuredAtRefresh);
     EXPECT_GE(host.repaints.load(), 2);
 
     EXPECT_EQ(panel()->statusLabel()->text(), " Finished");
