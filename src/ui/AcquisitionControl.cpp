@@ -398,15 +398,7 @@ void AcquisitionControl::Impl::openAnalyzer(const QString& kind, std::string& me
         if (TAnalyzer* current = analyzer(); current && current->isOpened.load())
             current->close();
         setAnalyzer(nullptr);
-        std::unique_ptr<TAnalyzer> next;
-        try {
-            next = factory(kind);
-        } catch (...) {
-            // A closed simulator is always there, whatever failed.
-            setAnalyzer(std::make_unique<TAnalSimulator>());
-            throw;
-        }
-        setAnalyzer(std::move(next));
+        setAnalyzer(factory(kind));
         setDefault("Ordexa", "Analyzer", kind.toStdString());
         setPanelVisible(true);
         panel->setStatusText(QStringLiteral(" Connecting ..."));
@@ -415,6 +407,9 @@ void AcquisitionControl::Impl::openAnalyzer(const QString& kind, std::string& me
         panel->setStatusText(QStringLiteral(" Analyzer connected"));
     } catch (...) {
         message = errorText(std::current_exception());
+        // Whatever failed, the program goes on with a closed simulator, as after a disconnect.
+        if (TAnalyzer* current = analyzer(); !current || !current->isOpened.load())
+            setAnalyzer(std::make_unique<TAnalSimulator>());
     }
 }
 

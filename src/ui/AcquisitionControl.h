@@ -71,7 +71,10 @@ public:
     void stop();
     void togglePause();
 
-    // The autosave of a running acquisition; true when the time test passed.
+    // The autosave of a running acquisition; true when the time test passed. It writes the measured
+    // document to "autosave.exp" in the settings folder (a region or set measured on its own with the
+    // document that holds it) and leaves every fileName alone. Call it while the worker writes
+    // nothing: at the end of a run, or at a scan point the worker waits at. Write errors are thrown.
     bool autosave(TExperimentItem* exp, bool checkTime);
 
     // Asked before an item is deleted or a document closed: true when `item` or anything below it

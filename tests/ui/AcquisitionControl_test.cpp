@@ -283,8 +283,12 @@ TEST_F(AcquisitionControlTest, ConnectFailuresAreReportedAndLeaveTheStateDisconn
     EXPECT_FALSE(action("acqConnect")->isChecked());
     EXPECT_FALSE(action("acqPanelAction")->isChecked());
     EXPECT_EQ(host.errors, QStringList{"Can't find analyzer."});
+    // The driver that failed is gone; a closed simulator takes its place.
+    ASSERT_NE(analyzer(), nullptr);
+    EXPECT_EQ(analyzer()->className(), "TAnalSimulator");
+    EXPECT_EQ(shape()->toolTip(), "Analyzer is disconnected");
 
-    // A driver that cannot even be created: a closed simulator takes its place.
+    // A driver that cannot even be created.
     host.errors.clear();
     control->setAnalyzerFactory([](const QString&) -> std::unique_ptr<TAnalyzer> {
         throw EAnalyzerException("Analyzer library \"SL2_AD.so\" not found");
