@@ -172,6 +172,7 @@ void MainWindow::buildStatusBar() {
 void MainWindow::setPrompter(IPrompter* prompter) {
     prompter_ = prompter ? prompter : guiPrompter_.get();
     treeHooks().prompter = prompter_;
+    acq_->setPrompter(prompter);
 }
 
 IPrompter& MainWindow::prompter() {
