@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QProgressBar>
+#include <QProxyStyle>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -27,7 +28,20 @@ namespace ordexa {
 
 namespace {
 const QString kPlacementSection = QStringLiteral("Window-Main");
-}
+
+// The selection covers the node's text only, so that the indentation does not hide the
+// backgrounds of the measured and marked nodes.
+class TreeStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_ItemView_ShowDecorationSelected)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+} // namespace
 
 MainWindow::MainWindow(QWidget* parent)
     : QMainWindow(parent), recent_(configFile("recent.ini")) {
@@ -131,6 +145,9 @@ void MainWindow::buildTree(QWidget* parent) {
     tree_->setContextMenuPolicy(Qt::CustomContextMenu);
     tree_->setItemDelegate(new ExperimentTreeDelegate(paintState_, tree_));
     tree_->setIconSize(QSize(16, 16));
+    auto* style = new TreeStyle();
+    style->setParent(tree_);
+    tree_->setStyle(style);
     // The selection stays visible when the tree loses the focus.
     QPalette pal = tree_->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
@@ -158,7 +175,8 @@ void MainWindow::buildStatusBar() {
         auto* label = new QLabel(this);
         label->setMinimumWidth(w);
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-        statusBar()->addWidget(label, w == 300 ? 1 : 0);
+        // Permanent, so that hints (copied into the first panel) never hide the others.
+        statusBar()->addPermanentWidget(label, w == 300 ? 1 : 0);
         statusPanels_.push_back(label);
     }
     statusPanels_[0]->setText(QStringLiteral("Ordexa"));
