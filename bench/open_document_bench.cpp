@@ -92,7 +92,7 @@ int main(int argc, char** argv) {
     writeDocument(file, items);
     const QString qfile = QString::fromStdString(file.string());
 
-    double cliBest = 1e9, windowBest = 1e9, longestGap = 0;
+    double cliBest = 1e9, windowBest = 1e9, longestGap = 0, gapAt = 0;
     std::size_t shown = 0;
     Quiet quiet;
     {
@@ -105,14 +105,18 @@ int main(int argc, char** argv) {
 
             // A 5 ms timer shows when the window handled events during the load.
             QElapsedTimer sinceTick;
-            double gap = 0;
+            double gap = 0, at = 0;
+            QElapsedTimer t;
             QTimer ticker;
             ticker.setInterval(5);
             QObject::connect(&ticker, &QTimer::timeout, [&] {
-                gap = std::max(gap, sinceTick.nsecsElapsed() / 1e6);
+                const double g = sinceTick.nsecsElapsed() / 1e6;
+                if (g > gap) {
+                    gap = g;
+                    at = t.nsecsElapsed() / 1e6 - g;
+                }
                 sinceTick.restart();
             });
-            QElapsedTimer t;
             t.start();
             sinceTick.start();
             ticker.start();
@@ -120,8 +124,14 @@ int main(int argc, char** argv) {
             QApplication::processEvents(); // the tree lays out the new rows
             windowBest = std::min(windowBest, t.nsecsElapsed() / 1e9);
             ticker.stop();
-            gap = std::max(gap, sinceTick.nsecsElapsed() / 1e6);
-            longestGap = std::max(longestGap, gap);
+            if (sinceTick.nsecsElapsed() / 1e6 > gap) {
+                gap = sinceTick.nsecsElapsed() / 1e6;
+                at = t.nsecsElapsed() / 1e6 - gap;
+            }
+            if (gap > longestGap) {
+                longestGap = gap;
+                gapAt = at;
+            }
             shown = window.model().allItems().size();
             window.closeDocument(window.model().roots().front().get(), false);
         }
@@ -138,7 +148,9 @@ int main(int argc, char** argv) {
         std::printf("document: %zu items in the window, file %.1f MB\n", shown, fs::file_size(file) / 1e6);
         std::printf("open: window %.3f s, ordexa-cli tree %.3f s, ratio %.2f (best of %d)\n", windowBest, cliBest,
                     windowBest / cliBest, runs);
-        std::printf("events: longest time without handling events during a load %.1f ms\n", longestGap);
+        std::printf("events: longest time without handling events during a load %.1f ms, from %.0f ms after the "
+                "start of the load\n",
+                longestGap, gapAt);
         std::printf("escape: %s after %.3f s (%.1f%% of a whole load)\n", broke ? "load broken off" : "NOT broken off",
                     escapeSeconds, 100 * escapeSeconds / windowBest);
         window.setPrompter(nullptr);
