@@ -42,7 +42,8 @@ void writeDocument(const fs::path& file, int items) {
             auto region = std::make_unique<TXPSRegion>();
             region->Title = "C 1s " + std::to_string(r);
             for (int i = 0; i < 40; ++i)
-                region->DispData.add(290 - 0.1 * i, 1000 + 500 * std::exp(-0.5 * std::pow((i - 20) / 3.0, 2)));
+                region->DispData.add(290 - 0.1 * i,
+                                     1000 + 500 * std::exp(-0.5 * std::pow((i - 20) / 3.0, 2)));
             folder->addChild(std::move(region));
         }
         doc.addChild(std::move(folder));
@@ -146,13 +147,15 @@ int main(int argc, char** argv) {
                            quiet.last.find("User break, file not loaded!") != std::string::npos;
 
         std::printf("document: %zu items in the window, file %.1f MB\n", shown, fs::file_size(file) / 1e6);
-        std::printf("open: window %.3f s, ordexa-cli tree %.3f s, ratio %.2f (best of %d)\n", windowBest, cliBest,
-                    windowBest / cliBest, runs);
-        std::printf("events: longest time without handling events during a load %.1f ms, from %.0f ms after the "
-                "start of the load\n",
-                longestGap, gapAt);
-        std::printf("escape: %s after %.3f s (%.1f%% of a whole load)\n", broke ? "load broken off" : "NOT broken off",
-                    escapeSeconds, 100 * escapeSeconds / windowBest);
+        std::printf("open: window %.3f s, ordexa-cli tree %.3f s, ratio %.2f (best of %d)\n", windowBest,
+                    cliBest, windowBest / cliBest, runs);
+        std::printf(
+            "events: longest time without handling events during a load %.1f ms, from %.0f ms after the "
+            "start of the load\n",
+            longestGap, gapAt);
+        std::printf("escape: %s after %.3f s (%.1f%% of a whole load)\n",
+                    broke ? "load broken off" : "NOT broken off", escapeSeconds,
+                    100 * escapeSeconds / windowBest);
         window.setPrompter(nullptr);
         window.hide();
     }

@@ -76,11 +76,13 @@ int runApplication(int argc, char** argv) {
         auto window = std::make_unique<MainWindow>();
         SingleInstance instance;
         if (instance.listen()) {
-            QObject::connect(&instance, &SingleInstance::openRequested, window.get(), &MainWindow::openRequested);
-            QObject::connect(&instance, &SingleInstance::activationRequested, window.get(), [w = window.get()] {
-                w->raise();
-                w->activateWindow();
-            });
+            QObject::connect(&instance, &SingleInstance::openRequested, window.get(),
+                             &MainWindow::openRequested);
+            QObject::connect(&instance, &SingleInstance::activationRequested, window.get(),
+                             [w = window.get()] {
+                                 w->raise();
+                                 w->activateWindow();
+                             });
         } else {
             fprintf(stderr, "ordexa: cannot listen on %s; a second start will open a second window\n",
                     SingleInstance::defaultServerName().toLocal8Bit().constData());

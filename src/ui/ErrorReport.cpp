@@ -34,7 +34,8 @@ QString errorReportText(const QString& message, const QString& className, const 
 QString exceptionClassName(const std::exception& e) {
     const char* mangled = typeid(e).name();
     int status = 0;
-    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status), std::free);
+    std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(mangled, nullptr, nullptr, &status),
+                                                std::free);
     QString text = QString::fromLatin1(status == 0 && name ? name.get() : mangled);
     if (text.startsWith(QStringLiteral("ordexa::")))
         text.remove(0, 8);
@@ -66,7 +67,8 @@ QString currentCallStack() {
     return lines.join(QLatin1Char('\n'));
 }
 
-void showErrorReport(const QString& message, const QString& className, const QString& callStack, QWidget* parent) {
+void showErrorReport(const QString& message, const QString& className, const QString& callStack,
+                     QWidget* parent) {
     QApplication::restoreOverrideCursor();
     QDialog dialog(parent);
     dialog.setWindowTitle(QStringLiteral("Ordexa Application Error"));

@@ -18,6 +18,7 @@ QString exceptionClassName(const std::exception& e);
 QString currentCallStack();
 // Shows the report modally.
 void showErrorReport(const std::exception& e, QWidget* parent);
-void showErrorReport(const QString& message, const QString& className, const QString& callStack, QWidget* parent);
+void showErrorReport(const QString& message, const QString& className, const QString& callStack,
+                     QWidget* parent);
 
 } // namespace ordexa

@@ -72,7 +72,8 @@ void ExperimentTreeDelegate::initStyleOption(QStyleOptionViewItem* option, const
     if (item->kind() == ItemKind::Item) {
         const QColor own = colorFromRgbLow(std::uint32_t(item->color));
         if (selected)
-            pal.setColor(QPalette::HighlightedText, mixColors(0.25, own, pal.color(QPalette::HighlightedText)));
+            pal.setColor(QPalette::HighlightedText,
+                         mixColors(0.25, own, pal.color(QPalette::HighlightedText)));
         else if (state_.blendNonData && item->icon != -1)
             pal.setColor(QPalette::Text, mixColors(0.25, own, base));
         else

@@ -28,7 +28,8 @@ class ExperimentTreeDelegate : public QStyledItemDelegate {
 public:
     ExperimentTreeDelegate(const TreePaintState& state, QObject* parent = nullptr);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
 protected:

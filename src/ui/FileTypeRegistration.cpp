@@ -39,7 +39,8 @@ QString userDataHome() {
 bool registerFileTypes(const QString& dataHome, const QString& exe, QString* error) {
     const QDir home(dataHome);
     try {
-        writeFile(home.filePath(QStringLiteral("applications/ordexa.desktop")), desktopEntryText(exe.toStdString()));
+        writeFile(home.filePath(QStringLiteral("applications/ordexa.desktop")),
+                  desktopEntryText(exe.toStdString()));
         writeFile(home.filePath(QStringLiteral("mime/packages/ordexa.xml")), mimeInfoText());
         writeFile(home.filePath(QStringLiteral("icons/hicolor/scalable/apps/ordexa.svg")), programIconSvg());
     } catch (const EOrdexaError& e) {

@@ -43,7 +43,8 @@ QString captionOf(PromptKind kind) {
 } // namespace
 
 bool GuiPrompter::askYesNo(const std::string& text, PromptKind kind) {
-    QMessageBox box(iconOf(kind), captionOf(kind), messageText(text), QMessageBox::Yes | QMessageBox::No, parent_);
+    QMessageBox box(iconOf(kind), captionOf(kind), messageText(text), QMessageBox::Yes | QMessageBox::No,
+                    parent_);
     return box.exec() == QMessageBox::Yes;
 }
 

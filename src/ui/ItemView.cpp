@@ -123,7 +123,8 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent) : QWidget(parent), it
 
     html_ = isFolderOrPlain(item) && item.NotesHTML;
     source_->setPlainText(joinNotes(item.Notes));
-    connect(source_, &QPlainTextEdit::textChanged, this, [this] { item_.Notes = splitNotes(source_->toPlainText()); });
+    connect(source_, &QPlainTextEdit::textChanged, this,
+            [this] { item_.Notes = splitNotes(source_->toPlainText()); });
     sourceSwitch_->setVisible(html_);
     sourceSwitch_->setChecked(!html_ || item.Notes.empty());
     connect(sourceSwitch_, &QToolButton::toggled, this, [this] { showNotes(); });

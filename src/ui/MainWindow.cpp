@@ -43,8 +43,7 @@ public:
 };
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent)
-    : QMainWindow(parent), recent_(configFile("recent.ini")) {
+MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFile("recent.ini")) {
     setWindowTitle(QStringLiteral("Ordexa ") + QString::fromStdString(getApplicationVersion({}, true)));
     resize(1200, 800);
     setAcceptDrops(true);
@@ -151,7 +150,8 @@ void MainWindow::buildTree(QWidget* parent) {
     // The selection stays visible when the tree loses the focus.
     QPalette pal = tree_->palette();
     pal.setColor(QPalette::Inactive, QPalette::Highlight, pal.color(QPalette::Active, QPalette::Highlight));
-    pal.setColor(QPalette::Inactive, QPalette::HighlightedText, pal.color(QPalette::Active, QPalette::HighlightedText));
+    pal.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                 pal.color(QPalette::Active, QPalette::HighlightedText));
     tree_->setPalette(pal);
 
     selectionTimer_ = new QTimer(this);
@@ -262,9 +262,10 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     if (!model_->roots().empty() &&
-        !prompter().askYesNo("Are you sure to close Ordexa?\r\rAny changes will be lost!\r\r(Ordexa doesn't track "
-                             "changes of your data.\rYou must save them manually, if you need it)",
-                             PromptKind::Warning)) {
+        !prompter().askYesNo(
+            "Are you sure to close Ordexa?\r\rAny changes will be lost!\r\r(Ordexa doesn't track "
+            "changes of your data.\rYou must save them manually, if you need it)",
+            PromptKind::Warning)) {
         event->ignore();
         return;
     }

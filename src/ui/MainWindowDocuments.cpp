@@ -208,7 +208,8 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
         files << QString::fromStdString(f.string());
     openFiles(files, -1, true);
     if (dropped.truncated)
-        statusPanels_[0]->setText(QStringLiteral("Only the first %1 dropped files were opened").arg(dropped.files.size()));
+        statusPanels_[0]->setText(
+            QStringLiteral("Only the first %1 dropped files were opened").arg(dropped.files.size()));
 }
 
 // --- saving ----------------------------------------------------------------------------------------------
@@ -288,13 +289,14 @@ void MainWindow::saveAll() {
         if (root->fileName.empty())
             continue;
         if (!seen.insert(root->fileName).second) {
-            prompter().showMessage("Cann't save!\rSome experiment files are opened more than once\r([" + root->Title +
-                                       "]: \"" + root->fileName.string() + "\")",
+            prompter().showMessage("Cann't save!\rSome experiment files are opened more than once\r([" +
+                                       root->Title + "]: \"" + root->fileName.string() + "\")",
                                    PromptKind::Error);
             return;
         }
     }
-    if (!prompter().askYesNo("Really save and OVERWRITE all opened experiment files?", PromptKind::Confirmation))
+    if (!prompter().askYesNo("Really save and OVERWRITE all opened experiment files?",
+                             PromptKind::Confirmation))
         return;
     bool failed = false;
     std::vector<TExperimentItem*> items;
@@ -306,8 +308,8 @@ void MainWindow::saveAll() {
         if (!item->fileName.empty() && asciiLower(item->fileName.extension().string()) == ".exp") {
             QString error;
             if (!saveItemTo(*item, QString::fromStdString(item->fileName.string()), 1, &error)) {
-                prompter().showMessage("Error while saving [" + item->Title + "]: \"" + item->fileName.string() +
-                                           "\"\r" + error.toStdString(),
+                prompter().showMessage("Error while saving [" + item->Title + "]: \"" +
+                                           item->fileName.string() + "\"\r" + error.toStdString(),
                                        PromptKind::Error);
                 failed = true;
             }
@@ -330,9 +332,9 @@ bool MainWindow::closeDocument(TExperimentItem* item, bool ask) {
         root = p;
     if (refuseIfMeasured(root))
         return false;
-    if (ask && !prompter().askYesNo("Close [" + root->Title +
-                                        "]?\r\rChanges since it was last saved will be lost.",
-                                    PromptKind::Warning))
+    if (ask &&
+        !prompter().askYesNo("Close [" + root->Title + "]?\r\rChanges since it was last saved will be lost.",
+                             PromptKind::Warning))
         return false;
     return model_->deleteItem(root, false);
 }

@@ -50,8 +50,9 @@ void MainWindow::deleteSelected() {
         if (refuseIfMeasured(item))
             return;
     if (items.size() >= 2) {
-        if (!prompter().askYesNo("Are you sure to delete all this items from memory?\r\n(No files are deleted.)",
-                                 PromptKind::Warning))
+        if (!prompter().askYesNo(
+                "Are you sure to delete all this items from memory?\r\n(No files are deleted.)",
+                PromptKind::Warning))
             return;
         // Deleting a parent frees its selected children too: they go first, deepest first.
         std::vector<TExperimentItem*> order = model_->allItems();

@@ -126,10 +126,10 @@ void MainWindow::buildMenus() {
     auto* name = new QLabel(QStringLiteral("<b>Ordexa</b>"), aboutPanel_);
     name->setStyleSheet(QStringLiteral("font-size: 18pt;"));
     aboutLayout->addWidget(name);
-    aboutLayout->addWidget(new QLabel(QStringLiteral("Scientific data measurement and processing"), aboutPanel_));
-    aboutLayout->addWidget(new QLabel(QStringLiteral("Version ") +
-                                          QString::fromStdString(getApplicationVersion({}, true)),
-                                      aboutPanel_));
+    aboutLayout->addWidget(
+        new QLabel(QStringLiteral("Scientific data measurement and processing"), aboutPanel_));
+    aboutLayout->addWidget(new QLabel(
+        QStringLiteral("Version ") + QString::fromStdString(getApplicationVersion({}, true)), aboutPanel_));
     auto* hide = new QPushButton(QStringLiteral("Hide"), aboutPanel_);
     connect(hide, &QPushButton::clicked, aboutPanel_, &QWidget::hide);
     aboutLayout->addWidget(hide, 0, Qt::AlignLeft);
@@ -205,7 +205,8 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     const bool isFolder = any && (item->kind() == ItemKind::Folder || item->kind() == ItemKind::File);
     QMenu menu(this);
     menu.addAction(QStringLiteral("Save As ..."), this, [this, item] { saveAs(item); })->setEnabled(any);
-    menu.addAction(QStringLiteral("Update / Append experiment ..."), this, &MainWindow::updateAppend)->setEnabled(isFolder);
+    menu.addAction(QStringLiteral("Update / Append experiment ..."), this, &MainWindow::updateAppend)
+        ->setEnabled(isFolder);
     menu.addAction(closeDocAction_);
     closeDocAction_->setEnabled(any);
     menu.addSeparator();
@@ -217,11 +218,12 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     deleteAction_->setEnabled(any);
     menu.addAction(deleteAction_);
     markAction_->setText(any && item == paintState_.markedItem ? QStringLiteral("Unmark item")
-                                                                : QStringLiteral("Mark item"));
+                                                               : QStringLiteral("Mark item"));
     markAction_->setEnabled(any);
     menu.addAction(markAction_);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Auto colorize children"), this, &MainWindow::autoColorizeChildren)->setEnabled(any);
+    menu.addAction(QStringLiteral("Auto colorize children"), this, &MainWindow::autoColorizeChildren)
+        ->setEnabled(any);
     QMenu* expand = menu.addMenu(QStringLiteral("Expand / Collapse"));
     expand->setEnabled(any);
     expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });

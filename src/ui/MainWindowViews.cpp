@@ -108,7 +108,8 @@ void MainWindow::updateViews() {
         return;
     }
     auto* view = new ItemView(*item, viewArea_);
-    connect(view, &ItemView::itemChanged, this, [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+    connect(view, &ItemView::itemChanged, this,
+            [this](TExperimentItem* changed) { model_->itemChanged(changed); });
     showView(view, item);
 }
 

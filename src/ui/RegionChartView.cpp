@@ -14,8 +14,10 @@ namespace {
 
 QString regionSummary(const TXPSRegion& r) {
     auto num = [](double v) { return QString::fromStdString(formatGeneral(v)); };
-    return QStringLiteral("%1   %2 … %3 eV, step %4 eV, pass energy %5 eV, dwell %6 ms, %7 sweep(s), %8 points")
-        .arg(QString::fromStdString(r.Title), num(r.EStart), num(r.EEnd), num(r.EStep), num(r.EPass), num(r.Dwell))
+    return QStringLiteral(
+               "%1   %2 … %3 eV, step %4 eV, pass energy %5 eV, dwell %6 ms, %7 sweep(s), %8 points")
+        .arg(QString::fromStdString(r.Title), num(r.EStart), num(r.EEnd), num(r.EStep), num(r.EPass),
+             num(r.Dwell))
         .arg(r.Sweeps)
         .arg(r.DispData.N());
 }
@@ -50,7 +52,8 @@ void RegionChartView::redraw(bool rescale) {
         series = displayWave(r.DispData, *chart_, series, color, false);
         series->setName(QString::fromStdString(r.Title));
     }
-    chart_->xAxis->setLabel(binding ? QStringLiteral("Binding energy (eV)") : QStringLiteral("Kinetic energy (eV)"));
+    chart_->xAxis->setLabel(binding ? QStringLiteral("Binding energy (eV)")
+                                    : QStringLiteral("Kinetic energy (eV)"));
     chart_->xAxis->setRangeReversed(binding);
     chart_->yAxis->setLabel(QStringLiteral("Counts"));
     chart_->legend->setVisible(several);

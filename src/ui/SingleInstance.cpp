@@ -27,7 +27,8 @@ QString SingleInstance::defaultServerName() {
     return QDir(folder).filePath(QStringLiteral("ordexa.socket"));
 }
 
-bool SingleInstance::sendToRunning(const QStringList& absolutePaths, const QString& serverName, int timeoutMs) {
+bool SingleInstance::sendToRunning(const QStringList& absolutePaths, const QString& serverName,
+                                   int timeoutMs) {
     QLocalSocket socket;
     socket.connectToServer(serverName);
     if (!socket.waitForConnected(timeoutMs))

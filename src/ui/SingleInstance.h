@@ -19,8 +19,8 @@ public:
     static QString defaultServerName();
     // Hands the files (absolute paths) to a running program; true when one took them. An empty list
     // only asks it to come to the front.
-    static bool sendToRunning(const QStringList& absolutePaths, const QString& serverName = defaultServerName(),
-                              int timeoutMs = 3000);
+    static bool sendToRunning(const QStringList& absolutePaths,
+                              const QString& serverName = defaultServerName(), int timeoutMs = 3000);
     // Starts listening; a socket left behind by a program that is gone is replaced. False when the
     // socket cannot be created.
     bool listen(const QString& serverName = defaultServerName());

@@ -144,7 +144,8 @@ void drawIcon(QPainter& p, int index) {
         dot(p, 8, 4, 2.6, QColor(0x30, 0xA0, 0x30));
         break;
     case 12: // exposure: gas molecules
-        for (auto [x, y] : {std::pair{3.5, 4.0}, {9.0, 3.0}, {6.0, 8.5}, {12.0, 8.0}, {4.0, 13.0}, {11.0, 13.0}})
+        for (auto [x, y] :
+             {std::pair{3.5, 4.0}, {9.0, 3.0}, {6.0, 8.5}, {12.0, 8.0}, {4.0, 13.0}, {11.0, 13.0}})
             dot(p, x, y, 1.8, QColor(0x00, 0x00, 0xFF));
         break;
     case 13: // deposition: growing layers
@@ -154,7 +155,12 @@ void drawIcon(QPainter& p, int index) {
         break;
     case 14: // diffraction pattern
         p.fillRect(QRect(1, 1, 14, 14), QColor(0x10, 0x10, 0x20));
-        for (auto [x, y] : {std::pair{8.0, 8.0}, {4.0, 8.0}, {12.0, 8.0}, {6.0, 4.5}, {10.0, 4.5}, {6.0, 11.5},
+        for (auto [x, y] : {std::pair{8.0, 8.0},
+                            {4.0, 8.0},
+                            {12.0, 8.0},
+                            {6.0, 4.5},
+                            {10.0, 4.5},
+                            {6.0, 11.5},
                             {10.0, 11.5}})
             dot(p, x, y, 1.1, QColor(0x60, 0xFF, 0x60));
         break;
@@ -192,7 +198,9 @@ QPixmap makeStateIcon(int mark) {
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
     p.setRenderHint(QPainter::Antialiasing);
-    const QColor c = mark == 0 ? QColor(0x00, 0xA0, 0x00) : mark == 1 ? QColor(0xE0, 0x60, 0x00) : QColor(0x70, 0x70, 0x70);
+    const QColor c = mark == 0   ? QColor(0x00, 0xA0, 0x00)
+                     : mark == 1 ? QColor(0xE0, 0x60, 0x00)
+                                 : QColor(0x70, 0x70, 0x70);
     p.setPen(QPen(Qt::white, 1));
     p.setBrush(c);
     p.drawEllipse(QRectF(0.5, 0.5, 8, 8));

@@ -30,9 +30,12 @@ TEST(DropWalk, FilesOfAFolderComeBeforeItsSubfoldersAndLoopsEndTheWalk) {
     touch(root / "single.exp");
 
     const DroppedFiles dropped = collectDroppedFiles({root / "single.exp", top, root / "missing.exp"});
-    const std::vector<fs::path> expected = {root / "single.exp",      top / "a.exp",
-                                            top / "b.xps",            top / "sub1" / "c.xps",
-                                            top / "sub1" / "deeper" / "d.xps", top / "sub2" / "e.xps"};
+    const std::vector<fs::path> expected = {root / "single.exp",
+                                            top / "a.exp",
+                                            top / "b.xps",
+                                            top / "sub1" / "c.xps",
+                                            top / "sub1" / "deeper" / "d.xps",
+                                            top / "sub2" / "e.xps"};
     EXPECT_EQ(dropped.files, expected);
     EXPECT_FALSE(dropped.truncated);
 

@@ -25,7 +25,8 @@ namespace {
 QStringList modelTesterFailures;
 
 void captureTesterMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-    if (type != QtDebugMsg && context.category && QString::fromLatin1(context.category).startsWith("qt.modeltest"))
+    if (type != QtDebugMsg && context.category &&
+        QString::fromLatin1(context.category).startsWith("qt.modeltest"))
         modelTesterFailures << message;
 }
 
@@ -35,7 +36,8 @@ struct Fixture {
         qtApp();
         modelTesterFailures.clear();
         previousHandler = qInstallMessageHandler(captureTesterMessages);
-        tester = std::make_unique<QAbstractItemModelTester>(&model, QAbstractItemModelTester::FailureReportingMode::Warning);
+        tester = std::make_unique<QAbstractItemModelTester>(
+            &model, QAbstractItemModelTester::FailureReportingMode::Warning);
         view.setModel(&model);
         treeHooks().observer = &model;
         treeHooks().prompter = &prompter;
@@ -131,7 +133,8 @@ TEST(ExperimentTreeModel, InsertionsAndDeletionsThroughTheModelKeepIndexesOnThei
     for (const Case c : {Case{dtBefore, 0, 0}, Case{dtAfter, 1, 2}}) {
         ExperimentItemPtr item = std::make_unique<TExperimentItem>();
         item->Title = "new";
-        TExperimentItem* placed = f.model.insertItem(item, folder->Items[std::size_t(c.whereRow)].get(), c.how);
+        TExperimentItem* placed =
+            f.model.insertItem(item, folder->Items[std::size_t(c.whereRow)].get(), c.how);
         ASSERT_NE(placed, nullptr);
         EXPECT_EQ(placed->indexInParent(), c.expectedRow);
     }

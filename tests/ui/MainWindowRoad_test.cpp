@@ -91,7 +91,8 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
 
     const auto file = folders.folder() / "road.exp";
     QString error;
-    ASSERT_TRUE(window.saveItemTo(*doc, QString::fromStdString(file.string()), 1, &error)) << error.toStdString();
+    ASSERT_TRUE(window.saveItemTo(*doc, QString::fromStdString(file.string()), 1, &error))
+        << error.toStdString();
     EXPECT_EQ(doc->fileName, file);
     ASSERT_TRUE(window.closeDocument(doc, false));
     EXPECT_TRUE(window.model().roots().empty());
@@ -111,7 +112,6 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     }
     ASSERT_NE(back.AcqRec, nullptr);
     EXPECT_EQ(back.AcqRec->Counts, counts);
-
 
     prompter.answers = {true};
     EXPECT_TRUE(window.close());

@@ -27,7 +27,8 @@ using namespace ordexa::test;
 
 namespace {
 
-std::filesystem::path writeDocument(const std::filesystem::path& file, const std::string& title, int regions) {
+std::filesystem::path writeDocument(const std::filesystem::path& file, const std::string& title,
+                                    int regions) {
     TExperimentFile doc;
     doc.Title = title;
     for (int i = 0; i < regions; ++i) {
@@ -112,8 +113,9 @@ TEST(MainWindow, SaveAllRefusesDocumentsOpenedTwice) {
     const auto modified = std::filesystem::last_write_time(file);
     f.window->saveAll();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0], "Cann't save!\rSome experiment files are opened more than once\r([Twice]: \"" +
-                                          file.string() + "\")");
+    EXPECT_EQ(f.prompter.messages[0],
+              "Cann't save!\rSome experiment files are opened more than once\r([Twice]: \"" + file.string() +
+                  "\")");
     EXPECT_TRUE(f.prompter.questions.empty());
     EXPECT_EQ(std::filesystem::last_write_time(file), modified);
 }
@@ -126,7 +128,9 @@ TEST(MainWindow, AFileThatCannotBeLoadedIsReportedAndLeavesTheRecentList) {
     f.window->recentFiles().add(bad.string(), 1);
     f.window->openFiles({q(bad), q(good)}, 0, false);
     ASSERT_EQ(f.prompter.messages.size(), 1u);
-    EXPECT_EQ(f.prompter.messages[0].rfind("Error during loading " + bad.string() + "\r\nError loading folder", 0), 0u)
+    EXPECT_EQ(
+        f.prompter.messages[0].rfind("Error during loading " + bad.string() + "\r\nError loading folder", 0),
+        0u)
         << f.prompter.messages[0];
     ASSERT_EQ(f.window->model().roots().size(), 1u); // the next file still loads
     for (const RecentFile& r : f.window->recentFiles().entries())
@@ -151,7 +155,8 @@ TEST(MainWindow, EscapeBreaksOffALongLoadAndOtherInputWaits) {
     other.show();
     // Keys pressed while the load runs: a letter for another widget (dropped), then Escape.
     QCoreApplication::postEvent(&other, new QKeyEvent(QEvent::KeyPress, Qt::Key_X, Qt::NoModifier, "x"));
-    QCoreApplication::postEvent(f.window.get(), new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    QCoreApplication::postEvent(f.window.get(),
+                                new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
     f.window->openFiles({q(file)}, 0, false);
 
     ASSERT_EQ(f.prompter.messages.size(), 1u);
@@ -181,15 +186,18 @@ TEST(MainWindow, ClosingIsRefusedWhileTheAnalyzerIsConnectedAndAsksWhenDocuments
     f.prompter.answers = {false};
     EXPECT_FALSE(f.window->close());
     ASSERT_EQ(f.prompter.questions.size(), 1u);
-    EXPECT_EQ(f.prompter.questions[0].rfind("Are you sure to close Ordexa?\r\rAny changes will be lost!", 0), 0u);
+    EXPECT_EQ(f.prompter.questions[0].rfind("Are you sure to close Ordexa?\r\rAny changes will be lost!", 0),
+              0u);
     EXPECT_TRUE(f.window->close());
     EXPECT_NE(getDefault("Window-Main", "Width", -10000), -10000);
 }
 
 TEST(Packaging, TheInstalledFilesAreTheOnesTheProgramRegisters) {
-    const std::filesystem::path packaging = std::filesystem::path(ORDEXA_FIXTURES) / ".." / ".." / "packaging";
+    const std::filesystem::path packaging =
+        std::filesystem::path(ORDEXA_FIXTURES) / ".." / ".." / "packaging";
     EXPECT_EQ(readFileBytes(packaging / "ordexa.desktop"), desktopEntryText("ordexa"));
     EXPECT_EQ(readFileBytes(packaging / "ordexa-mime.xml"), mimeInfoText());
     EXPECT_EQ(readFileBytes(packaging / "ordexa.svg"), programIconSvg());
-    EXPECT_NE(desktopEntryText("/opt/my apps/ordexa").find("Exec=\"/opt/my apps/ordexa\" %F"), std::string::npos);
+    EXPECT_NE(desktopEntryText("/opt/my apps/ordexa").find("Exec=\"/opt/my apps/ordexa\" %F"),
+              std::string::npos);
 }

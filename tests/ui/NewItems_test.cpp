@@ -62,8 +62,9 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
     for (const NewMenuEntry& e : newMenuEntries())
         if (isChangeToEntry(e.tag))
             change.push_back(e.caption);
-    EXPECT_EQ(change, (std::vector<std::string>{"Folder", "Sputtering", "Annealing", "Sputtering of hot sample",
-                                                "Exposure", "Deposition", "LEED", "Title"}));
+    EXPECT_EQ(change,
+              (std::vector<std::string>{"Folder", "Sputtering", "Annealing", "Sputtering of hot sample",
+                                        "Exposure", "Deposition", "LEED", "Title"}));
 }
 
 TEST(NewItems, PlacementFollowsTheSelectionAndWhatAcceptsTheItem) {

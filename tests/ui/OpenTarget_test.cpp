@@ -66,8 +66,9 @@ TEST(OpenTarget, OpenedExperimentsTakeTheColourOfTheirPosition) {
     OpenTarget target(model, nullptr);
     std::vector<TExperimentItem*> docs;
     for (int i = 0; i < 15; ++i)
-        docs.push_back(target.place(experiment("E" + std::to_string(i)), "/d/e" + std::to_string(i) + ".EXP", i));
-    EXPECT_EQ(docs[4]->color, rgbColor(0xFF00FF)); // the fifth file
+        docs.push_back(
+            target.place(experiment("E" + std::to_string(i)), "/d/e" + std::to_string(i) + ".EXP", i));
+    EXPECT_EQ(docs[4]->color, rgbColor(0xFF00FF));  // the fifth file
     EXPECT_EQ(docs[14]->color, rgbColor(0x000000)); // the fifteenth starts again
     EXPECT_EQ(docs[1]->color, rgbColor(0xFF0000));
     // Only ".exp" files are coloured.

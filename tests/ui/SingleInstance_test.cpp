@@ -27,8 +27,8 @@ TEST(InstanceMessage, OnlyTheExactOpenFormWithAnAbsolutePathIsTaken) {
         {"open(\"/data/a.exp\")", "/data/a.exp", 0},
         {"OPEN(\"/data/cluster.CLS\")", "/data/cluster.CLS", 10},
         {"Open(\"/with \"quote\".xps\")", "/with \"quote\".xps", 0},
-        {" open(\"/data/a.exp\")", nullptr, 0},  // leading blank
-        {"close(\"/data/a.exp\")", nullptr, 0},  // another command
+        {" open(\"/data/a.exp\")", nullptr, 0}, // leading blank
+        {"close(\"/data/a.exp\")", nullptr, 0}, // another command
         {"open", nullptr, 0},                   // no argument
         {"open()", nullptr, 0},
         {"open(/data/a.exp)", nullptr, 0},      // not quoted

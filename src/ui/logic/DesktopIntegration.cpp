@@ -29,7 +29,8 @@ std::string desktopEntryText(const std::string& exec) {
            "Icon=ordexa\n"
            "Terminal=false\n"
            "Categories=Education;Science;Physics;DataVisualization;Qt;\n"
-           "MimeType=application/x-ordexa-experiment;application/x-ordexa-region;application/x-ordexa-scan;\n";
+           "MimeType=application/x-ordexa-experiment;application/x-ordexa-region;application/"
+           "x-ordexa-scan;\n";
 }
 
 std::string mimeInfoText() {

@@ -139,7 +139,8 @@ TExperimentItem* ExperimentTreeModel::addRoot(ExperimentItemPtr item) {
     return roots_.back().get();
 }
 
-TExperimentItem* ExperimentTreeModel::insertItem(ExperimentItemPtr& item, TExperimentItem* where, TDstType how) {
+TExperimentItem* ExperimentTreeModel::insertItem(ExperimentItemPtr& item, TExperimentItem* where,
+                                                 TDstType how) {
     if (!item)
         return nullptr;
     if (!where) {
@@ -255,7 +256,8 @@ void ExperimentTreeModel::itemRemoving(TExperimentItem& item) {
     removalPending_ = true;
     if (!ownChange_) {
         // Someone else deletes: the removal ends once the core has freed the item.
-        QMetaObject::invokeMethod(this, [this] { finishPendingRemoval(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { finishPendingRemoval(); }, Qt::QueuedConnection);
     }
 }
 

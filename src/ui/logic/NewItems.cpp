@@ -12,11 +12,10 @@ const std::vector<NewMenuEntry>& newMenuEntries() {
     // The scan kinds (angle diffraction, photon-energy, monochromator and time scans) come with the
     // scan module.
     static const std::vector<NewMenuEntry> entries = {
-        {"Experiment File", 0}, {"Folder", 4},     {"XPS", xpsEntryTag},
-        {"Region", 2},          {"Chart", 15},     {"Sputtering", 6},
-        {"Annealing", 7},       {"Sputtering of hot sample", 8},
-        {"Exposure", 12},       {"Deposition", 13}, {"LEED", 14},
-        {"Title", -1},          {"Notes (html)", 16},
+        {"Experiment File", 0}, {"Folder", 4},      {"XPS", xpsEntryTag}, {"Region", 2},
+        {"Chart", 15},          {"Sputtering", 6},  {"Annealing", 7},     {"Sputtering of hot sample", 8},
+        {"Exposure", 12},       {"Deposition", 13}, {"LEED", 14},         {"Title", -1},
+        {"Notes (html)", 16},
     };
     return entries;
 }
@@ -63,7 +62,8 @@ ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
     default:
         break;
     }
-    if (item->kind() == ItemKind::File || item->kind() == ItemKind::Folder || item->kind() == ItemKind::Region)
+    if (item->kind() == ItemKind::File || item->kind() == ItemKind::Folder ||
+        item->kind() == ItemKind::Region)
         item->TimeStart = nowDateTime();
     return item;
 }
