@@ -71,6 +71,9 @@ public:
     bool closeDocument(TExperimentItem* item, bool ask);
     // Files dropped on the window (folders are walked).
     void dropPaths(const std::vector<std::filesystem::path>& paths);
+    // Brings `target` (a folder) up to date with newer copies of its files: what they hold more is
+    // appended, empty regions that they hold measured are replaced; the node marks show which.
+    void updateAppendFrom(TExperimentItem* target, const QStringList& files, int filterIndex);
     // An open request of a second start of the program.
     void openRequested(const QString& path, int filterIndex);
 

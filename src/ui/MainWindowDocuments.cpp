@@ -388,25 +388,38 @@ void MainWindow::updateAppend() {
     dialog.setNameFilters(openFilters());
     if (!target->fileName.empty())
         dialog.selectFile(QString::fromStdString(target->fileName.string()));
-    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (dialog.exec() != QDialog::Accepted) {
+        // The marks of an earlier update go all the same.
+        updateAppendFrom(target, {}, 0);
+        return;
+    }
+    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    updateAppendFrom(target, dialog.selectedFiles(), filterIndex);
+}
+
+void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& files, int filterIndex) {
+    if (!target || !model_->contains(target) || !isFolderKind(*target))
+        return;
     for (TExperimentItem* item : model_->allItems())
         item->nodeState.clear();
     model_->repaintAll();
-    if (!accepted)
-        return;
-    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
-    // Replacing an item restarts the views: what was expanded is found again by its path.
+    // Replacing an item restarts its branch in the views: what was expanded is found again by path.
     QStringList expanded;
     for (TExperimentItem* item : model_->allItems())
         if (tree_->isExpanded(model_->indexFromItem(item)))
             expanded << QString::fromStdString(item->path(nullptr, &model_->roots()));
-    for (const QString& file : dialog.selectedFiles()) {
-        runGuarded([&] {
-            ExperimentItemPtr loaded = loadFromFile(toPath(file), filterIndex, false);
+    for (const QString& file : files) {
+        try {
+            ExperimentItemPtr loaded =
+                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), filterIndex, false);
             progress_->finish();
             if (model_->contains(target))
                 UpdateAppend(*target, *loaded);
-        });
+        } catch (const EOrdexaError& e) {
+            progress_->finish();
+            prompter().showMessage("Error during loading " + file.toStdString() + "\r\n" + e.message(),
+                                   PromptKind::Error);
+        }
     }
     for (const QString& p : expanded)
         if (TExperimentItem* item = pathToExpItem(p.toStdString(), nullptr, &model_->roots()))

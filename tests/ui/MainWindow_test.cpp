@@ -201,3 +201,56 @@ TEST(Packaging, TheInstalledFilesAreTheOnesTheProgramRegisters) {
     EXPECT_NE(desktopEntryText("/opt/my apps/ordexa").find("Exec=\"/opt/my apps/ordexa\" %F"),
               std::string::npos);
 }
+
+TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
+    WindowFixture f;
+    const auto file = f.folders.folder() / "lab.exp";
+    {
+        TExperimentFile doc;
+        doc.Title = "Lab";
+        auto folder = std::make_unique<TExperimentFolder>();
+        folder->Title = "Day 1";
+        auto empty = std::make_unique<TXPSRegion>();
+        empty->Title = "C 1s";
+        folder->addChild(std::move(empty));
+        doc.addChild(std::move(folder));
+        doc.saveToTxtFile(file);
+    }
+    f.window->openFiles({q(file)}, 0, false);
+    TExperimentItem* doc = f.window->model().roots()[0].get();
+    TExperimentItem* day = doc->Items[0].get();
+    f.window->tree()->expand(f.window->model().indexFromItem(day));
+    {
+        // The newer copy: the region measured, and one more item.
+        TExperimentFile newer;
+        newer.Title = "Lab";
+        auto folder = std::make_unique<TExperimentFolder>();
+        folder->Title = "Day 1";
+        auto measured = std::make_unique<TXPSRegion>();
+        measured->Title = "C 1s";
+        measured->DispData.add(285, 10);
+        measured->DispData.add(284, 12);
+        folder->addChild(std::move(measured));
+        auto log = std::make_unique<TExperimentItem>();
+        log->Title = "Annealing";
+        folder->addChild(std::move(log));
+        newer.addChild(std::move(folder));
+        newer.saveToTxtFile(file);
+    }
+    f.window->updateAppendFrom(doc, {q(file)}, 0);
+    EXPECT_TRUE(f.prompter.messages.empty());
+    ASSERT_EQ(day->Items.size(), 2u);
+    EXPECT_TRUE(day->Items[0]->holdsData());
+    EXPECT_EQ(day->Items[0]->nodeState, std::set<int>{nodeStateReplaced});
+    EXPECT_EQ(day->Items[1]->nodeState, std::set<int>{nodeStateAdded});
+    EXPECT_TRUE(day->nodeState.count(nodeStateReplaced));
+    // The views see the new rows, and the folder is still open.
+    const QModelIndex dayIndex = f.window->model().indexFromItem(day);
+    EXPECT_EQ(f.window->model().rowCount(dayIndex), 2);
+    EXPECT_EQ(f.window->model().itemFromIndex(f.window->model().index(0, 0, dayIndex)), day->Items[0].get());
+    EXPECT_TRUE(f.window->tree()->isExpanded(dayIndex));
+
+    // The next update starts by clearing the marks.
+    f.window->updateAppendFrom(doc, {}, 0);
+    EXPECT_TRUE(day->Items[0]->nodeState.empty());
+}
