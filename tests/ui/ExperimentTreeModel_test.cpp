@@ -33,7 +33,6 @@ void captureTesterMessages(QtMsgType type, const QMessageLogContext& context, co
 // The model, its tester and a tree view on it, with the model as the core's observer.
 struct Fixture {
     Fixture() {
-        qtApp();
         modelTesterFailures.clear();
         previousHandler = qInstallMessageHandler(captureTesterMessages);
         tester = std::make_unique<QAbstractItemModelTester>(
@@ -59,6 +58,7 @@ struct Fixture {
         return model.insertItem(p, &owner, dtChild);
     }
 
+    QApplication& app = qtApp(); // before any widget
     ExperimentTreeModel model;
     std::unique_ptr<QAbstractItemModelTester> tester;
     QTreeView view;

@@ -44,6 +44,7 @@ void typeTitle(QTreeView* tree, const QString& title) {
 TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     qtApp();
     UiFolderScope folders("road");
+    AnalyzerScope analyzer;
     ScriptedPrompter prompter;
     MainWindow window;
     window.setPrompter(&prompter);

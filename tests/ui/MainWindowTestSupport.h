@@ -1,6 +1,8 @@
 #pragma once
 // What the main window's tests share: scripted answers to the window's questions, and the settings
 // and side files (recent.ini) kept in a temporary folder.
+#include "acquisition/AnalSimulator.h"
+#include "acquisition/Analyzer.h"
 #include "data/AppFolders.h"
 #include "data/Progress.h"
 
@@ -49,6 +51,15 @@ public:
 private:
     SettingsScope settings_;
     AppFolders previous_;
+};
+
+// The program's analyzer for the lifetime of the object: a simulator at first, and whatever a test
+// connected is freed at the end, while the test's settings file still exists (an analyzer writes its
+// channel count back when it goes).
+class AnalyzerScope {
+public:
+    AnalyzerScope() { setAnalyzer(std::make_unique<TAnalSimulator>()); }
+    ~AnalyzerScope() { setAnalyzer(nullptr); }
 };
 
 } // namespace ordexa::test

@@ -65,6 +65,7 @@ struct WindowFixture {
         window.reset();
     }
     UiFolderScope folders;
+    AnalyzerScope analyzer;
     ScriptedPrompter prompter;
     std::unique_ptr<MainWindow> window;
 };
