@@ -14,6 +14,7 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QPageSetupDialog>
+#include <QPainter>
 #include <QPrinter>
 #include <QPushButton>
 #include <QToolBar>
@@ -22,6 +23,32 @@
 #include <QVBoxLayout>
 
 namespace ordexa {
+
+namespace {
+
+// The pictures of the two tree toggles: a folder with its colour square, and log items fading into
+// the background.
+QIcon showColorsIcon() {
+    QPixmap pm = treeIcon(4).copy();
+    QPainter p(&pm);
+    p.setPen(Qt::black);
+    p.setBrush(QColor(0xE0, 0x20, 0x20));
+    p.drawRect(QRect(8, 8, 7, 7));
+    return QIcon(pm);
+}
+
+QIcon blendIcon() {
+    QPixmap pm(16, 16);
+    pm.fill(Qt::transparent);
+    QPainter p(&pm);
+    p.setOpacity(0.35);
+    p.drawPixmap(0, 0, treeIcon(7));
+    p.setOpacity(1);
+    p.fillRect(QRect(1, 13, 14, 2), QColor(0x80, 0x80, 0x80));
+    return QIcon(pm);
+}
+
+} // namespace
 
 void MainWindow::buildActions() {
     openAction_ = new QAction(QStringLiteral("&Open..."), this);
@@ -46,7 +73,7 @@ void MainWindow::buildActions() {
     closeDocAction_->setStatusTip(QStringLiteral("Close the experiment of the selected item"));
     connect(closeDocAction_, &QAction::triggered, this, [this] { closeDocument(focusedItem(), true); });
 
-    showColorsAction_ = new QAction(QStringLiteral("Colors"), this);
+    showColorsAction_ = new QAction(showColorsIcon(), QStringLiteral("Show item's colors"), this);
     showColorsAction_->setCheckable(true);
     showColorsAction_->setToolTip(QStringLiteral("Show item's colors"));
     showColorsAction_->setStatusTip(QStringLiteral("Show item's colors"));
@@ -54,7 +81,7 @@ void MainWindow::buildActions() {
         paintState_.showItemColors = on;
         tree_->viewport()->update();
     });
-    blendAction_ = new QAction(QStringLiteral("Blend"), this);
+    blendAction_ = new QAction(blendIcon(), QStringLiteral("Blend non-data items "), this);
     blendAction_->setCheckable(true);
     blendAction_->setToolTip(QStringLiteral("Blend non-data items "));
     blendAction_->setStatusTip(QStringLiteral("Blend non-data items "));
@@ -163,8 +190,12 @@ void MainWindow::buildToolBar() {
     toolBar_->addAction(saveAsAction_);
     toolBar_->addAction(saveAllAction_);
     toolBar_->addSeparator();
-    toolBar_->addAction(showColorsAction_);
-    toolBar_->addAction(blendAction_);
+    // The two toggles carry no caption, only their hints.
+    for (QAction* toggle : {showColorsAction_, blendAction_}) {
+        toolBar_->addAction(toggle);
+        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(toggle)))
+            button->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    }
     toolBar_->addSeparator();
     if (QAction* panel = acq_->panelAction())
         toolBar_->addAction(panel);
