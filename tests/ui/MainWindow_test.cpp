@@ -6,6 +6,8 @@
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
+#include "ui/FileTypeRegistration.h"
+#include "ui/ItemView.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/logic/DesktopIntegration.h"
@@ -18,6 +20,8 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeView>
 
 #include <fstream>
@@ -254,4 +258,39 @@ TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
     // The next update starts by clearing the marks.
     f.window->updateAppendFrom(doc, {}, 0);
     EXPECT_TRUE(day->Items[0]->nodeState.empty());
+}
+
+TEST(MainWindow, TheItemViewRenamesAtOnceAndLetsGoOfADeletedItem) {
+    WindowFixture f;
+    f.window->openFiles({q(writeDocument(f.folders.folder() / "view.exp", "View", 2))}, 0, false);
+    TExperimentItem* doc = f.window->model().roots()[0].get();
+    f.window->selectItem(doc);
+    f.window->updateViews();
+    auto* view = qobject_cast<ItemView*>(f.window->currentView());
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->titleEdit(), " 2");
+    EXPECT_EQ(doc->Title, "View 2");
+    EXPECT_EQ(f.window->model().indexFromItem(doc).data().toString(), "View 2");
+    view->notesSource()->setPlainText("first\nsecond");
+    EXPECT_EQ(doc->Notes, (StringList{"first", "second"}));
+
+    // Closing the document takes the view with it.
+    ASSERT_TRUE(f.window->closeDocument(doc, false));
+    EXPECT_EQ(f.window->currentView(), nullptr);
+    EXPECT_EQ(f.window->dispItem(), nullptr);
+}
+
+TEST(Packaging, RegisteringWritesTheUsersDesktopFilesOrSaysItCannot) {
+    TempFolder home("datahome");
+    QString error;
+    ASSERT_TRUE(registerFileTypes(q(home.path()), "/opt/ordexa/bin/ordexa", &error)) << error.toStdString();
+    EXPECT_NE(readFileBytes(home / "applications" / "ordexa.desktop").find("Exec=/opt/ordexa/bin/ordexa %F"),
+              std::string::npos);
+    EXPECT_EQ(readFileBytes(home / "mime" / "packages" / "ordexa.xml"), mimeInfoText());
+    EXPECT_TRUE(std::filesystem::exists(home / "icons" / "hicolor" / "scalable" / "apps" / "ordexa.svg"));
+
+    // A data folder that cannot exist: a file stands where a folder should be.
+    std::ofstream(home / "blocked") << "x";
+    EXPECT_FALSE(registerFileTypes(q(home / "blocked" / "share"), "/opt/ordexa/bin/ordexa", &error));
+    EXPECT_FALSE(error.isEmpty());
 }
