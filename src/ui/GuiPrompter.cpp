@@ -45,6 +45,8 @@ QString captionOf(PromptKind kind) {
 bool GuiPrompter::askYesNo(const std::string& text, PromptKind kind) {
     QMessageBox box(iconOf(kind), captionOf(kind), messageText(text), QMessageBox::Yes | QMessageBox::No,
                     parent_);
+    // Every question here guards something that cannot be undone; Enter must not confirm it.
+    box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
 }
 

@@ -89,6 +89,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
             return 2;
         return acq_->isInMeasuredTask(item) ? 1 : 0;
     };
+    model_->isLocked = [this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); };
 
     buildActions();
     buildMenus();

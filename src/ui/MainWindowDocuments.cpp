@@ -400,6 +400,9 @@ void MainWindow::updateAppend() {
 void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& files, int filterIndex) {
     if (!target || !model_->contains(target) || !isFolderKind(*target))
         return;
+    // Updating replaces items below the target, which the worker may be walking.
+    if (!files.isEmpty() && refuseIfMeasured(target))
+        return;
     for (TExperimentItem* item : model_->allItems())
         item->nodeState.clear();
     model_->repaintAll();

@@ -18,15 +18,25 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
     if (replace) {
         if (!selected || refuseIfMeasured(selected))
             return nullptr;
-        placed = replaceItem(*model_, selected, std::move(item));
+        try {
+            placed = replaceItem(*model_, selected, std::move(item));
+        } catch (const EItemLocked& e) {
+            prompter().showMessage(e.message(), PromptKind::Error);
+            return nullptr;
+        }
         if (placed)
             selectItem(placed);
         return placed;
     }
-    if (entry.tag == xpsEntryTag)
-        placed = placeNewSet(*model_, selected, std::move(item));
-    else
-        placed = placeNewItem(*model_, selected, std::move(item));
+    try {
+        if (entry.tag == xpsEntryTag)
+            placed = placeNewSet(*model_, selected, std::move(item));
+        else
+            placed = placeNewItem(*model_, selected, std::move(item));
+    } catch (const EItemLocked& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+        return nullptr;
+    }
     if (!placed)
         return nullptr;
     const QModelIndex index = model_->indexFromItem(placed);

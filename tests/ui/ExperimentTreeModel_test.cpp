@@ -209,3 +209,38 @@ TEST(ExperimentTreeModel, FollowsChangesTheCoreAnnounces) {
     expectConsistent(f.model);
     EXPECT_TRUE(modelTesterFailures.isEmpty()) << modelTesterFailures.join('\n').toStdString();
 }
+
+// What is being measured is locked: the worker walks it and reads its titles, so it takes no new
+// children (directly or beside one of its items) and cannot be renamed; the rest of the tree can.
+TEST(ExperimentTreeModel, LockedItemsTakeNoChildrenAndKeepTheirTitles) {
+    Fixture f;
+    TExperimentItem* doc = f.model.addRoot(std::make_unique<TExperimentFile>());
+    doc->Title = "Doc";
+    TExperimentItem* measured = f.folderWith(*doc, "Measured", 2);
+    TExperimentItem* inside = measured->Items[0].get();
+    f.model.isLocked = [measured](const TExperimentItem& item) {
+        for (const TExperimentItem* p = &item; p; p = p->parent())
+            if (p == measured)
+                return true;
+        return false;
+    };
+
+    ExperimentItemPtr child = std::make_unique<TExperimentFolder>();
+    EXPECT_THROW(f.model.insertItem(child, measured, dtChild), EItemLocked);
+    EXPECT_THROW(f.model.insertItem(child, inside, dtAfter), EItemLocked);
+    ASSERT_NE(child, nullptr); // refused: the caller keeps it
+    EXPECT_EQ(measured->Items.size(), 2u);
+    // Beside the measured folder, in the unlocked document, is fine.
+    EXPECT_NE(f.model.insertItem(child, measured, dtAfter), nullptr);
+    EXPECT_EQ(doc->Items.size(), 2u);
+
+    const QModelIndex i = f.model.indexFromItem(inside);
+    EXPECT_FALSE(f.model.flags(i) & Qt::ItemIsEditable);
+    EXPECT_FALSE(f.model.setData(i, QStringLiteral("Renamed")));
+    EXPECT_EQ(inside->Title, "Measured region 0");
+    EXPECT_TRUE(f.model.flags(f.model.indexFromItem(doc)) & Qt::ItemIsEditable);
+    EXPECT_TRUE(f.model.setData(f.model.indexFromItem(doc), QStringLiteral("Renamed")));
+    EXPECT_EQ(doc->Title, "Renamed");
+    expectConsistent(f.model);
+    EXPECT_TRUE(modelTesterFailures.isEmpty()) << modelTesterFailures.join('\n').toStdString();
+}

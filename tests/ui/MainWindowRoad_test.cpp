@@ -81,6 +81,9 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     EXPECT_EQ(region->parent(), doc);
     EXPECT_EQ(prompter.messages.size(), 2u);
     EXPECT_FALSE(window.close());
+    // Nor renamed: the worker reads its title.
+    EXPECT_FALSE(window.model().setData(window.model().indexFromItem(region), QStringLiteral("Renamed")));
+    EXPECT_EQ(region->Title, "C 1s");
     QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), 1, 60000);
     ASSERT_GT(region->DispData.N(), 10);
     acq.disconnectAnalyzer();

@@ -171,6 +171,8 @@ TExperimentItem* ExperimentTreeModel::insertItem(ExperimentItemPtr& item, TExper
             return nullptr; // beside a region of a spectrum set
         row = where->indexInParent() + (how == dtAfter ? 1 : 0);
     }
+    if (isLocked && isLocked(*owner))
+        throw EItemLocked("\"" + owner->Title + "\" is being measured. Stop the acquisition first.");
     ownChange_ = true;
     beginInsertRows(indexFromItem(owner), row, row);
     TExperimentItem* placed = owner->insertChild(std::size_t(row), std::move(item));
@@ -344,7 +346,7 @@ QVariant ExperimentTreeModel::data(const QModelIndex& index, int role) const {
 
 bool ExperimentTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     TExperimentItem* item = itemFromIndex(index);
-    if (!item || role != Qt::EditRole)
+    if (!item || role != Qt::EditRole || (isLocked && isLocked(*item)))
         return false;
     item->Title = value.toString().toStdString();
     emit dataChanged(index, index);
@@ -355,7 +357,11 @@ bool ExperimentTreeModel::setData(const QModelIndex& index, const QVariant& valu
 Qt::ItemFlags ExperimentTreeModel::flags(const QModelIndex& index) const {
     if (!index.isValid())
         return Qt::NoItemFlags;
-    return Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsEditable;
+    const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+    const TExperimentItem* item = itemFromIndex(index);
+    if (item && isLocked && isLocked(*item))
+        return base;
+    return base | Qt::ItemIsEditable;
 }
 
 } // namespace ordexa

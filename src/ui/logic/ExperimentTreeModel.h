@@ -9,12 +9,23 @@
 #include "data/ExperimentItem.h"
 #include "data/TreeObserver.h"
 
+#include "support/Errors.h"
+
 #include <QAbstractItemModel>
+
+#include <functional>
 
 #include <unordered_map>
 #include <vector>
 
 namespace ordexa {
+
+// A change refused because the place is being measured: the acquisition worker walks that part of the
+// tree and reads its titles, so nothing may be inserted into it or renamed there until it ends.
+class EItemLocked : public EOrdexaError {
+public:
+    using EOrdexaError::EOrdexaError;
+};
 
 class ExperimentTreeModel : public QAbstractItemModel, public ITreeObserver {
     Q_OBJECT
@@ -28,6 +39,10 @@ public:
     explicit ExperimentTreeModel(QObject* parent = nullptr);
     ~ExperimentTreeModel() override;
 
+    // True for items that must not change now (those being measured). Such items cannot be renamed
+    // and take no new children; insertItem throws EItemLocked for them.
+    std::function<bool(const TExperimentItem&)> isLocked;
+
     // --- the documents -----------------------------------------------------------------------------
 
     const ItemList& roots() const { return roots_; }
@@ -36,7 +51,8 @@ public:
     TExperimentItem* addRoot(ExperimentItemPtr item);
     // Places `item` relative to `where` (dtChild: last child; dtBefore/dtAfter: beside it; a
     // top-level `where` with dtBefore/dtAfter places the item at the top level). Returns the placed
-    // item, or nullptr (and `item` keeps it) when the place cannot take it.
+    // item, or nullptr (and `item` keeps it) when the place cannot take it; throws EItemLocked when
+    // the place is locked.
     TExperimentItem* insertItem(ExperimentItemPtr& item, TExperimentItem* where, TDstType how);
     // Deletes through TExperimentItem::Delete (with its questions when `prompt`); true when freed.
     bool deleteItem(TExperimentItem* item, bool prompt);
