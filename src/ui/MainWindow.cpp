@@ -199,7 +199,14 @@ IPrompter& MainWindow::prompter() {
 }
 
 bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
-    if (!item || !acq_->isUsedByAcquisition(*item))
+    if (!item)
+        return false;
+    bool used = acq_->isUsedByAcquisition(*item);
+    // A region of a spectrum set has no parent link of its own; the tree knows whose list it is in,
+    // so a set or folder above a region measured alone is found here.
+    for (TExperimentItem* p = acq_->measuredRoot(); p && !used; p = model_->treeParent(p))
+        used = p == item;
+    if (!used)
         return false;
     prompter().showMessage("This item is being measured. Stop the acquisition first.", PromptKind::Error);
     return true;

@@ -4,6 +4,7 @@
 // refused while the analyzer is connected.
 #include "data/Config.h"
 #include "data/ExperimentFolder.h"
+#include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
 #include "ui/FileTypeRegistration.h"
@@ -293,4 +294,47 @@ TEST(Packaging, RegisteringWritesTheUsersDesktopFilesOrSaysItCannot) {
     std::ofstream(home / "blocked") << "x";
     EXPECT_FALSE(registerFileTypes(q(home / "blocked" / "share"), "/opt/ordexa/bin/ordexa", &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A region of a spectrum set has no parent link; the set and the folders above it are still known to
+// hold it while it is measured on its own, so none of them can be deleted or closed under the worker.
+TEST(MainWindow, TheItemsAboveARegionOfASetMeasuredAloneCannotBeDeleted) {
+    WindowFixture f;
+    f.window->show();
+    auto doc = std::make_unique<TExperimentFile>();
+    doc->Title = "Doc";
+    auto folder = std::make_unique<TExperimentFolder>();
+    folder->Title = "Folder";
+    auto set = std::make_unique<TXPS>();
+    set->Title = "Set";
+    auto region = std::make_unique<TXPSRegion>();
+    region->Title = "Long";
+    region->EStart = 300;
+    region->EEnd = 280;
+    region->EStep = -0.05;
+    region->Dwell = 5;
+    region->Sweeps = 50;
+    TXPSRegion* measured = region.get();
+    set->Regions.push_back(std::move(region));
+    TXPS* setPtr = set.get();
+    folder->addChild(std::move(set));
+    TExperimentItem* folderPtr = doc->addChild(std::move(folder));
+    TExperimentItem* docPtr = f.window->model().addRoot(std::move(doc));
+
+    AcquisitionControl& acq = f.window->acquisition();
+    acq.connectAnalyzer("Simulation");
+    f.window->selectItem(measured);
+    acq.start();
+    QTRY_VERIFY_WITH_TIMEOUT(acq.acqState() >= 2, 5000);
+    for (TExperimentItem* above : {static_cast<TExperimentItem*>(setPtr), folderPtr}) {
+        f.window->selectItem(above);
+        f.window->deleteSelected();
+        EXPECT_TRUE(f.window->model().contains(above)) << above->Title;
+    }
+    EXPECT_FALSE(f.window->closeDocument(docPtr, false));
+    EXPECT_EQ(f.prompter.messages.size(), 3u);
+    EXPECT_EQ(setPtr->Regions.size(), 1u);
+    acq.stop();
+    QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), 1, 30000);
+    acq.disconnectAnalyzer();
 }
