@@ -1,9 +1,12 @@
-// The fit engine on one standard problem: 10 Voigt peaks and a straight line on 2,000 points, 42 free
-// coefficients, seeded noise, one perturbed start. Our two methods run side by side with two peers on
-// the same data and the same start, in the same run:
+// The fit engine on the standard problem: 10 Voigt peaks and a straight line on 2,000 points, 42 free
+// coefficients, seeded noise, one perturbed start; then a larger one, 20 peaks on 5,000 points (82 free).
+// Our methods run side by side with two peers on the same data and the same start, in the same run
+// (the quad method and the simplex on the standard problem only: they take seconds):
 //   cfityk (fityk, Levenberg-Marquardt): wall time of the script with "fit" minus the same script
-//       without it, so that start-up and reading the data are left out;
+//       without it, so that start-up and reading the data are left out; the best of three;
 //   lmfit (leastsq) under /usr/bin/python3: timed inside Python around Model.fit.
+// Our Levenberg-Marquardt is timed as the best of three runs. Besides the times, the bench prints how
+// far our final chi^2 lies from the best peer's and how our standard errors compare with lmfit's.
 // Each reports its final chi^2 (plain sum of squared residuals). A missing peer is reported as such;
 // our own figures come regardless. The data file and the peer scripts are written to a temporary folder
 // that is removed at the end.
@@ -39,9 +42,15 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-constexpr int kPoints = 2000;
-constexpr int kPeaks = 10;
 constexpr double kSigma = 0.5;
+
+// The standard problem and a larger one.
+struct Problem {
+    int peaks;
+    int points;
+    double step;
+};
+constexpr Problem kProblems[] = {{10, 2000, 0.05}, {20, 5000, 0.04}};
 const double kFwhmToSigma = 1 / (2 * std::sqrt(2 * std::log(2.0)));
 
 struct Peak {
@@ -60,33 +69,33 @@ std::string num(double v) {
     return formatGeneral(v, 17);
 }
 
-std::vector<Peak> truePeaks() {
+std::vector<Peak> truePeaks(const Problem& pr) {
     std::vector<Peak> peaks;
-    for (int i = 0; i < kPeaks; ++i)
+    for (int i = 0; i < pr.peaks; ++i)
         peaks.push_back({6 + 9.3 * i + 0.4 * std::sin(i), 60.0 + 15 * (i % 5), 0.3 + 0.05 * (i % 4),
                          1.0 + 0.08 * (i % 6)});
     return peaks;
 }
 
 // The start: positions off by up to 0.3, areas 20 % low, widths 25 % high, a flat line.
-Start startValues() {
+Start startValues(const Problem& pr) {
     Start s{0, 6, {}};
     int i = 0;
-    for (const Peak& p : truePeaks()) {
+    for (const Peak& p : truePeaks(pr)) {
         s.peaks.push_back({p.pos + 0.3 * std::cos(1.7 * i), p.area * 0.8, p.lwid * 1.25, p.gwid * 1.25});
         ++i;
     }
     return s;
 }
 
-TWave makeData() {
+TWave makeData(const Problem& pr) {
     TCurveVar voigt(curvekind::voigt);
     std::mt19937_64 rng(20260101);
     std::normal_distribution<double> noise(0, kSigma);
-    TWave w(kPoints);
-    const std::vector<Peak> peaks = truePeaks();
-    for (int i = 0; i < kPoints; ++i) {
-        const double x = i * 0.05;
+    TWave w(pr.points);
+    const std::vector<Peak> peaks = truePeaks(pr);
+    for (int i = 0; i < pr.points; ++i) {
+        const double x = i * pr.step;
         double y = 5 + 0.02 * x;
         for (const Peak& p : peaks) {
             voigt.coefs = {p.pos, p.area, p.lwid, p.gwid};
@@ -102,11 +111,11 @@ TWave makeData() {
 std::unique_ptr<TMultiPeakCurve> makeModel(const Start& s) {
     auto model = std::make_unique<TMultiPeakCurve>();
     model->addPeak(std::make_unique<TCurveLinear>());
-    for (int i = 0; i < kPeaks; ++i)
+    for (std::size_t i = 0; i < s.peaks.size(); ++i)
         model->addPeak(std::make_unique<TCurveVar>(curvekind::voigt));
     *model->getCoef(0) = s.k;
     *model->getCoef(1) = s.q;
-    for (int i = 0; i < kPeaks; ++i) {
+    for (int i = 0; i < int(s.peaks.size()); ++i) {
         const Peak& p = s.peaks[std::size_t(i)];
         const int g = 2 + 4 * i;
         *model->getCoef(g) = p.pos;
@@ -123,19 +132,35 @@ struct Result {
     double time = NAN;
     double chi2 = NAN;
     std::string steps;
+    // Standard errors in model order (k, q, then pos, area, lwid, gwid per peak); empty when none.
+    std::vector<double> errors;
 };
 
-Result runOurs(const TWave& data, bool simplex) {
-    auto model = makeModel(startValues());
-    TFit fit(model.get());
-    const auto t0 = Clock::now();
-    const TFitOutcome outcome = simplex ? fit.fitAmeba(&data) : fit.fit(&data);
-    const auto t1 = Clock::now();
+enum class Method { quad, simplex, lm };
+
+Result runOurs(const Problem& pr, const TWave& data, Method method) {
     Result r;
+    // The best of three runs for the fast method, as for cfityk; one run for the slow ones.
+    const int runs = method == Method::lm ? 3 : 1;
+    r.time = INFINITY;
+    TFitOutcome outcome = TFitOutcome::none;
+    for (int run = 0; run < runs; ++run) {
+        auto model = makeModel(startValues(pr));
+        TFit fit(model.get());
+        const auto t0 = Clock::now();
+        outcome = method == Method::simplex ? fit.fitAmeba(&data)
+                  : method == Method::lm    ? fit.fitLM(&data)
+                                            : fit.fit(&data);
+        const auto t1 = Clock::now();
+        r.time = std::min(r.time, seconds(t0, t1));
+        r.chi2 = fit.err;
+        r.steps = std::to_string(fit.iteration) + (method == Method::simplex ? " iterations" : " steps");
+        r.errors.clear();
+        if (method == Method::lm)
+            for (const TCoefError& e : fit.uncertainty.coef)
+                r.errors.push_back(e.error);
+    }
     r.ran = true;
-    r.time = seconds(t0, t1);
-    r.chi2 = fit.err;
-    r.steps = std::to_string(fit.iteration) + (simplex ? " iterations" : " steps");
     r.note = outcome == TFitOutcome::converged   ? "converged"
              : outcome == TFitOutcome::stepLimit ? "step limit"
                                                  : "other end";
@@ -181,7 +206,7 @@ std::string quoted(const fs::path& p) {
     return "'" + p.string() + "'";
 }
 
-Result runLmfit(const fs::path& dir) {
+Result runLmfit(const Problem& pr, const fs::path& dir) {
     Result r;
     const char* python = "/usr/bin/python3";
     if (::access(python, X_OK) != 0) {
@@ -194,13 +219,13 @@ Result runLmfit(const fs::path& dir) {
         r.note = "peer not installed: lmfit (apt-get install python3-lmfit)";
         return r;
     }
-    const Start s = startValues();
+    const Start s = startValues(pr);
     std::string script =
         "import sys, time\nimport numpy as np\nfrom lmfit.models import VoigtModel, LinearModel\n"
         "x, y = np.loadtxt(sys.argv[1], unpack=True)\n"
         "model = LinearModel(prefix='b_')\n"
         "for i in range(" +
-        std::to_string(kPeaks) +
+        std::to_string(pr.peaks) +
         "):\n    model = model + VoigtModel(prefix='p%d_' % i)\n"
         "pars = model.make_params()\n"
         "pars['b_slope'].set(value=" +
@@ -221,7 +246,13 @@ Result runLmfit(const fs::path& dir) {
               "print('time %.9g' % (t1 - t0))\n"
               "print('chi2 %.17g' % result.chisqr)\n"
               "print('nfev %d' % result.nfev)\n"
-              "print('nfree %d' % nfree)\n";
+              "print('nfree %d' % nfree)\n"
+              "names = ['b_slope', 'b_intercept']\n"
+              "for i in range(len(start)):\n"
+              "    names += ['p%d_center' % i, 'p%d_amplitude' % i, 'p%d_gamma' % i, 'p%d_sigma' % i]\n"
+              "for j, n in enumerate(names):\n"
+              "    e = result.params[n].stderr\n"
+              "    print('se%d %.17g' % (j, e if e is not None else float('nan')))\n";
     const fs::path file = dir / "lmfit_fit.py";
     writeFile(file, script);
     const std::string out =
@@ -233,13 +264,20 @@ Result runLmfit(const fs::path& dir) {
     }
     valueAfter(out, "nfev", nfev);
     valueAfter(out, "nfree", nfree);
+    // lmfit's gamma is half the Lorentzian FWHM, its sigma the Gaussian FWHM times kFwhmToSigma.
+    for (int j = 0; j < 2 + 4 * pr.peaks; ++j) {
+        double e = NAN;
+        valueAfter(out, "se" + std::to_string(j), e);
+        const int role = j < 2 ? -1 : (j - 2) % 4;
+        r.errors.push_back(role == 2 ? 2 * e : role == 3 ? e / kFwhmToSigma : e);
+    }
     r.ran = true;
     r.steps = std::to_string(long(nfev)) + " evaluations";
     r.note = std::to_string(long(nfree)) + " free";
     return r;
 }
 
-Result runFityk(const fs::path& dir) {
+Result runFityk(const Problem& pr, const fs::path& dir) {
     Result r;
     int status = 0;
     capture("command -v cfityk >/dev/null 2>&1", status);
@@ -247,7 +285,7 @@ Result runFityk(const fs::path& dir) {
         r.note = "peer not installed: cfityk (apt-get install fityk)";
         return r;
     }
-    const Start s = startValues();
+    const Start s = startValues(pr);
     // Unit weights (fityk's default would weight by 1/sqrt(y)); the sum of squares printed at the end.
     std::string head = "set default_sigma = one\nset numeric_format = '%.17g'\n@0 < " +
                        quoted(dir / "data.txt") + "\nF += Linear(~" + num(s.q) + ", ~" + num(s.k) + ")\n";
@@ -313,6 +351,64 @@ void printRatio(const char* what, const Result& a, const Result& b) {
         std::printf("  %-26s (peer not available)\n", what);
 }
 
+// The largest relative difference between our standard errors and the peer's.
+double errorAgreement(const Result& ours, const Result& peer) {
+    if (ours.errors.size() != peer.errors.size() || ours.errors.empty())
+        return NAN;
+    double worst = 0;
+    for (std::size_t j = 0; j < ours.errors.size(); ++j)
+        worst = std::max(worst, std::fabs(ours.errors[j] / peer.errors[j] - 1));
+    return worst;
+}
+
+void runProblem(const Problem& pr, const fs::path& dir, bool withSlowMethods) {
+    const TWave data = makeData(pr);
+    std::string text;
+    for (int i = 0; i < data.N(); ++i)
+        text += num(data.X[std::size_t(i)]) + " " + num(data.Y[std::size_t(i)]) + "\n";
+    writeFile(dir / "data.txt", text);
+
+    std::printf("fit benchmark: %d Voigt peaks + a line on %d points, %d free coefficients, noise sigma %g\n",
+                pr.peaks, pr.points, 2 + 4 * pr.peaks, kSigma);
+    std::printf("noise floor N*sigma^2 = %.1f (the chi2 a perfect fit reaches on average)\n\n",
+                pr.points * kSigma * kSigma);
+    std::printf("%-18s %10s %16s   %-18s %s\n", "method", "time [s]", "chi2", "work", "end");
+    const Result lm = runOurs(pr, data, Method::lm);
+    printRow("ours lm", lm);
+    Result quad, simplex;
+    if (withSlowMethods) {
+        quad = runOurs(pr, data, Method::quad);
+        printRow("ours quad", quad);
+        simplex = runOurs(pr, data, Method::simplex);
+        printRow("ours simplex", simplex);
+    }
+    const Result fityk = runFityk(pr, dir);
+    printRow("cfityk", fityk);
+    const Result lmfit = runLmfit(pr, dir);
+    printRow("lmfit", lmfit);
+
+    std::printf("\nratios (ours / peer; time above 1 = slower, chi2 above 1 = worse fit):\n");
+    printRatio("lm / cfityk", lm, fityk);
+    printRatio("lm / lmfit", lm, lmfit);
+    if (withSlowMethods) {
+        printRatio("quad / cfityk", quad, fityk);
+        printRatio("quad / lmfit", quad, lmfit);
+        printRatio("simplex / cfityk", simplex, fityk);
+        printRatio("simplex / lmfit", simplex, lmfit);
+    }
+    double best = INFINITY;
+    for (const Result* peer : {&fityk, &lmfit})
+        if (peer->ran)
+            best = std::min(best, peer->chi2);
+    if (std::isfinite(best))
+        std::printf("  lm chi2 - best peer chi2: %.6g (relative %.3g)\n", lm.chi2 - best,
+                    (lm.chi2 - best) / best);
+    const double agreement = errorAgreement(lm, lmfit);
+    if (std::isfinite(agreement))
+        std::printf("  standard errors lm vs lmfit: largest relative difference %.3g %%\n", 100 * agreement);
+    std::printf("\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -323,35 +419,15 @@ int main(int argc, char** argv) {
         return 1;
     }
     const fs::path dir = pattern;
-
-    const TWave data = makeData();
-    std::string text;
-    for (int i = 0; i < data.N(); ++i)
-        text += num(data.X[std::size_t(i)]) + " " + num(data.Y[std::size_t(i)]) + "\n";
-    writeFile(dir / "data.txt", text);
-
-    std::printf("fit benchmark: %d Voigt peaks + a line on %d points, 42 free coefficients, noise sigma %g\n",
-                kPeaks, kPoints, kSigma);
-    std::printf("noise floor N*sigma^2 = %.1f (the chi2 a perfect fit reaches on average)\n\n",
-                kPoints * kSigma * kSigma);
-    std::printf("%-18s %10s %16s   %-18s %s\n", "method", "time [s]", "chi2", "work", "end");
-    const Result quad = runOurs(data, false);
-    printRow("ours quad", quad);
-    const Result simplex = runOurs(data, true);
-    printRow("ours simplex", simplex);
-    const Result fityk = runFityk(dir);
-    printRow("cfityk", fityk);
-    const Result lmfit = runLmfit(dir);
-    printRow("lmfit", lmfit);
-
-    std::printf("\nratios (ours / peer; time above 1 = slower, chi2 above 1 = worse fit):\n");
-    printRatio("quad / cfityk", quad, fityk);
-    printRatio("quad / lmfit", quad, lmfit);
-    printRatio("simplex / cfityk", simplex, fityk);
-    printRatio("simplex / lmfit", simplex, lmfit);
+    // The quad method and the simplex take seconds on the larger problem and run on the first only.
+    bool first = true;
+    for (const Problem& pr : kProblems) {
+        runProblem(pr, dir, first);
+        first = false;
+    }
 
     if (keep) {
-        std::printf("\nscripts and data kept in %s\n", dir.c_str());
+        std::printf("scripts and data kept in %s\n", dir.c_str());
     } else {
         std::error_code ec;
         fs::remove_all(dir, ec);

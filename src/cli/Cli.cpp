@@ -25,7 +25,7 @@ const Command kCommands[] = {
      &runConvertCommand},
     {"measure", "measure OUT [--set KEY=VALUE]... [--sweeps N]  measure a new region with the simulator",
      &runMeasureCommand},
-    {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex, --out OUT)",
+    {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
      &runFitCommand},
 };
 

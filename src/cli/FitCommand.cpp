@@ -1,5 +1,7 @@
 // ordexa-cli fit: fits a region of a document with its own model or with a fit settings file, prints
-// the fitted coefficients and the cost, and can save the document with the fitted model.
+// the fitted coefficients and the cost, and can save the document with the fitted model. With the
+// Levenberg-Marquardt method every coefficient line carries its standard error, or NAN and the reason
+// there is none, and reduced chi2 follows chi2. The saved model holds values only, never errors.
 #include "cli/CliCommands.h"
 
 #include "cli/CliDocuments.h"
@@ -21,7 +23,7 @@ namespace ordexa {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ordexa-cli fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]";
+    "usage: ordexa-cli fit FILE PATH [--model FIT] [--method quad|simplex|lm] [--out OUT]";
 
 struct FitArgs {
     std::string file;
@@ -52,8 +54,8 @@ FitArgs parseArgs(const std::vector<std::string>& args) {
     }
     if (positional.size() != 2)
         throw EOrdexaError(kUsage);
-    if (a.method != "quad" && a.method != "simplex")
-        throw EOrdexaError("unknown method \"" + a.method + "\" (quad or simplex)");
+    if (a.method != "quad" && a.method != "simplex" && a.method != "lm")
+        throw EOrdexaError("unknown method \"" + a.method + "\" (quad, simplex or lm)");
     a.file = positional[0];
     a.path = positional[1];
     return a;
@@ -84,8 +86,11 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (!data || data->N() == 0)
         throw EOrdexaError("The region \"" + region->Title + "\" has no data to fit");
     TFit fit(&model);
+    const bool lm = a.method == "lm";
     if (a.method == "simplex")
         fit.fitAmeba(data.get());
+    else if (lm)
+        fit.fitLM(data.get());
     else
         fit.fit(data.get());
 
@@ -100,11 +105,23 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
         text += model.getCoefExp(g);
         text += '\t';
         appendGeneral(text, *model.getCoef(g));
+        if (lm) {
+            const TCoefError& e = fit.uncertainty.coef[std::size_t(g)];
+            text += '\t';
+            appendGeneral(text, e.error);
+            if (!e.reason.empty())
+                text += '\t' + e.reason;
+        }
         text += '\n';
     }
     text += "chi2\t";
     appendGeneral(text, fit.err);
     text += '\n';
+    if (lm) {
+        text += "reduced chi2\t";
+        appendGeneral(text, fit.uncertainty.reducedChi2);
+        text += '\n';
+    }
     out << text;
     return 0;
 }

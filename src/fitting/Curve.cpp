@@ -61,6 +61,14 @@ double* TCurve::getCoefMax(int index) {
 
 void TCurve::update(const TWave*, int) {}
 
+bool TCurve::getDerivatives(double, int, double*) {
+    return false;
+}
+
+long TCurve::evaluationFailures() const {
+    return 0;
+}
+
 void TCurve::initialGuess(const TWave*, std::vector<double>&) {}
 
 void TCurve::manualDraw(std::span<const double>) {}

@@ -48,6 +48,14 @@ public:
     // The value at the index-th X point of the data of the last update; 0 for shapes that are
     // always evaluated through getY.
     virtual double getYbyIndex(int index) = 0;
+    // The partial derivatives of the value with respect to every coefficient, into dyda[0..coefCount-1]:
+    // of getYbyIndex(index) for a curve that evaluates by index, of getY(x) otherwise (index -1). A
+    // data-dependent shape (a Shirley curve) counts as held fixed. False, with dyda untouched, for a
+    // curve that has no closed form (always the same answer for one curve); a fit then differences it.
+    virtual bool getDerivatives(double x, int index, double* dyda);
+    // How many evaluations so far failed and gave 0 in place of a value (custom curves); a fit
+    // compares counts to see whether a trial's cost rests on such stand-ins.
+    virtual long evaluationFailures() const;
     // 0: area, 1: full width at half maximum; any other value gives 0.
     virtual double getPrm(int prm) = 0;
     // The data (may be null) or coefficient `coef` (-1 = all) changed.

@@ -139,6 +139,7 @@ double TCurveCustom::getY(double xValue) {
     try {
         return y.evaluate();
     } catch (...) {
+        ++failures_;
         return 0;
     }
 }

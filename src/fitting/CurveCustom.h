@@ -49,6 +49,7 @@ public:
     // The formula's value; 0 when its evaluation fails in any way.
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    long evaluationFailures() const override { return failures_; }
     // The calculated parameters "area" (0) and "fwhm" (1); 0 when the curve has no such parameter.
     double getPrm(int prm) override;
     // The first three coefficients as a Gaussian's pos, amp and wid.
@@ -63,6 +64,7 @@ public:
     void saveToStringList(StringList& lines) const;
 
 private:
+    long failures_ = 0;
     struct Definition;
     static Definition parseDefinition(const StringList& lines, std::size_t& line);
     explicit TCurveCustom(Definition definition);

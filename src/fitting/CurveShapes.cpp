@@ -24,6 +24,37 @@ double shape::gauss(double d, double amp, double wid) {
     return amp * std::exp(-(q * q));
 }
 
+void shape::lorentzDerivatives(double d, double amp, double wid, double out[3]) {
+    if (wid == 0) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    const double q = 2 * d / wid;
+    const double l = 1 / (1 + q * q);
+    out[0] = 4 * amp * q * l * l / wid;
+    out[1] = l;
+    out[2] = 2 * amp * q * q * l * l / wid;
+}
+
+void shape::gaussDerivatives(double d, double amp, double wid, double out[3]) {
+    if (wid == 0) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    const double q = d / (gaussWidthFactor * wid);
+    const double e = std::exp(-(q * q));
+    out[0] = 2 * amp * e * q / (gaussWidthFactor * wid);
+    out[1] = e;
+    out[2] = 2 * amp * e * q * q / wid;
+}
+
+void shape::glProductDerivatives(double t, double m, double& dt, double& dm) {
+    const double g = glProduct(t, m);
+    const double denominator = m * t + 1;
+    dt = g * ((1 - m) * minusLn2 - m / denominator);
+    dm = g * (-minusLn2 * t - t / denominator);
+}
+
 double shape::glProductAreaFactor(double m) {
     return 0.35 * (m - 0.25) * (m - 0.25) + 1.04 + 9e-8 * std::exp(15 * m);
 }
@@ -42,6 +73,11 @@ double TCurveLorenz::getY(double x) {
 
 double TCurveLorenz::getYbyIndex(int) {
     return 0;
+}
+
+bool TCurveLorenz::getDerivatives(double x, int, double* dyda) {
+    shape::lorentzDerivatives(x - coefs[0], coefs[1], coefs[2], dyda);
+    return true;
 }
 
 double TCurveLorenz::getPrm(int prm) {
@@ -74,6 +110,11 @@ double TCurveGauss::getY(double x) {
 
 double TCurveGauss::getYbyIndex(int) {
     return 0;
+}
+
+bool TCurveGauss::getDerivatives(double x, int, double* dyda) {
+    shape::gaussDerivatives(x - coefs[0], coefs[1], coefs[2], dyda);
+    return true;
 }
 
 double TCurveGauss::getPrm(int prm) {
@@ -109,6 +150,19 @@ double TCurveGLSum::getY(double x) {
 
 double TCurveGLSum::getYbyIndex(int) {
     return 0;
+}
+
+bool TCurveGLSum::getDerivatives(double x, int, double* dyda) {
+    const double d = x - coefs[0];
+    double l[3], g[3];
+    shape::lorentzDerivatives(d, coefs[1], coefs[2], l);
+    shape::gaussDerivatives(d, coefs[3], coefs[4], g);
+    dyda[0] = l[0] + g[0];
+    dyda[1] = l[1];
+    dyda[2] = l[2];
+    dyda[3] = g[1];
+    dyda[4] = g[2];
+    return true;
 }
 
 double TCurveGLSum::getPrm(int prm) {
@@ -149,6 +203,25 @@ double TCurveGLProd::getYbyIndex(int) {
     return 0;
 }
 
+bool TCurveGLProd::getDerivatives(double x, int, double* dyda) {
+    const double wid = coefs[2];
+    if (wid == 0) {
+        dyda[0] = dyda[1] = dyda[2] = dyda[3] = 0;
+        return true;
+    }
+    const double q = 2 * (x - coefs[0]) / wid;
+    const double t = q * q;
+    double dt = 0, dm = 0;
+    shape::glProductDerivatives(t, coefs[3], dt, dm);
+    const double amp = coefs[1];
+    // t = (2 (x - pos) / wid)^2: dt/dpos = -4 q / wid, dt/dwid = -2 t / wid.
+    dyda[0] = amp * dt * -4 * q / wid;
+    dyda[1] = shape::glProduct(t, coefs[3]);
+    dyda[2] = amp * dt * -2 * t / wid;
+    dyda[3] = amp * dm;
+    return true;
+}
+
 double TCurveGLProd::getPrm(int prm) {
     if (prm == 0)
         return shape::glProductAreaFactor(coefs[3]) * coefs[1] * coefs[2];
@@ -180,6 +253,12 @@ double TCurveLinear::getY(double x) {
 
 double TCurveLinear::getYbyIndex(int) {
     return 0;
+}
+
+bool TCurveLinear::getDerivatives(double x, int, double* dyda) {
+    dyda[0] = x;
+    dyda[1] = 1;
+    return true;
 }
 
 double TCurveLinear::getPrm(int) {

@@ -26,6 +26,11 @@ double gauss(double d, double amp, double wid);
 inline double glProduct(double t, double m) {
     return std::exp((1 - m) * minusLn2 * t) / (m * t + 1);
 }
+// Partial derivatives of lorentz and gauss with respect to pos (d = x - pos), amp and wid.
+void lorentzDerivatives(double d, double amp, double wid, double out[3]);
+void gaussDerivatives(double d, double amp, double wid, double out[3]);
+// Partial derivatives of glProduct with respect to t and m.
+void glProductDerivatives(double t, double m, double& dt, double& dm);
 // The empirical area factor of the product shape: area = factor * amp * wid.
 double glProductAreaFactor(double m);
 } // namespace shape
@@ -35,6 +40,7 @@ public:
     TCurveLorenz();
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    bool getDerivatives(double x, int index, double* dyda) override;
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
 };
@@ -44,6 +50,7 @@ public:
     TCurveGauss();
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    bool getDerivatives(double x, int index, double* dyda) override;
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
 };
@@ -54,6 +61,7 @@ public:
     TCurveGLSum();
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    bool getDerivatives(double x, int index, double* dyda) override;
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
 };
@@ -64,6 +72,7 @@ public:
     TCurveGLProd();
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    bool getDerivatives(double x, int index, double* dyda) override;
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
 };
@@ -74,6 +83,7 @@ public:
     TCurveLinear();
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    bool getDerivatives(double x, int index, double* dyda) override;
     // A line has no area: 0 (the model's total area leaves lines out); width 0.
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;

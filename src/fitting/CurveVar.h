@@ -54,6 +54,10 @@ public:
 
     double getY(double x) override;
     double getYbyIndex(int index) override;
+    // In closed form for every kind except the convolved ones (15, 16, 18, 20). The cached shape of a
+    // Shirley or integral background is held fixed; the range of a ranged Shirley takes effect only
+    // with new data, so its derivatives are 0 (CurveVarDerivatives.cpp).
+    bool getDerivatives(double x, int index, double* dyda) override;
     double getPrm(int prm) override;
     void update(const TWave* XSource, int coef) override;
     void manualDraw(std::span<const double> values) override;

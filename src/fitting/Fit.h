@@ -9,8 +9,18 @@
 // onFit and the progress callback, and ends after the step in progress when stop() is called or the
 // progress callback reports a user break.
 //
+// A third minimiser, Levenberg-Marquardt (fitLM), works on the residuals with the Jacobian of the
+// model: closed-form derivatives for the built-in shapes, differences where a shape or expression has
+// none (TFitJacobian). It ends by its own tests, at the limits of double
+// precision rather than at derrStop: the cost no longer falls by more than a relative 1e-10 while the
+// step is below a relative 1e-9, or the step is below a relative 1e-12, or no damping finds a lower
+// cost, or the gradient is orthogonal to the residuals. Afterwards it leaves
+// the covariance and standard errors of the free coefficients in `uncertainty`.
+//
 // Implementation files by topic: Fit.cpp (binding, cost, limits, pre-search), FitQuad.cpp (the
-// quad-searching method), FitSimplex.cpp (the simplex), FitPreSearch.cpp (the position pre-search).
+// quad-searching method), FitSimplex.cpp (the simplex), FitPreSearch.cpp (the position pre-search),
+// FitLM.cpp (Levenberg-Marquardt), FitUncertainty.cpp (covariance and standard errors).
+#include <cmath>
 #include <functional>
 #include <random>
 #include <string>
@@ -29,6 +39,45 @@ enum class TFitOutcome {
     stepLimit, // 1000 steps (quad) or iterations (simplex)
     stopped,   // stop() or a user break
     failed,    // an error ended the run; errorText holds it
+};
+
+// Why a coefficient has no standard error.
+namespace coefError {
+inline constexpr const char* fixed = "fixed";
+inline constexpr const char* atLowerLimit = "at its lower limit";
+inline constexpr const char* atUpperLimit = "at its upper limit";
+inline constexpr const char* noEffect = "does not change the model";
+inline constexpr const char* singular = "singular matrix";
+inline constexpr const char* noFreedom = "no more data points than free coefficients";
+inline constexpr const char* noFit = "no fit";
+} // namespace coefError
+
+// The standard error of one coefficient, or NaN and the reason why there is none.
+struct TCoefError {
+    double error = NAN;
+    std::string reason;
+};
+
+// What a fit leaves besides the coefficients: chi^2 (the sum of squared residuals), reduced chi^2
+// (chi^2 / (points - free coefficients)), and the covariance of the free coefficients, scaled by the
+// reduced chi^2 as for unknown, equal point errors. A coefficient resting on a limit, or one that does
+// not change the model, takes no part in the covariance; a calculated coefficient gets its error
+// through its expression's slopes.
+struct TFitUncertainty {
+    int points = 0;
+    int freeCount = 0;
+    double chi2 = NAN;
+    double reducedChi2 = NAN;
+    // One entry per coefficient of the fitted curve.
+    std::vector<TCoefError> coef;
+    // The coefficients the covariance rows and columns belong to, and the matrix, row by row.
+    std::vector<int> covIndex;
+    std::vector<double> covariance;
+    // Why there is no covariance at all ("" when there is one).
+    std::string reason;
+
+    // The covariance of coefficients a and b; NaN when either takes no part.
+    double covarianceOf(int a, int b) const;
 };
 
 class TFit {
@@ -63,6 +112,13 @@ public:
     TFitOutcome fit(const TWave* aData);
     // The downhill simplex. Leaves the lowest vertex in fitCurve and its cost in err.
     TFitOutcome fitAmeba(const TWave* aData);
+    // Levenberg-Marquardt. Leaves the best coefficients in fitCurve, their cost in err, and fills
+    // `uncertainty`. An error inside the run sets outcome to failed and errorText, and is thrown on.
+    TFitOutcome fitLM(const TWave* aData);
+    // Fills `uncertainty` for the coefficients as they stand against aData (after any method).
+    void estimateUncertainty(const TWave* aData);
+    TFitUncertainty uncertainty;
+
     // Shifts all free "pos" coefficients together to the best of 21 places across the data's X range
     // (or leaves them where they were when no place is better).
     void fitPosition(const TWave* aData);
@@ -106,6 +162,10 @@ private:
     bool zeroOrQuiet(double ePrev, int& quiet);
 
     double clamped(double value, int index) const;
+
+    // Levenberg-Marquardt (FitLM.cpp).
+    TFitOutcome runLM();
+    std::vector<int> activeCoefs() const;
 
     // The simplex (FitSimplex.cpp).
     double evalVertex(const std::vector<double>& vertex);

@@ -59,6 +59,119 @@ double humlicekW4(double X, double Y) {
     return std::exp(u.re) * std::cos(u.im) - realOfQuotient(n, d);
 }
 
+namespace {
+
+// A complex number with its derivative along t, for differentiating the W4 regions as written.
+struct Dual {
+    Cx v;
+    Cx d;
+};
+
+Cx operator+(Cx a, Cx b) {
+    return {a.re + b.re, a.im + b.im};
+}
+Cx operator-(Cx a, Cx b) {
+    return {a.re - b.re, a.im - b.im};
+}
+Cx quotient(Cx n, Cx d) {
+    const double m = d.re * d.re + d.im * d.im;
+    return {(n.re * d.re + n.im * d.im) / m, (n.im * d.re - n.re * d.im) / m};
+}
+Dual operator*(Dual a, Dual b) {
+    return {a.v * b.v, a.d * b.v + a.v * b.d};
+}
+Dual operator+(double a, Dual b) {
+    return {a + b.v, b.d};
+}
+Dual operator-(double a, Dual b) {
+    return {a - b.v, {-b.d.re, -b.d.im}};
+}
+Dual operator*(double a, Dual b) {
+    return {a * b.v, a * b.d};
+}
+Dual operator/(Dual a, Dual b) {
+    const Cx q = quotient(a.v, b.v);
+    return {q, quotient(a.d - q * b.d, b.v)};
+}
+Dual operator-(Dual a, Dual b) {
+    return {a.v - b.v, a.d - b.d};
+}
+Dual exp(Dual a) {
+    const double m = std::exp(a.v.re);
+    const Cx e{m * std::cos(a.v.im), m * std::sin(a.v.im)};
+    return {e, e * a.d};
+}
+
+// w(t) of the region that (X, Y) falls in, with dw/dt.
+Dual w4(double X, double Y) {
+    const double s = std::fabs(X) + Y;
+    const Dual t{{Y, -X}, {1, 0}};
+    const Dual u = t * t;
+    if (s >= 15)
+        return 0.5641896 * t / (0.5 + u);
+    if (s >= 5.5)
+        return t * (1.410474 + 0.5641896 * u) / (0.75 + u * (3 + u));
+    if (Y >= 0.195 * std::fabs(X) - 0.176) {
+        const Dual n = 16.4955 + t * (20.20933 + t * (11.96482 + t * (3.778987 + 0.5642236 * t)));
+        const Dual d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
+        return n / d;
+    }
+    const Dual n =
+        t *
+        (36183.31 -
+         u * (3321.9905 - u * (1540.787 - u * (219.0313 - u * (35.76683 - u * (1.320522 - 0.56419 * u))))));
+    const Dual d =
+        32066.6 -
+        u * (24322.84 -
+             u * (9022.228 - u * (2186.181 - u * (364.2191 - u * (61.57037 - u * (1.841439 - u))))));
+    return exp(u) - n / d;
+}
+
+} // namespace
+
+// K = Re w and its slopes. t = Y - iX: dt/dY = 1 and dt/dX = -i, so dK/dY = Re w' and
+// dK/dX = Re(-i w') = Im w'.
+W4Slope w4WithSlope(double X, double Y, double& K) {
+    if (std::fabs(X) + Y >= 15) {
+        // The far region, where most points of a spectrum lie: w = c t / (1/2 + t^2), w' = c (1/2 - t^2)
+        // / (1/2 + t^2)^2, and K in the real form that humlicekW4 uses.
+        const double r2 = X * X + Y * Y;
+        K = 0.5641896 * Y * (r2 + 0.5) / (r2 * r2 + Y * Y - X * X + 0.25);
+        const Cx t{Y, -X};
+        const Cx u = t * t;
+        const Cx d = 0.5 + u;
+        const Cx slope = 0.5641896 * quotient(0.5 - u, d * d);
+        return {slope.im, slope.re};
+    }
+    // The value of the complex form may differ from humlicekW4's in the last bits; it only enters
+    // derivatives here, never the cost.
+    const Dual w = w4(X, Y);
+    K = w.v.re;
+    return {w.d.im, w.d.re};
+}
+
+W4Slope humlicekW4Slope(double X, double Y) {
+    double K;
+    return w4WithSlope(X, Y, K);
+}
+
+void voigtDerivatives(double d, double area, double wL, double wG, double out[4]) {
+    if (wG == 0)
+        wG = 1e-6;
+    const double h = 2 * std::sqrt(std::log(2.0)) / wG;
+    const double X = d * h;
+    const double Y = 0.5 * h * wL;
+    const double unit = h / std::sqrt(M_PI);
+    const double factor = area * unit;
+    double K;
+    const W4Slope s = w4WithSlope(X, Y, K);
+    out[0] = factor * s.dX * h;
+    out[1] = K * unit;
+    out[2] = factor * s.dY * 0.5 * h;
+    // X, Y and the factor all scale with h = c / wG.
+    out[3] = -factor / wG * (K + X * s.dX + Y * s.dY);
+}
+
 double voigt(double d, double area, double wL, double wG) {
     if (wG == 0)
         wG = 1e-6;
@@ -72,6 +185,22 @@ double voigt(double d, double area, double wL, double wG) {
 double doniachSunjic(double u, double amp, double gamma, double asym) {
     const double phase = (1 - asym) * std::atan(u / gamma) + halfPi * asym;
     return std::cos(phase) * gamma * amp / std::pow(u * u + gamma * gamma, (1 - asym) / 2);
+}
+
+void doniachSunjicDerivatives(double u, double amp, double gamma, double asym, double out[4]) {
+    const double r2 = u * u + gamma * gamma;
+    const double a = 1 - asym;
+    const double angle = std::atan(u / gamma);
+    const double phase = a * angle + halfPi * asym;
+    const double c = std::cos(phase), s = std::sin(phase);
+    const double inversePower = 1 / std::pow(r2, a / 2);
+    const double unit = c * gamma * inversePower; // the value for amp = 1
+    const double value = unit * amp;
+    // d(phase)/du = a gamma / r2, d(phase)/dgamma = -a u / r2; the power adds -a u / r2 and -a gamma / r2.
+    out[0] = -amp * gamma * inversePower * s * a * gamma / r2 - value * a * u / r2;
+    out[1] = unit;
+    out[2] = amp * c * inversePower + amp * gamma * inversePower * s * a * u / r2 - value * a * gamma / r2;
+    out[3] = -amp * gamma * inversePower * s * (halfPi - angle) + value * 0.5 * std::log(r2);
 }
 
 KernelSpan nonZeroTaps(std::span<const double> kernel) {

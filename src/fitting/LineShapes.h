@@ -23,9 +23,22 @@ double humlicekW4(double X, double Y);
 // centre. A Gaussian width of 0 is taken as 1e-6.
 double voigt(double d, double area, double wL, double wG);
 
+// The partial derivatives of humlicekW4 with respect to X and Y. They are those of the same rational
+// approximation (not of the exact function), so that a fit's gradient belongs to the cost it lowers.
+struct W4Slope {
+    double dX;
+    double dY;
+};
+W4Slope humlicekW4Slope(double X, double Y);
+
+// The partial derivatives of voigt(d, area, wL, wG) with respect to d, area, wL and wG, in that order.
+void voigtDerivatives(double d, double area, double wL, double wG, double out[4]);
+
 // The Doniach-Sunjic shape with half width gamma and asymmetry `asym` at signed offset u (the tail
 // lies on the positive side of u); height amp at u = 0 when asym = 0.
 double doniachSunjic(double u, double amp, double gamma, double asym);
+// Its partial derivatives with respect to u, amp, gamma and asym, in that order.
+void doniachSunjicDerivatives(double u, double amp, double gamma, double asym, double out[4]);
 
 // The non-zero part of a convolution kernel: taps outside [first, last] are exactly 0.
 struct KernelSpan {

@@ -261,6 +261,13 @@ double TMultiPeakCurve::sumAt(int index, double x, bool byIndex) {
     return sum;
 }
 
+long TMultiPeakCurve::evaluationFailures() const {
+    long sum = 0;
+    for (const auto& peak : peaks)
+        sum += peak->evaluationFailures();
+    return sum;
+}
+
 double TMultiPeakCurve::getY(double x) {
     return sumAt(-1, x, false);
 }

@@ -65,6 +65,8 @@ public:
     double getY(double x) override;
     // The same at point `index` of the bound wave, without allocating; 0 on any failure.
     double getYbyIndex(int index) override;
+    // The sum over the components.
+    long evaluationFailures() const override;
     // 0: total area of the peaks (lines, linear, Shirley and Fermi backgrounds left out); -1/-2: the
     // bound wave's integral (0 / linearBackgroundAvgCount end points) over its mesh value, NaN for a
     // zero mesh; -3: the mesh value; -4/-5: the integrals; anything else 0.

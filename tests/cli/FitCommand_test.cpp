@@ -80,6 +80,18 @@ void expectTrueValues(const CliResult& r) {
     EXPECT_LT(v["chi2"], 5);
 }
 
+StringList tabFields(const std::string& line) {
+    StringList fields;
+    std::size_t from = 0;
+    while (true) {
+        const std::size_t tab = line.find('\t', from);
+        fields.push_back(line.substr(from, tab - from));
+        if (tab == std::string::npos)
+            return fields;
+        from = tab + 1;
+    }
+}
+
 } // namespace
 
 TEST(CliFit, FitsTheRegionsOwnModelOrOneFromAFitSettingsFile) {
@@ -146,10 +158,10 @@ TEST(CliFit, ErrorsNameTheProblemAndWriteNothing) {
         {{"fit", without.string(), "C 1s", "--model", notFit.string(), "--out", out.string()},
          "error: \"" + notFit.string() + "\" is not a fit settings file\n"},
         {{"fit", without.string(), "C 1s", "--method", "newton"},
-         "error: unknown method \"newton\" (quad or simplex)\n"},
+         "error: unknown method \"newton\" (quad, simplex or lm)\n"},
         {{"fit", without.string(), "[C 1s]\\O 1s"}, "error: No item at path [C 1s]\\O 1s\n"},
         {{"fit", without.string()},
-         "error: usage: ordexa-cli fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]\n"},
+         "error: usage: ordexa-cli fit FILE PATH [--model FIT] [--method quad|simplex|lm] [--out OUT]\n"},
     };
     for (const Case& c : cases) {
         const CliResult r = run(c.args);
@@ -158,4 +170,43 @@ TEST(CliFit, ErrorsNameTheProblemAndWriteNothing) {
         EXPECT_EQ(r.out, "");
     }
     EXPECT_FALSE(std::filesystem::exists(out));
+}
+
+TEST(CliFit, LevenbergMarquardtPrintsEachCoefficientWithItsStandardError) {
+    test::TempFolder dir("cli-fit-lm");
+    const auto in = dir / "in.xps";
+    const auto out = dir / "out.xps";
+    // The Gaussian's width is fixed at its true value; the line's slope is tied to nothing and free.
+    std::string model = kModel;
+    model.replace(model.find("wid\t1.7\tFalse"), 13, "wid\t1.4\tTrue");
+    writeFile(in, regionText(model));
+    const CliResult r = run({"fit", in.string(), "C 1s", "--method", "lm", "--out", out.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const StringList lines = splitLines(r.out);
+    ASSERT_EQ(lines.size(), 7u) << r.out;
+    const char* names[] = {"k1", "q1", "pos2", "amp2", "wid2", "chi2", "reduced chi2"};
+    std::vector<StringList> fields;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        fields.push_back(tabFields(lines[i]));
+        EXPECT_EQ(fields[i][0], names[i]);
+    }
+    // Noiseless data: the free coefficients land on the generating values, with tiny errors.
+    for (std::size_t i = 0; i < 4; ++i) {
+        ASSERT_EQ(fields[i].size(), 3u) << lines[i];
+        const double error = StrToFloat(fields[i][2]);
+        EXPECT_GE(error, 0) << lines[i];
+        EXPECT_LT(error, 1e-3) << lines[i];
+    }
+    EXPECT_NEAR(StrToFloat(fields[2][1]), 285.2, 1e-6);
+    EXPECT_NEAR(StrToFloat(fields[3][1]), 1000, 1e-4);
+    // The fixed width has no error, and says why.
+    EXPECT_EQ(lines[4], "wid2\t1.4\tNAN\tfixed");
+    EXPECT_LT(StrToFloat(fields[5][1]), 1e-12);
+    // 41 points, 4 free coefficients.
+    EXPECT_NEAR(StrToFloat(fields[6][1]), StrToFloat(fields[5][1]) / 37, 1e-20);
+
+    // The saved model carries values in the usual six fields, no errors.
+    const std::string saved = readFileBytes(out);
+    EXPECT_NE(saved.find("\r\nwid\t1.4\tTrue\t0.1\t5\t\r\n"), std::string::npos) << saved;
+    EXPECT_NE(saved.find("\r\npos\t285.2"), std::string::npos) << saved;
 }

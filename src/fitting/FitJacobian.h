@@ -1,0 +1,86 @@
+#pragma once
+// TFitJacobian: the residuals and the Jacobian of a curve against a data wave, for the
+// Levenberg-Marquardt fit. Columns belong to the coefficients the fit varies.
+//
+// Shapes with closed-form derivatives (TCurve::getDerivatives) give their columns point by point; a
+// coefficient that follows an expression in a multi-peak model passes its derivative on to the
+// coefficients its expression reads (chain rule, the expression's own slope by central differences,
+// which is exact for the usual linear ties). A column whose coefficient reaches a shape without closed
+// form (a custom curve, a convolved line shape), directly or through an expression, is differenced:
+// centrally, one-sided next to a limit. Filling a column allocates nothing.
+#include <Eigen/Core>
+
+#include <vector>
+
+namespace ordexa {
+
+class TCurve;
+class TMultiPeakCurve;
+class TWave;
+
+class TFitJacobian {
+public:
+    // `varied` lists the coefficients (indexes of curve) that form the columns. The curve must have
+    // been updated with the data's points.
+    TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> varied);
+
+    int points() const { return n_; }
+    int columns() const { return int(varied_.size()); }
+    const std::vector<int>& varied() const { return varied_; }
+
+    // The curve's value at every point, as the fit's cost sees it.
+    void values(Eigen::VectorXd& f);
+    // data Y - value at every point; returns the sum of squares.
+    double residuals(Eigen::VectorXd& r);
+    // The transposed Jacobian, Jt(j, i) = d value_i / d coefficient varied[j], at the current
+    // coefficients; the curve is left as it was. Jt must be columns() x points(): one point's
+    // derivatives lie together, which is how they are computed.
+    void jacobian(Eigen::MatrixXd& Jt);
+    // d value(calculated coefficient g) / d varied[j] for every column (0 when g is not calculated).
+    void tieGradient(int g, std::vector<double>& out);
+
+private:
+    struct Component {
+        TCurve* curve;
+        int base;     // global index of its first coefficient
+        bool byIndex; // evaluated by point index
+        bool closed;  // has closed-form derivatives
+        bool fermi;   // the model's acting Fermi edge
+        bool ignored; // an earlier Fermi edge, which the model leaves out
+        bool tied;    // one of its coefficients is calculated
+    };
+
+    double valueAt(int i);
+    double componentValue(const Component& c, int i);
+    void analyticRow(Eigen::MatrixXd& Jt, int i);
+    void scatter(double* row, const Component& c, const double* d, double scale);
+    void differencedColumn(Eigen::MatrixXd& Jt, int j);
+    // Recalculates the model's calculated coefficients (twice, for expressions that read each other).
+    void recalculate();
+    void computeTieSlopes();
+    double step(int g) const;
+
+    TCurve& curve_;
+    TMultiPeakCurve* model_;
+    const TWave& data_;
+    std::vector<int> varied_;
+    int n_ = 0;
+    bool byIndex_ = false;
+    std::vector<Component> components_;
+    int fermi_ = -1;
+    // Per global coefficient: its column (-1: not varied), its component.
+    std::vector<int> column_;
+    std::vector<int> componentOf_;
+    // The calculated coefficients, and per global coefficient its place in that list (-1: none).
+    std::vector<int> calculated_;
+    std::vector<int> calcIndex_;
+    // Per column: differenced rather than closed form.
+    std::vector<char> differenced_;
+    // Per calculated coefficient (index into calculated_): the slope of its expression per column.
+    std::vector<std::vector<double>> tieSlope_;
+    std::vector<double> derivatives_;
+    std::vector<double> saved_;
+    Eigen::VectorXd plus_, minus_;
+};
+
+} // namespace ordexa

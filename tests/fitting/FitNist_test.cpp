@@ -1,0 +1,189 @@
+// Levenberg-Marquardt on the NIST StRD nonlinear regression problems (public data with certified
+// values, tests/fixtures/nist-strd): every model written as a custom curve, fitted from both NIST
+// starting points. The lower- and average-difficulty problems must reproduce every certified parameter
+// to 6 significant digits (relative error at most 1e-6), and the residual sum of squares with it. The
+// higher-difficulty problems are held to the same except from the two starts marked at the table, where
+// the run only must end with a cost no higher than its start.
+#include "data/Wave.h"
+#include "fitting/CurveCustom.h"
+#include "fitting/Fit.h"
+#include "support/NumberText.h"
+#include "support/TextUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace ordexa {
+namespace {
+
+struct Problem {
+    const char* name;
+    const char* model; // in x and b1 .. bn
+    int failingStart;  // the NIST start (1 or 2) we do not reproduce from, 0 for none
+};
+
+// The models in the expression language of the custom curves, which has no power operator: x**b is
+// exp(b ln x), squares are sqr(). Nelson has two predictors; they travel as x = 1000 x1 + x2 (x2 below
+// 1000), and x2 comes back as the fractional part of x / 1000 by atan(tan(.)), its response as ln(y).
+const Problem kProblems[] = {
+    // lower difficulty
+    {"Misra1a", "b1*(1-exp(-b2*x))", 0},
+    {"Chwirut2", "exp(-b1*x)/(b2+b3*x)", 0},
+    {"Chwirut1", "exp(-b1*x)/(b2+b3*x)", 0},
+    {"Lanczos3", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)", 0},
+    {"Gauss1", "b1*exp(-b2*x) + b3*exp(-sqr(x-b4)/sqr(b5)) + b6*exp(-sqr(x-b7)/sqr(b8))", 0},
+    {"Gauss2", "b1*exp(-b2*x) + b3*exp(-sqr(x-b4)/sqr(b5)) + b6*exp(-sqr(x-b7)/sqr(b8))", 0},
+    {"DanWood", "b1*exp(b2*ln(x))", 0},
+    {"Misra1b", "b1*(1-1/sqr(1+b2*x/2))", 0},
+    // average difficulty
+    {"Kirby2", "(b1 + b2*x + b3*x*x)/(1 + b4*x + b5*x*x)", 0},
+    {"Hahn1", "(b1+b2*x+b3*x*x+b4*x*x*x)/(1+b5*x+b6*x*x+b7*x*x*x)", 0},
+    {"Nelson",
+     "b1 - b2*((x-1000*(arctan(tan(pi*(x/1000-0.5)))/pi+0.5))/1000)"
+     "*exp(-b3*1000*(arctan(tan(pi*(x/1000-0.5)))/pi+0.5))",
+     0},
+    {"MGH17", "b1 + b2*exp(-x*b4) + b3*exp(-x*b5)", 0},
+    {"Lanczos1", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)", 0},
+    {"Lanczos2", "b1*exp(-b2*x) + b3*exp(-b4*x) + b5*exp(-b6*x)", 0},
+    {"Gauss3", "b1*exp(-b2*x) + b3*exp(-sqr(x-b4)/sqr(b5)) + b6*exp(-sqr(x-b7)/sqr(b8))", 0},
+    {"Misra1c", "b1*(1-1/sqrt(1+2*b2*x))", 0},
+    {"Misra1d", "b1*b2*x/(1+b2*x)", 0},
+    {"Roszman1", "b1 - b2*x - arctan(b3/(x-b4))/pi", 0},
+    {"ENSO",
+     "b1 + b2*cos(2*pi*x/12) + b3*sin(2*pi*x/12) + b5*cos(2*pi*x/b4) + b6*sin(2*pi*x/b4)"
+     " + b8*cos(2*pi*x/b7) + b9*sin(2*pi*x/b7)",
+     0},
+    // higher difficulty
+    {"MGH09", "b1*(x*x+x*b2)/(x*x+x*b3+b4)", 0},
+    {"Thurber", "(b1+b2*x+b3*x*x+b4*x*x*x)/(1+b5*x+b6*x*x+b7*x*x*x)", 0},
+    // From b1 = 1, b2 = 1 every data point (x >= 1) lies where exp(-b2 x) is nearly flat: the first
+    // steps fit a constant (chi2 9771.5) and move b2 further out, where no gradient is left.
+    {"BoxBOD", "b1*(1-exp(-b2*x))", 1},
+    {"Rat42", "b1/(1+exp(b2-b3*x))", 0},
+    // From b = (2, 400000, 25000) the run creeps along a narrow curved valley and ends at the step limit
+    // (1000 steps) with chi2 about 1.5E6 against 87.9.
+    {"MGH10", "b1*exp(b2/(x+b3))", 1},
+    {"Eckerle4", "(b1/b2)*exp(-0.5*sqr((x-b3)/b2))", 0},
+    {"Rat43", "b1/exp(ln(1+exp(b2-b3*x))/b4)", 0},
+    {"Bennett5", "b1*exp(-ln(b2+x)/b3)", 0},
+};
+
+struct Certified {
+    std::vector<double> start1, start2, value;
+    double rss = NAN;
+    TWave data;
+};
+
+std::vector<double> numbersOf(const std::string& line) {
+    std::vector<double> out;
+    std::istringstream words(line);
+    std::string w;
+    double v;
+    while (words >> w)
+        if (tryParseDouble(w, v))
+            out.push_back(v);
+    return out;
+}
+
+Certified load(const std::string& name) {
+    std::ifstream f(std::string(ORDEXA_FIXTURES) + "/nist-strd/" + name + ".dat");
+    EXPECT_TRUE(f.good()) << name;
+    Certified c;
+    std::string line;
+    bool inData = false;
+    std::vector<double> xs, ys;
+    while (std::getline(f, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        const std::string t = trim(line);
+        if (inData) {
+            const std::vector<double> v = numbersOf(t);
+            if (v.size() == 2) {
+                ys.push_back(v[0]);
+                xs.push_back(v[1]);
+            } else if (v.size() == 3) { // Nelson: y x1 x2
+                ys.push_back(std::log(v[0]));
+                xs.push_back(1000 * v[1] + v[2]);
+            }
+        } else if (t.rfind("b", 0) == 0 && t.find('=') != std::string::npos) {
+            const std::vector<double> v = numbersOf(t.substr(t.find('=') + 1));
+            if (v.size() >= 3) {
+                c.start1.push_back(v[0]);
+                c.start2.push_back(v[1]);
+                c.value.push_back(v[2]);
+            }
+        } else if (t.rfind("Residual Sum of Squares:", 0) == 0) {
+            c.rss = numbersOf(t).back();
+        } else if (t.rfind("Data:", 0) == 0 && trim(t.substr(5)).rfind("y ", 0) == 0) {
+            // "Data:   y   x": the column header (the earlier "Data:" line describes the variables).
+            inData = true;
+        }
+    }
+    c.data = TWave(int(xs.size()));
+    c.data.X = xs;
+    c.data.Y = ys;
+    return c;
+}
+
+double relativeError(double value, double certified) {
+    return certified == 0 ? std::fabs(value) : std::fabs(value - certified) / std::fabs(certified);
+}
+
+class NistStrd : public ::testing::TestWithParam<Problem> {};
+
+TEST_P(NistStrd, ReproducesTheCertifiedValuesFromBothStarts) {
+    const Problem& p = GetParam();
+    const Certified c = load(p.name);
+    ASSERT_FALSE(c.value.empty());
+    ASSERT_GT(c.data.N(), int(c.value.size()));
+    std::vector<std::string> names;
+    for (std::size_t j = 0; j < c.value.size(); ++j)
+        names.push_back("b" + std::to_string(j + 1));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(std::string(p.name) + " start " + std::to_string(start));
+        TCurveCustom curve(p.name, names, p.model);
+        const std::vector<double>& s = start == 1 ? c.start1 : c.start2;
+        for (std::size_t j = 0; j < s.size(); ++j)
+            curve.coefs[j] = s[j];
+        TFit fit(&curve);
+        const double startCost = fit.getError(&c.data);
+        const TFitOutcome outcome = fit.fitLM(&c.data);
+
+        double worst = 0;
+        for (std::size_t j = 0; j < c.value.size(); ++j)
+            worst = std::max(worst, relativeError(curve.coefs[j], c.value[j]));
+        const double digits = worst > 0 ? -std::log10(worst) : 17;
+        std::cout << "[ NIST     ] " << p.name << " start " << start << ": " << fit.iteration
+                  << " steps, chi2 " << formatGeneral(fit.err, 11) << " (certified "
+                  << formatGeneral(c.rss, 11) << "), fewest correct digits " << formatGeneral(digits, 3)
+                  << "\n";
+
+        EXPECT_NE(outcome, TFitOutcome::failed) << fit.errorText;
+        EXPECT_LE(fit.err, startCost);
+        if (start == p.failingStart)
+            continue;
+        for (std::size_t j = 0; j < c.value.size(); ++j)
+            EXPECT_LE(relativeError(curve.coefs[j], c.value[j]), 1e-6)
+                << "b" << j + 1 << " = " << formatGeneral(curve.coefs[j], 12) << ", certified "
+                << formatGeneral(c.value[j], 12);
+        // Each residual is only as exact as the rounding of y (Lanczos1's are near 1E-13, with y
+        // near 1), which bounds how many digits their sum of squares can carry.
+        double sumY2 = 0;
+        for (double y : c.data.Y)
+            sumY2 += y * y;
+        const double rounding = 10 * 2.2e-16 * std::sqrt(c.rss * sumY2);
+        EXPECT_NEAR(fit.err, c.rss, 1e-6 * c.rss + rounding);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LevenbergMarquardt, NistStrd, ::testing::ValuesIn(kProblems),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace ordexa
