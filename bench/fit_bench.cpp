@@ -132,8 +132,10 @@ struct Result {
     double time = NAN;
     double chi2 = NAN;
     std::string steps;
-    // Standard errors in model order (k, q, then pos, area, lwid, gwid per peak); empty when none.
+    // Standard errors and final values in model order (k, q, then pos, area, lwid, gwid per peak);
+    // empty when none.
     std::vector<double> errors;
+    std::vector<double> values;
 };
 
 enum class Method { quad, simplex, lm };
@@ -252,7 +254,8 @@ Result runLmfit(const Problem& pr, const fs::path& dir) {
               "    names += ['p%d_center' % i, 'p%d_amplitude' % i, 'p%d_gamma' % i, 'p%d_sigma' % i]\n"
               "for j, n in enumerate(names):\n"
               "    e = result.params[n].stderr\n"
-              "    print('se%d %.17g' % (j, e if e is not None else float('nan')))\n";
+              "    print('se%d %.17g' % (j, e if e is not None else float('nan')))\n"
+              "    print('val%d %.17g' % (j, result.params[n].value))\n";
     const fs::path file = dir / "lmfit_fit.py";
     writeFile(file, script);
     const std::string out =
@@ -270,6 +273,9 @@ Result runLmfit(const Problem& pr, const fs::path& dir) {
         valueAfter(out, "se" + std::to_string(j), e);
         const int role = j < 2 ? -1 : (j - 2) % 4;
         r.errors.push_back(role == 2 ? 2 * e : role == 3 ? e / kFwhmToSigma : e);
+        double v = NAN;
+        valueAfter(out, "val" + std::to_string(j), v);
+        r.values.push_back(role == 2 ? 2 * v : role == 3 ? v / kFwhmToSigma : v);
     }
     r.ran = true;
     r.steps = std::to_string(long(nfev)) + " evaluations";
@@ -403,6 +409,22 @@ void runProblem(const Problem& pr, const fs::path& dir, bool withSlowMethods) {
     if (std::isfinite(best))
         std::printf("  lm chi2 - best peer chi2: %.6g (relative %.3g)\n", lm.chi2 - best,
                     (lm.chi2 - best) / best);
+    // The peers fit the exact Voigt profile, we fit Humlicek's approximation: their chi2 belongs to
+    // another function. Our function at lmfit's coefficients compares like with like.
+    if (lmfit.values.size() == std::size_t(2 + 4 * pr.peaks)) {
+        Start s{lmfit.values[0], lmfit.values[1], {}};
+        for (int i = 0; i < pr.peaks; ++i) {
+            const double* v = &lmfit.values[std::size_t(2 + 4 * i)];
+            s.peaks.push_back({v[0], v[1], v[2], v[3]});
+        }
+        auto model = makeModel(s);
+        model->update(&data, -1);
+        TFit at(model.get());
+        const double there = at.getError(&data);
+        std::printf(
+            "  our profile at lmfit's coefficients: chi2 %.9f; lm chi2 - that: %.6g (relative %.3g)\n", there,
+            lm.chi2 - there, (lm.chi2 - there) / there);
+    }
     const double agreement = errorAgreement(lm, lmfit);
     if (std::isfinite(agreement))
         std::printf("  standard errors lm vs lmfit: largest relative difference %.3g %%\n", 100 * agreement);

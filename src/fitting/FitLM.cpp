@@ -25,7 +25,7 @@ constexpr double kStepTolerance = 1e-12;
 constexpr double kSettledStep = 1e-9;
 constexpr double kGradientTolerance = 1e-14;
 constexpr double kMaxDamping = 1e30;
-constexpr double kInitialDamping = 1;
+constexpr double kInitialDamping = 1e-3;
 constexpr double kFastestDampingDrop = 0.1;
 // Below this reciprocal condition of the column-scaled J^T J (cond(J) above about 1e5) the normal
 // equations would lose too many digits.
