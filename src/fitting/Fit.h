@@ -29,6 +29,7 @@
 namespace ordexa {
 
 class TCurve;
+class TFitJacobian;
 class TWave;
 
 // How the last run ended.
@@ -166,6 +167,9 @@ private:
     // Levenberg-Marquardt (FitLM.cpp).
     TFitOutcome runLM();
     std::vector<int> activeCoefs() const;
+    // Fills `uncertainty` from the transposed Jacobian (columns() x points(), column-major) of the
+    // coefficients as they stand and their cost (FitUncertainty.cpp).
+    void uncertaintyFrom(TFitJacobian& jacobian, const double* Jt, double chi2);
 
     // The simplex (FitSimplex.cpp).
     double evalVertex(const std::vector<double>& vertex);

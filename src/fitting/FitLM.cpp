@@ -44,11 +44,7 @@ std::vector<int> TFit::activeCoefs() const {
 TFitOutcome TFit::fitLM(const TWave* aData) {
     beginRun(aData);
     uncertainty = {};
-    return guarded([this] {
-        const TFitOutcome end = runLM();
-        estimateUncertainty(data);
-        return end;
-    });
+    return guarded([this] { return runLM(); });
 }
 
 TFitOutcome TFit::runLM() {
@@ -68,13 +64,21 @@ TFitOutcome TFit::runLM() {
     long failures = fitCurve->evaluationFailures();
     err = model.residuals(r);
     long failing = fitCurve->evaluationFailures() - failures;
-    if (err == 0)
-        return TFitOutcome::zeroCost;
-    if (m == 0 || n == 0)
-        return TFitOutcome::converged;
-
-    // Transposed Jacobians: one point's derivatives lie together.
     Eigen::MatrixXd Jt(m, n), Jw(m, n), Jq;
+    // The uncertainty comes from the last Jacobian when it belongs to the final coefficients, or lies
+    // within the settled step of them (a relative 1e-9); otherwise from a fresh one.
+    auto finish = [&](TFitOutcome end, bool jacobianHolds) {
+        if (jacobianHolds)
+            uncertaintyFrom(model, Jt.data(), err);
+        else
+            estimateUncertainty(data);
+        return end;
+    };
+    if (err == 0)
+        return finish(TFitOutcome::zeroCost, false);
+    if (m == 0 || n == 0)
+        return finish(TFitOutcome::converged, false);
+
     Eigen::VectorXd g(m), norms(m), scale = Eigen::VectorXd::Zero(m), base(m), step(m);
     Eigen::VectorXd qtr(n), qtrTop(m), b(2 * m), delta(m), fitted(m);
     Eigen::MatrixXd A(2 * m, m), R(m, m), N(m, m), M(m, m);
@@ -97,7 +101,7 @@ TFitOutcome TFit::runLM() {
 
     while (true) {
         if (iteration >= maxSteps)
-            return TFitOutcome::stepLimit;
+            return finish(TFitOutcome::stepLimit, false);
         model.jacobian(Jt);
         g.noalias() = Jt * r;
         const double rNorm = std::sqrt(err);
@@ -121,7 +125,7 @@ TFitOutcome TFit::runLM() {
             ++k;
         }
         if (k == 0 || gradientCosine <= kGradientTolerance)
-            return TFitOutcome::converged;
+            return finish(TFitOutcome::converged, true);
 
         // Usually every column takes part and Jt serves as it is.
         if (k < m)
@@ -188,7 +192,7 @@ TFitOutcome TFit::runLM() {
             if (!(scaledNorm(step, k) > kStepTolerance * (thetaNorm + kStepTolerance))) {
                 for (int u = 0; u < k; ++u)
                     value(used[std::size_t(u)]) = base[u];
-                return TFitOutcome::converged;
+                return finish(TFitOutcome::converged, true);
             }
             fitCurve->update(nullptr, -1);
             failures = fitCurve->evaluationFailures();
@@ -221,7 +225,7 @@ TFitOutcome TFit::runLM() {
                 mu *= nu;
                 nu *= 2;
                 if (mu > kMaxDamping)
-                    return TFitOutcome::converged;
+                    return finish(TFitOutcome::converged, true);
             }
         }
 
@@ -229,18 +233,18 @@ TFitOutcome TFit::runLM() {
         derr = std::fabs((ePrev - err) / err);
         reportStep(iteration / 10.0);
         if (err == 0)
-            return TFitOutcome::zeroCost;
+            return finish(TFitOutcome::zeroCost, false);
         if (doStop)
-            return TFitOutcome::stopped;
+            return finish(TFitOutcome::stopped, false);
         thetaNorm = scaledNorm(base, k);
         const double stepNorm = scaledNorm(step, k);
         // A flat cost alone is not enough: along a weakly determined direction the cost hardly changes
         // while the coefficient still moves in its sixth digit.
         if (ePrev - err <= kCostTolerance * ePrev && predicted <= kCostTolerance * ePrev &&
             stepNorm <= kSettledStep * (thetaNorm + kSettledStep))
-            return TFitOutcome::converged;
+            return finish(TFitOutcome::converged, true);
         if (stepNorm <= kStepTolerance * (thetaNorm + kStepTolerance))
-            return TFitOutcome::converged;
+            return finish(TFitOutcome::converged, true);
     }
 }
 

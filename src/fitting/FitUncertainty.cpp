@@ -46,17 +46,26 @@ void TFit::estimateUncertainty(const TWave* aData) {
     }
     readCoefs();
     fitCurve->update(aData, -1);
+    TFitJacobian jacobian(*fitCurve, *aData, activeCoefs());
+    Eigen::VectorXd r(jacobian.points());
+    const double chi2 = jacobian.residuals(r);
+    Eigen::MatrixXd Jt(jacobian.columns(), jacobian.points());
+    if (jacobian.columns() > 0 && jacobian.points() > jacobian.columns())
+        jacobian.jacobian(Jt);
+    uncertaintyFrom(jacobian, Jt.data(), chi2);
+}
+
+void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double chi2) {
+    uncertainty = {};
     auto* model = dynamic_cast<TMultiPeakCurve*>(fitCurve);
     TFitUncertainty& u = uncertainty;
-    const std::vector<int> free = activeCoefs();
-    TFitJacobian jacobian(*fitCurve, *aData, free);
+    const std::vector<int>& free = jacobian.varied();
     const int n = jacobian.points();
     const int m = int(free.size());
     u.points = n;
     u.freeCount = m;
     u.coef.assign(coefs_.size(), TCoefError{});
-    Eigen::VectorXd r(n);
-    u.chi2 = jacobian.residuals(r);
+    u.chi2 = chi2;
     for (std::size_t i = 0; i < coefs_.size(); ++i)
         if (!coefs_[i].active && !(model && model->isCalculated(int(i))))
             u.coef[i].reason = coefError::fixed;
@@ -76,9 +85,7 @@ void TFit::estimateUncertainty(const TWave* aData) {
         failAll(coefError::noFit);
         return;
     }
-
-    Eigen::MatrixXd Jt(m, n);
-    jacobian.jacobian(Jt);
+    const Eigen::Map<const Eigen::MatrixXd> Jt(JtData, m, n);
     // The columns that take part: free coefficients that change the model and rest on no limit.
     std::vector<int> part;
     Eigen::VectorXd norms(m);
