@@ -11,6 +11,7 @@
 #include "data/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/FitJacobian.h"
+#include "support/Errors.h"
 
 #include <Eigen/Dense>
 
@@ -76,6 +77,10 @@ TFitOutcome TFit::runLM() {
     };
     if (err == 0)
         return finish(TFitOutcome::zeroCost, false);
+    // Without a finite cost there is no step to measure against; that is a failed fit, never a
+    // converged one.
+    if (!std::isfinite(err))
+        throw EOrdexaError("The fit cannot start: the model or the data give no finite cost");
     if (m == 0 || n == 0)
         return finish(TFitOutcome::converged, false);
 

@@ -8,6 +8,7 @@
 #include "fitting/CurveVar.h"
 #include "fitting/Fit.h"
 #include "fitting/MultiPeakCurve.h"
+#include "support/Errors.h"
 #include "support/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -258,6 +259,18 @@ TEST(FitLM, ErrorsThatCannotBeComputedSayWhy) {
         for (const TCoefError& e : fit.uncertainty.coef)
             EXPECT_EQ(e.reason, coefError::noFreedom);
     }
+}
+
+TEST(FitLM, ACostThatIsNoNumberFailsTheRunInsteadOfConverging) {
+    TCurveGauss g;
+    TWave data = grid(21, 9, 0.1, [](double x) { return 10 * std::exp(-(x - 10) * (x - 10)); });
+    data.Y[7] = NAN;
+    g.coefs = {10.1, 9, 1.5};
+    TFit fit(&g);
+    EXPECT_THROW(fit.fitLM(&data), EOrdexaError);
+    EXPECT_EQ(fit.outcome, TFitOutcome::failed);
+    EXPECT_NE(fit.errorText.find("no finite cost"), std::string::npos);
+    EXPECT_EQ(g.coefs[0], 10.1);
 }
 
 TEST(FitLM, ACalculatedCoefficientGetsItsErrorThroughItsExpression) {
