@@ -21,12 +21,6 @@ using namespace ordexa;
 using namespace ordexa::test;
 
 namespace {
-const NewMenuEntry& entry(const std::string& caption) {
-    for (const NewMenuEntry& e : newMenuEntries())
-        if (e.caption == caption)
-            return e;
-    throw std::runtime_error("no entry " + caption);
-}
 // A new item's title editor is open: the user types the title and presses Return.
 void typeTitle(QTreeView* tree, const QString& title) {
     QLineEdit* editor = nullptr;

@@ -5,14 +5,24 @@
 #include "acquisition/Analyzer.h"
 #include "data/AppFolders.h"
 #include "data/Progress.h"
+#include "ui/logic/NewItems.h"
 
 #include "SettingsScope.h"
 
 #include <deque>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 namespace ordexa::test {
+
+// The New menu's entry with this caption.
+inline const NewMenuEntry& entry(const std::string& caption) {
+    for (const NewMenuEntry& e : newMenuEntries())
+        if (e.caption == caption)
+            return e;
+    throw std::runtime_error("no entry " + caption);
+}
 
 // Answers questions from a queue (then with `fallback`) and records every text it was shown.
 class ScriptedPrompter : public IPrompter {

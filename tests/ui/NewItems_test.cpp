@@ -8,20 +8,11 @@
 
 #include <gtest/gtest.h>
 
+#include "MainWindowTestSupport.h"
 #include "ui/QtTestApp.h"
 
 using namespace ordexa;
-
-namespace {
-
-const NewMenuEntry& entry(const std::string& caption) {
-    for (const NewMenuEntry& e : newMenuEntries())
-        if (e.caption == caption)
-            return e;
-    throw std::runtime_error("no entry " + caption);
-}
-
-} // namespace
+using ordexa::test::entry;
 
 TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
     struct Case {
