@@ -65,6 +65,24 @@ bool TCurve::getDerivatives(double, int, double*) {
     return false;
 }
 
+bool TCurve::getValueAndDerivatives(double x, int index, double* dyda, double& value) {
+    if (!getDerivatives(x, index, dyda))
+        return false;
+    value = index >= 0 ? getYbyIndex(index) : getY(x);
+    return true;
+}
+
+bool TCurve::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) {
+    for (int i = 0; i < n; ++i) {
+        double value = 0;
+        if (!getValueAndDerivatives(X[i], byIndex ? i : -1, dyda + std::size_t(i) * std::size_t(coefCount),
+                                    value))
+            return false;
+        sum[i] += value;
+    }
+    return true;
+}
+
 long TCurve::evaluationFailures() const {
     return 0;
 }

@@ -53,6 +53,14 @@ public:
     // data-dependent shape (a Shirley curve) counts as held fixed. False, with dyda untouched, for a
     // curve that has no closed form (always the same answer for one curve); a fit then differences it.
     virtual bool getDerivatives(double x, int index, double* dyda);
+    // getDerivatives together with the value it differentiates (getYbyIndex(index), or getY(x) for
+    // index -1) in `value`, exactly as those give it; shapes whose value falls out of their derivative
+    // arithmetic override it to spare the fit a second evaluation. `value` is untouched when false.
+    virtual bool getValueAndDerivatives(double x, int index, double* dyda, double& value);
+    // getValueAndDerivatives at every point 0..n-1 (by index for a curve that evaluates by index,
+    // else at X[i]): adds the value to sum[i], writes the derivatives to dyda[i * coefCount ...]. A
+    // shape overrides it where the work shared by all points is worth doing once.
+    virtual bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda);
     // How many evaluations so far failed and gave 0 in place of a value (custom curves); a fit
     // compares counts to see whether a trial's cost rests on such stand-ins.
     virtual long evaluationFailures() const;

@@ -58,6 +58,8 @@ public:
     // Shirley or integral background is held fixed; the range of a ranged Shirley takes effect only
     // with new data, so its derivatives are 0 (CurveVarDerivatives.cpp).
     bool getDerivatives(double x, int index, double* dyda) override;
+    bool getValueAndDerivatives(double x, int index, double* dyda, double& value) override;
+    bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) override;
     double getPrm(int prm) override;
     void update(const TWave* XSource, int coef) override;
     void manualDraw(std::span<const double> values) override;

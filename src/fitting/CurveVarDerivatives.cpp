@@ -138,4 +138,28 @@ bool TCurveVar::getDerivatives(double x, int index, double* dyda) {
     }
 }
 
+bool TCurveVar::getValueAndDerivatives(double x, int index, double* dyda, double& value) {
+    // The Voigt dominates most fits and its value is a by-product of its derivatives; getY gives it as
+    // voigt(x - pos, ...) at the point's own X, which is what voigtDerivatives is handed here.
+    if (typ != curvekind::voigt || isConvolved())
+        return TCurve::getValueAndDerivatives(x, index, dyda, value);
+    if (index >= 0) {
+        if (index >= wave.N())
+            return TCurve::getValueAndDerivatives(x, index, dyda, value);
+        x = wave.X[std::size_t(index)];
+    }
+    value = lineshape::voigtDerivatives(x - coefs[0], coefs[1], coefs[2], coefs[3], dyda);
+    dyda[0] = -dyda[0];
+    return true;
+}
+
+bool TCurveVar::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) {
+    if (typ != curvekind::voigt || isConvolved() || (byIndex && n > wave.N()))
+        return TCurve::addValuesAndDerivatives(X, n, byIndex, sum, dyda);
+    // By index the points are the wave's own, as getYbyIndex reads them.
+    lineshape::voigtColumn(byIndex ? wave.X.data() : X, std::size_t(n), coefs[0], coefs[1], coefs[2],
+                           coefs[3], sum, dyda);
+    return true;
+}
+
 } // namespace ordexa

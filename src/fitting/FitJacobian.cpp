@@ -48,7 +48,8 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
         components_.push_back({&curve, 0, byIndex_, false, false, false, false});
         maxCoefs = std::max(maxCoefs, curve.coefCount);
     }
-    derivatives_.assign(std::size_t(maxCoefs), 0.0);
+    derivatives_.assign(std::size_t(std::max(maxCoefs, curve.coefCount)), 0.0);
+    block_.assign(std::size_t(maxCoefs) * std::size_t(std::max(n_, 0)), 0.0);
     const double x0 = n_ > 0 ? data_.X[0] : 0;
     for (Component& c : components_)
         c.closed = c.curve->getDerivatives(x0, c.byIndex && n_ > 0 ? 0 : -1, derivatives_.data());
@@ -175,30 +176,71 @@ void TFitJacobian::scatter(double* row, const Component& c, const double* d, dou
     }
 }
 
-void TFitJacobian::analyticRow(Eigen::MatrixXd& Jt, int i) {
+double TFitJacobian::row(Eigen::MatrixXd& Jt, int i) {
     double* row = Jt.col(i).data();
+    std::fill(row, row + Jt.rows(), 0.0);
     const double x = data_.X[std::size_t(i)];
-    double edge = 1, sum = 0;
-    if (fermi_ >= 0) {
-        edge = componentValue(components_[std::size_t(fermi_)], i);
-        for (const Component& c : components_)
-            if (!c.fermi && !c.ignored)
-                sum += componentValue(c, i);
-    }
-    double* d = derivatives_.data();
-    for (const Component& c : components_) {
-        if (!c.closed || c.ignored)
-            continue;
-        c.curve->getDerivatives(x, c.byIndex ? i : -1, d);
-        if (c.fermi) {
-            // value = edge * sum + ofs: the edge's coefficients act through the sum, ofs adds itself.
-            for (int k = 0; k < c.curve->coefCount; ++k)
-                d[k] *= sum;
-            d[2] = 1;
-            scatter(row, c, d, 1);
-        } else {
-            scatter(row, c, d, edge);
+    // The value is summed exactly as the model's getYbyIndex sums it, component by component in
+    // order, so that a cost taken from here equals residuals().
+    try {
+        if (!model_) {
+            const Component& c = components_.front();
+            double value = 0;
+            if (c.closed &&
+                c.curve->getValueAndDerivatives(x, c.byIndex ? i : -1, derivatives_.data(), value)) {
+                scatter(row, c, derivatives_.data(), 1);
+                return value;
+            }
+            return valueAt(i);
         }
+        double sum = 0, edge = 1;
+        if (fermi_ < 0) {
+            for (const Component& c : components_) {
+                double value = 0;
+                if (c.closed) {
+                    c.curve->getValueAndDerivatives(x, c.byIndex ? i : -1, derivatives_.data(), value);
+                    scatter(row, c, derivatives_.data(), 1);
+                } else {
+                    value = componentValue(c, i);
+                }
+                sum += value;
+            }
+            return sum;
+        }
+        // value = edge * sum + ofs: the other components' slopes scale with the edge, the edge's with
+        // the sum, so every slope waits until both are known.
+        double* all = derivatives_.data();
+        for (const Component& c : components_) {
+            if (c.ignored)
+                continue;
+            double value = 0;
+            if (c.closed)
+                c.curve->getValueAndDerivatives(x, c.byIndex ? i : -1, all + c.base, value);
+            else
+                value = componentValue(c, i);
+            if (c.fermi)
+                edge = value;
+            else
+                sum += value;
+        }
+        for (const Component& c : components_) {
+            if (!c.closed || c.ignored)
+                continue;
+            double* d = all + c.base;
+            if (c.fermi) {
+                for (int k = 0; k < c.curve->coefCount; ++k)
+                    d[k] *= sum;
+                d[2] = 1;
+                scatter(row, c, d, 1);
+            } else {
+                scatter(row, c, d, edge);
+            }
+        }
+        return edge * sum + components_[std::size_t(fermi_)].curve->coefs[2];
+    } catch (...) {
+        // As the model's own evaluation: a failing component makes the point 0, with no slopes.
+        std::fill(row, row + Jt.rows(), 0.0);
+        return 0;
     }
 }
 
@@ -237,10 +279,10 @@ void TFitJacobian::differencedColumn(Eigen::MatrixXd& Jt, int j) {
     Jt.row(j) = ((plus_ - minus_) / (up + down)).transpose();
 }
 
-void TFitJacobian::jacobian(Eigen::MatrixXd& Jt) {
+void TFitJacobian::prepare() {
     if (!calculated_.empty())
         computeTieSlopes();
-    bool anyClosed = false;
+    anyClosed_ = false;
     for (std::size_t j = 0; j < varied_.size(); ++j) {
         const Component& own = components_[std::size_t(componentOf_[std::size_t(varied_[j])])];
         bool differenced = !own.closed;
@@ -252,12 +294,90 @@ void TFitJacobian::jacobian(Eigen::MatrixXd& Jt) {
                 differenced = true;
         }
         differenced_[j] = differenced;
-        anyClosed = anyClosed || !differenced;
+        anyClosed_ = anyClosed_ || !differenced;
     }
-    Jt.setZero();
-    if (anyClosed)
+}
+
+void TFitJacobian::jacobian(Eigen::MatrixXd& Jt) {
+    prepare();
+    if (anyClosed_)
         for (int i = 0; i < n_; ++i)
-            analyticRow(Jt, i);
+            row(Jt, i);
+    else
+        Jt.setZero();
+    differencedColumns(Jt);
+}
+
+double TFitJacobian::residualsAndJacobian(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
+    prepare();
+    if (!anyClosed_) {
+        Jt.setZero();
+        return residuals(r);
+    }
+    const double* Y = data_.Y.data();
+    if (!byComponent(r, Jt))
+        for (int i = 0; i < n_; ++i)
+            r[i] = Y[i] - row(Jt, i);
+    double sum = 0;
+    for (int i = 0; i < n_; ++i)
+        sum += r[i] * r[i];
+    return sum;
+}
+
+bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
+    // A Fermi edge multiplies the sum, which a component's pass cannot know yet.
+    if (fermi_ >= 0 || n_ == 0)
+        return false;
+    // r collects the model's value first: component by component in the model's order, which is the
+    // order getYbyIndex adds them in, so every sum comes out the same.
+    r.setZero();
+    Jt.setZero();
+    const double* X = data_.X.data();
+    try {
+        for (const Component& c : components_) {
+            if (!c.closed) {
+                for (int i = 0; i < n_; ++i)
+                    r[i] += componentValue(c, i);
+                continue;
+            }
+            const std::size_t count = std::size_t(c.curve->coefCount);
+            c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data());
+            const double* d = block_.data();
+            // Without ties a coefficient feeds its own column only: which ones is settled once for
+            // all points.
+            constexpr std::size_t kDirect = 16;
+            if (c.tied || count > kDirect) {
+                for (int i = 0; i < n_; ++i)
+                    scatter(Jt.col(i).data(), c, d + std::size_t(i) * count, 1);
+                continue;
+            }
+            int from[kDirect], to[kDirect];
+            int pairs = 0;
+            for (std::size_t k = 0; k < count; ++k) {
+                const int j = column_[std::size_t(c.base) + k];
+                if (j >= 0 && !differenced_[std::size_t(j)]) {
+                    from[pairs] = int(k);
+                    to[pairs] = j;
+                    ++pairs;
+                }
+            }
+            const std::size_t stride = std::size_t(Jt.rows());
+            double* out = Jt.data();
+            for (int i = 0; i < n_; ++i, d += count, out += stride)
+                for (int q = 0; q < pairs; ++q)
+                    out[to[q]] += d[from[q]];
+        }
+    } catch (...) {
+        // Point by point, where a failing point gives 0 as in the model's own evaluation.
+        return false;
+    }
+    const double* Y = data_.Y.data();
+    for (int i = 0; i < n_; ++i)
+        r[i] = Y[i] - r[i];
+    return true;
+}
+
+void TFitJacobian::differencedColumns(Eigen::MatrixXd& Jt) {
     for (std::size_t j = 0; j < varied_.size(); ++j)
         if (differenced_[j])
             differencedColumn(Jt, int(j));

@@ -36,6 +36,11 @@ public:
     // coefficients; the curve is left as it was. Jt must be columns() x points(): one point's
     // derivatives lie together, which is how they are computed.
     void jacobian(Eigen::MatrixXd& Jt);
+    // residuals(r) and, in the same pass over the points, every closed-form column of Jt; the
+    // differenced columns wait for differencedColumns(Jt), so that a trial the fit rejects costs no
+    // more than one pass. r is exactly what residuals() gives.
+    double residualsAndJacobian(Eigen::VectorXd& r, Eigen::MatrixXd& Jt);
+    void differencedColumns(Eigen::MatrixXd& Jt);
     // d value(calculated coefficient g) / d varied[j] for every column (0 when g is not calculated).
     void tieGradient(int g, std::vector<double>& out);
 
@@ -52,7 +57,14 @@ private:
 
     double valueAt(int i);
     double componentValue(const Component& c, int i);
-    void analyticRow(Eigen::MatrixXd& Jt, int i);
+    // Which columns are differenced, and the tie slopes, at the current coefficients.
+    void prepare();
+    // The closed-form slopes of point i into column i of Jt (the others 0); returns the model's value
+    // there.
+    double row(Eigen::MatrixXd& Jt, int i);
+    // The same for every point, one component at a time; false (r and Jt unspecified) where the model
+    // needs the point-by-point form.
+    bool byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt);
     void scatter(double* row, const Component& c, const double* d, double scale);
     void differencedColumn(Eigen::MatrixXd& Jt, int j);
     // Recalculates the model's calculated coefficients (twice, for expressions that read each other).
@@ -78,7 +90,11 @@ private:
     std::vector<char> differenced_;
     // Per calculated coefficient (index into calculated_): the slope of its expression per column.
     std::vector<std::vector<double>> tieSlope_;
+    bool anyClosed_ = false;
+    // One component's derivatives, or with a Fermi edge every component's at its global index.
     std::vector<double> derivatives_;
+    // One component's derivatives at every point, point after point.
+    std::vector<double> block_;
     std::vector<double> saved_;
     Eigen::VectorXd plus_, minus_;
 };

@@ -28,6 +28,8 @@ constexpr double kGradientTolerance = 1e-14;
 constexpr double kMaxDamping = 1e30;
 constexpr double kInitialDamping = 1e-3;
 constexpr double kFastestDampingDrop = 0.1;
+// A cost change below this fraction of the cost is within the rounding of its sum over the points.
+constexpr double kRoundingLevel = 1e-13;
 // Below this reciprocal condition of the column-scaled J^T J (cond(J) above about 1e5) the normal
 // equations would lose too many digits.
 constexpr double kNormalEquationsRcond = 1e-10;
@@ -60,14 +62,17 @@ TFitOutcome TFit::runLM() {
     const int n = model.points();
     const int m = int(free.size());
     Eigen::VectorXd r(n), rTrial(n);
+    // Every trial evaluates the Jacobian with its residuals, in one pass: most trials are accepted,
+    // and the Jacobian at an accepted trial is the next step's. Jt always belongs to the current
+    // coefficients.
+    Eigen::MatrixXd Jt(m, n), JtTrial(m, n), Jw, Jq;
     // Points where the curve could not be evaluated (a custom curve's formula overflowing) count 0;
     // a trial with more of them than its start is no better, whatever its cost.
     long failures = fitCurve->evaluationFailures();
-    err = model.residuals(r);
+    err = m > 0 ? model.residualsAndJacobian(r, Jt) : model.residuals(r);
     long failing = fitCurve->evaluationFailures() - failures;
-    Eigen::MatrixXd Jt(m, n), Jw(m, n), Jq;
-    // The uncertainty comes from the last Jacobian when it belongs to the final coefficients, or lies
-    // within the settled step of them (a relative 1e-9); otherwise from a fresh one.
+    // The uncertainty comes from the last Jacobian, which belongs to the current coefficients, unless
+    // the fit ends where there is none to use.
     auto finish = [&](TFitOutcome end, bool jacobianHolds) {
         if (jacobianHolds)
             uncertaintyFrom(model, Jt.data(), err);
@@ -90,7 +95,8 @@ TFitOutcome TFit::runLM() {
     Eigen::VectorXd gk(m);
     Eigen::LLT<Eigen::MatrixXd> llt(m);
     std::vector<int> used(std::size_t(m), 0);
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr(n, m);
+    // Sized on first use: the QR path is the exception, and untouched megabytes still cost page faults.
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
     Eigen::HouseholderQR<Eigen::MatrixXd> damped(2 * m, m);
     double mu = kInitialDamping, nu = 2;
 
@@ -104,10 +110,10 @@ TFitOutcome TFit::runLM() {
         return std::sqrt(s);
     };
 
+    model.differencedColumns(Jt);
     while (true) {
         if (iteration >= maxSteps)
-            return finish(TFitOutcome::stepLimit, false);
-        model.jacobian(Jt);
+            return finish(TFitOutcome::stepLimit, true);
         g.noalias() = Jt * r;
         const double rNorm = std::sqrt(err);
 
@@ -133,6 +139,8 @@ TFitOutcome TFit::runLM() {
             return finish(TFitOutcome::converged, true);
 
         // Usually every column takes part and Jt serves as it is.
+        if (k < m && Jw.rows() != m)
+            Jw.resize(m, n);
         if (k < m)
             for (int u = 0; u < k; ++u)
                 Jw.row(u) = Jt.row(used[std::size_t(u)]);
@@ -199,10 +207,6 @@ TFitOutcome TFit::runLM() {
                     value(used[std::size_t(u)]) = base[u];
                 return finish(TFitOutcome::converged, true);
             }
-            fitCurve->update(nullptr, -1);
-            failures = fitCurve->evaluationFailures();
-            const double eTrial = model.residuals(rTrial);
-            const long trialFailing = fitCurve->evaluationFailures() - failures;
             // The reduction the linear model promises for the step actually taken (after clamping).
             if (normal) {
                 fitted.head(k).noalias() =
@@ -212,12 +216,25 @@ TFitOutcome TFit::runLM() {
                 fitted.head(k) = R.topLeftCorner(k, k).triangularView<Eigen::Upper>() * step.head(k);
                 predicted = qtrTop.head(k).squaredNorm() - (qtrTop.head(k) - fitted.head(k)).squaredNorm();
             }
+            // Where the promise is below the rounding of the cost itself, the trial is as likely
+            // rejected as not, and its Jacobian waits for the verdict.
+            const bool withJacobian = predicted > kRoundingLevel * ePrev;
+            fitCurve->update(nullptr, -1);
+            failures = fitCurve->evaluationFailures();
+            const double eTrial =
+                withJacobian ? model.residualsAndJacobian(rTrial, JtTrial) : model.residuals(rTrial);
+            const long trialFailing = fitCurve->evaluationFailures() - failures;
             const double rho = predicted > 0 ? (ePrev - eTrial) / predicted : -1;
             const bool outside = (wasInside && !indPrmInside()) || trialFailing > failing;
             if (std::isfinite(eTrial) && eTrial < ePrev && rho > 1e-4 && !outside) {
                 accepted = true;
                 failing = trialFailing;
                 r.swap(rTrial);
+                // rTrial now holds the old residuals, free to be overwritten by the same values again.
+                if (!withJacobian)
+                    model.residualsAndJacobian(rTrial, JtTrial);
+                Jt.swap(JtTrial);
+                model.differencedColumns(Jt);
                 err = eTrial;
                 const double t = 2 * rho - 1;
                 mu *= std::max(kFastestDampingDrop, 1 - t * t * t);

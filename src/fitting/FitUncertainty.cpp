@@ -107,16 +107,28 @@ void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double 
         failAll(coefError::singular);
         return;
     }
-    Eigen::MatrixXd Js(n, k);
-    for (int c = 0; c < k; ++c)
-        Js.col(c) = Jt.row(part[std::size_t(c)]).transpose() / norms[part[std::size_t(c)]];
     // With the columns scaled to unit length, J^T J has a unit diagonal; when it is well conditioned
-    // its Cholesky factor gives the inverse at a fraction of a QR factorisation's cost.
-    Eigen::MatrixXd inner(k, k);
-    Eigen::LLT<Eigen::MatrixXd> llt(Js.transpose() * Js);
+    // its Cholesky factor gives the inverse at a fraction of a QR factorisation's cost. The product is
+    // formed once, lower half only, from Jt's rows as they lie, and scaled afterwards.
+    Eigen::MatrixXd inner(k, k), gram = Eigen::MatrixXd::Zero(k, k);
+    if (k == m) {
+        gram.selfadjointView<Eigen::Lower>().rankUpdate(Jt);
+    } else {
+        Eigen::MatrixXd rows(k, n);
+        for (int c = 0; c < k; ++c)
+            rows.row(c) = Jt.row(part[std::size_t(c)]);
+        gram.selfadjointView<Eigen::Lower>().rankUpdate(rows);
+    }
+    for (int a = 0; a < k; ++a)
+        for (int b = 0; b <= a; ++b)
+            gram(a, b) /= norms[part[std::size_t(a)]] * norms[part[std::size_t(b)]];
+    Eigen::LLT<Eigen::MatrixXd> llt(gram);
     if (llt.info() == Eigen::Success && llt.rcond() >= kNormalEquationsRcond) {
         inner = llt.solve(Eigen::MatrixXd::Identity(k, k));
     } else {
+        Eigen::MatrixXd Js(n, k);
+        for (int c = 0; c < k; ++c)
+            Js.col(c) = Jt.row(part[std::size_t(c)]).transpose() / norms[part[std::size_t(c)]];
         Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(Js.rows(), Js.cols());
         qr.setThreshold(kRankThreshold);
         qr.compute(Js);

@@ -143,8 +143,8 @@ W4Slope w4WithSlope(double X, double Y, double& K) {
         const Cx slope = 0.5641896 * quotient(0.5 - u, d * d);
         return {slope.im, slope.re};
     }
-    // The value of the complex form may differ from humlicekW4's in the last bits; it only enters
-    // derivatives here, never the cost.
+    // The value parts of the dual numbers repeat humlicekW4's operations one for one, so K equals its
+    // result exactly and the fit may take its cost from here.
     const Dual w = w4(X, Y);
     K = w.v.re;
     return {w.d.im, w.d.re};
@@ -155,7 +155,7 @@ W4Slope humlicekW4Slope(double X, double Y) {
     return w4WithSlope(X, Y, K);
 }
 
-void voigtDerivatives(double d, double area, double wL, double wG, double out[4]) {
+double voigtDerivatives(double d, double area, double wL, double wG, double out[4]) {
     if (wG == 0)
         wG = 1e-6;
     const double h = 2 * std::sqrt(std::log(2.0)) / wG;
@@ -170,6 +170,33 @@ void voigtDerivatives(double d, double area, double wL, double wG, double out[4]
     out[2] = factor * s.dY * 0.5 * h;
     // X, Y and the factor all scale with h = c / wG.
     out[3] = -factor / wG * (K + X * s.dX + Y * s.dY);
+    // voigt() forms its factor as area * h / sqrt(pi); the same order of operations keeps the bits.
+    return K * (area * h / std::sqrt(M_PI));
+}
+
+void voigtColumn(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum,
+                 double* out) {
+    // Everything that does not depend on the point is formed once, in the order voigtDerivatives and
+    // voigt form it.
+    if (wG == 0)
+        wG = 1e-6;
+    const double h = 2 * std::sqrt(std::log(2.0)) / wG;
+    const double Y = 0.5 * h * wL;
+    const double unit = h / std::sqrt(M_PI);
+    const double factor = area * unit;
+    const double valueFactor = area * h / std::sqrt(M_PI);
+    const double widthFactor = -factor / wG;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double X = (x[i] - pos) * h;
+        double K;
+        const W4Slope s = w4WithSlope(X, Y, K);
+        double* o = out + 4 * i;
+        o[0] = -(factor * s.dX * h);
+        o[1] = K * unit;
+        o[2] = factor * s.dY * 0.5 * h;
+        o[3] = widthFactor * (K + X * s.dX + Y * s.dY);
+        sum[i] += K * valueFactor;
+    }
 }
 
 double voigt(double d, double area, double wL, double wG) {
