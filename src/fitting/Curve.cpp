@@ -72,6 +72,11 @@ bool TCurve::getValueAndDerivatives(double x, int index, double* dyda, double& v
     return true;
 }
 
+void TCurve::addValues(const double* X, int n, bool byIndex, double* sum) {
+    for (int i = 0; i < n; ++i)
+        sum[i] += byIndex ? getYbyIndex(i) : getY(X[i]);
+}
+
 bool TCurve::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) {
     for (int i = 0; i < n; ++i) {
         double value = 0;

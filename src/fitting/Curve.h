@@ -61,6 +61,9 @@ public:
     // else at X[i]): adds the value to sum[i], writes the derivatives to dyda[i * coefCount ...]. A
     // shape overrides it where the work shared by all points is worth doing once.
     virtual bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda);
+    // getYbyIndex(i) (byIndex) or getY(X[i]) added to sum[i] at every point 0..n-1, exactly as those
+    // give it.
+    virtual void addValues(const double* X, int n, bool byIndex, double* sum);
     // How many evaluations so far failed and gave 0 in place of a value (custom curves); a fit
     // compares counts to see whether a trial's cost rests on such stand-ins.
     virtual long evaluationFailures() const;

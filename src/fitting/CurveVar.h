@@ -60,6 +60,7 @@ public:
     bool getDerivatives(double x, int index, double* dyda) override;
     bool getValueAndDerivatives(double x, int index, double* dyda, double& value) override;
     bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) override;
+    void addValues(const double* X, int n, bool byIndex, double* sum) override;
     double getPrm(int prm) override;
     void update(const TWave* XSource, int coef) override;
     void manualDraw(std::span<const double> values) override;

@@ -162,4 +162,13 @@ bool TCurveVar::addValuesAndDerivatives(const double* X, int n, bool byIndex, do
     return true;
 }
 
+void TCurveVar::addValues(const double* X, int n, bool byIndex, double* sum) {
+    if (typ != curvekind::voigt || isConvolved() || (byIndex && n > wave.N())) {
+        TCurve::addValues(X, n, byIndex, sum);
+        return;
+    }
+    lineshape::voigtValues(byIndex ? wave.X.data() : X, std::size_t(n), coefs[0], coefs[1], coefs[2],
+                           coefs[3], sum);
+}
+
 } // namespace ordexa

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace ordexa {
@@ -21,7 +22,70 @@ bool isFermiEdge(const TCurve* c) {
 // Central differences balance truncation (h^2) against rounding (eps / h) at h ~ eps^(1/3).
 const double kRelativeStep = std::cbrt(std::numeric_limits<double>::epsilon());
 
+// Four doubles as one value; where the processor has no 256-bit registers the compiler splits each
+// operation in two, lane by lane, so the arithmetic is the same.
+using Lanes = double __attribute__((vector_size(32)));
+// Points per sweep over the tiles: a chunk of a few dozen Jacobian columns stays in the first-level
+// cache while every tile reads it.
+constexpr int kGramChunk = 64;
+
 } // namespace
+
+// Once per fit, for the standard errors, over thousands of points. A 4 x 4 tile of J^T J keeps its
+// sums in registers while the points stream by, even and odd points in separate sums so that the
+// additions overlap; the 256-bit form runs where the processor has it. (The fit's own steps keep
+// Eigen's product: their path through a hard problem is sensitive to the last bit of every sum.)
+__attribute__((target_clones("avx2", "default"))) void lowerGram(const double* A, int rows, long lda, int n,
+                                                                 double* G, long ldg) {
+    for (int b = 0; b < rows; ++b)
+        for (int a = b; a < rows; ++a)
+            G[a + b * ldg] = 0;
+    // A tile at the matrix's lower edge reads four rows all the same, into lanes it then discards; up to
+    // this point that stays inside A.
+    const long lastIndex = lda * long(n - 1) + rows - 1;
+    for (int i0 = 0; i0 < n; i0 += kGramChunk) {
+        const int i1 = std::min(n, i0 + kGramChunk);
+        for (int a0 = 0; a0 < rows; a0 += 4) {
+            const int na = std::min(4, rows - a0);
+            const long reach = lastIndex - (a0 + 3);
+            const int safe = reach < 0 ? i0 : int(std::clamp<long>(reach / lda + 1, i0, i1));
+            for (int b0 = 0; b0 <= a0; b0 += 4) {
+                const int nb = std::min(4, rows - b0);
+                Lanes even[4] = {}, odd[4] = {};
+                const double* col = A + long(i0) * lda;
+                int i = i0;
+                for (; i + 1 < safe; i += 2, col += 2 * lda) {
+                    Lanes x, y;
+                    std::memcpy(&x, col + a0, sizeof x);
+                    std::memcpy(&y, col + lda + a0, sizeof y);
+                    const double* next = col + lda;
+                    even[0] += x * col[b0];
+                    even[1] += x * col[b0 + 1];
+                    even[2] += x * col[b0 + 2];
+                    even[3] += x * col[b0 + 3];
+                    odd[0] += y * next[b0];
+                    odd[1] += y * next[b0 + 1];
+                    odd[2] += y * next[b0 + 2];
+                    odd[3] += y * next[b0 + 3];
+                }
+                for (; i < i1; ++i, col += lda) {
+                    Lanes x = {};
+                    for (int r = 0; r < na; ++r)
+                        x[r] = col[a0 + r];
+                    Lanes* sums = (i - i0) % 2 == 0 ? even : odd;
+                    for (int q = 0; q < nb; ++q)
+                        sums[q] += x * col[b0 + q];
+                }
+                for (int q = 0; q < nb; ++q) {
+                    const Lanes total = even[q] + odd[q];
+                    for (int r = 0; r < na; ++r)
+                        if (a0 + r >= b0 + q)
+                            G[(a0 + r) + long(b0 + q) * ldg] += total[r];
+                }
+            }
+        }
+    }
+}
 
 TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> varied)
     : curve_(curve), model_(dynamic_cast<TMultiPeakCurve*>(&curve)), data_(data), varied_(std::move(varied)),
@@ -93,6 +157,13 @@ void TFitJacobian::values(Eigen::VectorXd& f) {
 double TFitJacobian::residuals(Eigen::VectorXd& r) {
     const double* Y = data_.Y.data();
     double sum = 0;
+    if (valuesByComponent(r)) {
+        for (int i = 0; i < n_; ++i) {
+            r[i] = Y[i] - r[i];
+            sum += r[i] * r[i];
+        }
+        return sum;
+    }
     for (int i = 0; i < n_; ++i) {
         r[i] = Y[i] - valueAt(i);
         sum += r[i] * r[i];
@@ -180,19 +251,18 @@ double TFitJacobian::row(Eigen::MatrixXd& Jt, int i) {
     double* row = Jt.col(i).data();
     std::fill(row, row + Jt.rows(), 0.0);
     const double x = data_.X[std::size_t(i)];
+    if (!model_) {
+        const Component& c = components_.front();
+        double value = 0;
+        if (c.closed && c.curve->getValueAndDerivatives(x, c.byIndex ? i : -1, derivatives_.data(), value)) {
+            scatter(row, c, derivatives_.data(), 1);
+            return value;
+        }
+        return valueAt(i);
+    }
     // The value is summed exactly as the model's getYbyIndex sums it, component by component in
     // order, so that a cost taken from here equals residuals().
     try {
-        if (!model_) {
-            const Component& c = components_.front();
-            double value = 0;
-            if (c.closed &&
-                c.curve->getValueAndDerivatives(x, c.byIndex ? i : -1, derivatives_.data(), value)) {
-                scatter(row, c, derivatives_.data(), 1);
-                return value;
-            }
-            return valueAt(i);
-        }
         double sum = 0, edge = 1;
         if (fermi_ < 0) {
             for (const Component& c : components_) {
@@ -324,6 +394,20 @@ double TFitJacobian::residualsAndJacobian(Eigen::VectorXd& r, Eigen::MatrixXd& J
     return sum;
 }
 
+bool TFitJacobian::valuesByComponent(Eigen::VectorXd& f) {
+    if (fermi_ >= 0 || n_ == 0)
+        return false;
+    // Summed in the model's order of components, as getYbyIndex sums them.
+    f.setZero();
+    try {
+        for (const Component& c : components_)
+            c.curve->addValues(data_.X.data(), n_, c.byIndex, f.data());
+    } catch (...) {
+        return false;
+    }
+    return true;
+}
+
 bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
     // A Fermi edge multiplies the sum, which a component's pass cannot know yet.
     if (fermi_ >= 0 || n_ == 0)
@@ -331,7 +415,14 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
     // r collects the model's value first: component by component in the model's order, which is the
     // order getYbyIndex adds them in, so every sum comes out the same.
     r.setZero();
-    Jt.setZero();
+    // Without ties every closed-form column comes from its own coefficient alone and is written
+    // whole, the differenced ones by differencedColumns: nothing needs clearing first.
+    constexpr std::size_t kDirect = 16;
+    bool assign = calculated_.empty();
+    for (const Component& c : components_)
+        assign = assign && std::size_t(c.curve->coefCount) <= kDirect;
+    if (!assign)
+        Jt.setZero();
     const double* X = data_.X.data();
     try {
         for (const Component& c : components_) {
@@ -345,7 +436,6 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
             const double* d = block_.data();
             // Without ties a coefficient feeds its own column only: which ones is settled once for
             // all points.
-            constexpr std::size_t kDirect = 16;
             if (c.tied || count > kDirect) {
                 for (int i = 0; i < n_; ++i)
                     scatter(Jt.col(i).data(), c, d + std::size_t(i) * count, 1);
@@ -363,9 +453,14 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
             }
             const std::size_t stride = std::size_t(Jt.rows());
             double* out = Jt.data();
-            for (int i = 0; i < n_; ++i, d += count, out += stride)
-                for (int q = 0; q < pairs; ++q)
-                    out[to[q]] += d[from[q]];
+            if (assign)
+                for (int i = 0; i < n_; ++i, d += count, out += stride)
+                    for (int q = 0; q < pairs; ++q)
+                        out[to[q]] = d[from[q]];
+            else
+                for (int i = 0; i < n_; ++i, d += count, out += stride)
+                    for (int q = 0; q < pairs; ++q)
+                        out[to[q]] += d[from[q]];
         }
     } catch (...) {
         // Point by point, where a failing point gives 0 as in the model's own evaluation.

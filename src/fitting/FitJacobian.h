@@ -18,6 +18,12 @@ class TCurve;
 class TMultiPeakCurve;
 class TWave;
 
+// The lower triangle of A A^T for the rows x n column-major matrix A (leading dimension lda) into G
+// (leading dimension ldg); G's upper triangle is left alone. Each entry sums its products in one fixed
+// order whatever vector width the processor offers, so the standard errors are the same on every
+// machine.
+void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg);
+
 class TFitJacobian {
 public:
     // `varied` lists the coefficients (indexes of curve) that form the columns. The curve must have
@@ -65,6 +71,9 @@ private:
     // The same for every point, one component at a time; false (r and Jt unspecified) where the model
     // needs the point-by-point form.
     bool byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt);
+    // The model's value at every point into f, one component at a time; false where it needs the
+    // point-by-point form.
+    bool valuesByComponent(Eigen::VectorXd& f);
     void scatter(double* row, const Component& c, const double* d, double scale);
     void differencedColumn(Eigen::MatrixXd& Jt, int j);
     // Recalculates the model's calculated coefficients (twice, for expressions that read each other).

@@ -147,7 +147,10 @@ TFitOutcome TFit::runLM() {
         const auto Jk = k < m ? Jw.topRows(k) : Jt.topRows(m);
         N.topLeftCorner(k, k).setZero();
         N.topLeftCorner(k, k).selfadjointView<Eigen::Lower>().rankUpdate(Jk);
-        gk.head(k).noalias() = Jk * r;
+        if (k < m)
+            gk.head(k).noalias() = Jk * r;
+        else
+            gk = g;
         for (int a = 0; a < k; ++a)
             for (int c = 0; c <= a; ++c)
                 M(a, c) = N(a, c) / std::sqrt(N(a, a) * N(c, c));

@@ -112,12 +112,12 @@ void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double 
     // formed once, lower half only, from Jt's rows as they lie, and scaled afterwards.
     Eigen::MatrixXd inner(k, k), gram = Eigen::MatrixXd::Zero(k, k);
     if (k == m) {
-        gram.selfadjointView<Eigen::Lower>().rankUpdate(Jt);
+        lowerGram(Jt.data(), k, m, n, gram.data(), k);
     } else {
         Eigen::MatrixXd rows(k, n);
         for (int c = 0; c < k; ++c)
             rows.row(c) = Jt.row(part[std::size_t(c)]);
-        gram.selfadjointView<Eigen::Lower>().rankUpdate(rows);
+        lowerGram(rows.data(), k, k, n, gram.data(), k);
     }
     for (int a = 0; a < k; ++a)
         for (int b = 0; b <= a; ++b)

@@ -174,6 +174,16 @@ double voigtDerivatives(double d, double area, double wL, double wG, double out[
     return K * (area * h / std::sqrt(M_PI));
 }
 
+void voigtValues(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum) {
+    if (wG == 0)
+        wG = 1e-6;
+    const double h = 2 * std::sqrt(std::log(2.0)) / wG;
+    const double Y = 0.5 * h * wL;
+    const double factor = area * h / std::sqrt(M_PI);
+    for (std::size_t i = 0; i < n; ++i)
+        sum[i] += humlicekW4((x[i] - pos) * h, Y) * factor;
+}
+
 void voigtColumn(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum,
                  double* out) {
     // Everything that does not depend on the point is formed once, in the order voigtDerivatives and

@@ -37,6 +37,8 @@ double voigtDerivatives(double d, double area, double wL, double wG, double out[
 // voigtDerivatives of one profile centred at pos over the points x[0..n-1], the first derivative taken
 // with respect to pos rather than d: adds every value to sum[i] and writes point i's four derivatives
 // to out[4i..4i+3]. Values and derivatives are those of the single-point forms, bit for bit.
+// voigt(x[i] - pos, area, wL, wG) added to sum[i] for i in 0..n-1, bit for bit.
+void voigtValues(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum);
 void voigtColumn(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum,
                  double* out);
 

@@ -7,6 +7,7 @@
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
 #include "fitting/Fit.h"
+#include "fitting/FitJacobian.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -111,6 +112,119 @@ TEST(FitLMDerivatives, ConvolvedShapesAndCustomCurvesHaveNoClosedForm) {
     }
     TCurveCustom custom("line", {"a", "b"}, "a*x+b");
     EXPECT_FALSE(custom.getDerivatives(0, -1, d));
+}
+
+// The fit takes its cost from the pass that forms the Jacobian, a component at a time: that cost must
+// be the model's own to the last bit (or the fit would compare trials against another function), and
+// the slopes those of the point-by-point form.
+TEST(FitLMDerivatives, OnePassGivesTheModelsOwnValuesAndThePointBypointSlopes) {
+    using namespace curvekind;
+    struct Case {
+        const char* what;
+        std::function<void(TMultiPeakCurve&)> build;
+        std::vector<double> coefs;
+    };
+    const std::vector<Case> cases = {
+        // Narrow, wide and tiny widths reach all four regions of the Voigt approximation.
+        {"Voigts and a line",
+         [](TMultiPeakCurve& m) {
+             m.addPeak(std::make_unique<TCurveLinear>());
+             for (int i = 0; i < 3; ++i)
+                 m.addPeak(std::make_unique<TCurveVar>(voigt));
+         },
+         {0.02, 5, 10.05, 30, 0.4, 0.3, 6, 40, 1.5, 2.5, 14, 20, 1e-4, 0.05}},
+        {"a Voigt tied to another and a Gaussian",
+         [](TMultiPeakCurve& m) {
+             m.addPeak(std::make_unique<TCurveVar>(voigt));
+             m.addPeak(std::make_unique<TCurveVar>(voigt));
+             m.addPeak(std::make_unique<TCurveGauss>());
+             m.setCoefCalc(4, "pos1 + 2.5");
+             m.setCoefCalc(5, "amp1 * 0.5");
+             ASSERT_EQ(m.compileExpressions(), "");
+         },
+         {9, 30, 0.5, 1.0, 11.5, 15, 0.7, 0.9, 13, 12, 1.1}},
+        {"a Fermi edge over a Voigt",
+         [](TMultiPeakCurve& m) {
+             m.addPeak(std::make_unique<TCurveVar>(voigt));
+             m.addPeak(std::make_unique<TCurveVar>(fermiEdgeK));
+         },
+         {9, 30, 0.5, 1.0, 12, 0.4, 0.5}},
+        {"a convolved shape beside a Voigt",
+         [](TMultiPeakCurve& m) {
+             m.addPeak(std::make_unique<TCurveVar>(lorentzGauss));
+             m.addPeak(std::make_unique<TCurveVar>(voigt));
+         },
+         {10, 30, 0.8, 1.0, 7, 20, 0.6, 0.9}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TMultiPeakCurve model;
+        c.build(model);
+        TWave data = grid(301, 2, 0.05, [](double x) { return 3 + std::sin(x); });
+        model.update(&data, -1);
+        model.loadCoefs(c.coefs);
+        model.update(nullptr, -1);
+        std::vector<int> varied;
+        for (int g = 0; g < model.coefCount; ++g)
+            if (!model.isCalculated(g))
+                varied.push_back(g);
+        TFitJacobian jacobian(model, data, varied);
+        const int n = data.N(), m = jacobian.columns();
+        Eigen::VectorXd r(n), rOnePass(n);
+        Eigen::MatrixXd Jt(m, n), JtOnePass = Eigen::MatrixXd::Constant(m, n, NAN);
+        const double cost = jacobian.residuals(r);
+        jacobian.jacobian(Jt);
+        const double costOnePass = jacobian.residualsAndJacobian(rOnePass, JtOnePass);
+        jacobian.differencedColumns(JtOnePass);
+        EXPECT_EQ(cost, costOnePass);
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            const double residual = data.Y[std::size_t(i)] - model.getYbyIndex(i);
+            ASSERT_EQ(r[i], residual) << i;
+            ASSERT_EQ(rOnePass[i], residual) << i;
+            sum += residual * residual;
+        }
+        EXPECT_EQ(cost, sum);
+        for (int j = 0; j < m; ++j)
+            for (int i = 0; i < n; ++i)
+                ASSERT_NEAR(JtOnePass(j, i), Jt(j, i), 1e-13 * (1 + std::fabs(Jt(j, i))))
+                    << model.getCoefExp(varied[std::size_t(j)]) << " at point " << i;
+    }
+}
+
+// J^T J's lower triangle: every shape of tile edge, chunk edge and odd point count, and rows beyond
+// `rows` (a fit's matrix of its moving columns) that hold no numbers and must not leak in.
+TEST(FitLMDerivatives, LowerGramMatchesThePlainSumsForEveryShape) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-1, 1);
+    for (int rows : {1, 2, 3, 4, 5, 7, 8, 9, 42}) {
+        for (int n : {0, 1, 2, 3, 63, 64, 65, 131}) {
+            for (int spare : {0, 3}) {
+                SCOPED_TRACE("rows " + std::to_string(rows) + ", points " + std::to_string(n) + ", spare " +
+                             std::to_string(spare));
+                const int lda = rows + spare;
+                std::vector<double> A(std::size_t(lda) * std::size_t(n));
+                for (int i = 0; i < n; ++i)
+                    for (int a = 0; a < lda; ++a)
+                        A[std::size_t(i * lda + a)] = a < rows ? u(rng) : NAN;
+                const int ldg = rows + 1;
+                std::vector<double> G(std::size_t(ldg) * std::size_t(rows), -7.0);
+                lowerGram(A.data(), rows, lda, n, G.data(), ldg);
+                for (int b = 0; b < rows; ++b)
+                    for (int a = 0; a < ldg; ++a) {
+                        const double got = G[std::size_t(a + b * ldg)];
+                        if (a < b || a >= rows) {
+                            ASSERT_EQ(got, -7.0) << a << "," << b;
+                            continue;
+                        }
+                        double want = 0;
+                        for (int i = 0; i < n; ++i)
+                            want += A[std::size_t(i * lda + a)] * A[std::size_t(i * lda + b)];
+                        ASSERT_NEAR(got, want, 1e-13 * (1 + n)) << a << "," << b;
+                    }
+            }
+        }
+    }
 }
 
 // --- fits --------------------------------------------------------------------------------------------
