@@ -77,11 +77,11 @@ void TCurve::addValues(const double* X, int n, bool byIndex, double* sum) {
         sum[i] += byIndex ? getYbyIndex(i) : getY(X[i]);
 }
 
-bool TCurve::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) {
+bool TCurve::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                     long stride) {
     for (int i = 0; i < n; ++i) {
         double value = 0;
-        if (!getValueAndDerivatives(X[i], byIndex ? i : -1, dyda + std::size_t(i) * std::size_t(coefCount),
-                                    value))
+        if (!getValueAndDerivatives(X[i], byIndex ? i : -1, dyda + i * stride, value))
             return false;
         sum[i] += value;
     }

@@ -58,9 +58,10 @@ public:
     // arithmetic override it to spare the fit a second evaluation. `value` is untouched when false.
     virtual bool getValueAndDerivatives(double x, int index, double* dyda, double& value);
     // getValueAndDerivatives at every point 0..n-1 (by index for a curve that evaluates by index,
-    // else at X[i]): adds the value to sum[i], writes the derivatives to dyda[i * coefCount ...]. A
-    // shape overrides it where the work shared by all points is worth doing once.
-    virtual bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda);
+    // else at X[i]): adds the value to sum[i], writes the derivatives to dyda[i * stride ...] (stride
+    // at least coefCount). A shape overrides it where the work shared by all points is worth doing once.
+    virtual bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                         long stride);
     // getYbyIndex(i) (byIndex) or getY(X[i]) added to sum[i] at every point 0..n-1, exactly as those
     // give it.
     virtual void addValues(const double* X, int n, bool byIndex, double* sum);

@@ -59,7 +59,8 @@ public:
     // with new data, so its derivatives are 0 (CurveVarDerivatives.cpp).
     bool getDerivatives(double x, int index, double* dyda) override;
     bool getValueAndDerivatives(double x, int index, double* dyda, double& value) override;
-    bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) override;
+    bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                 long stride) override;
     void addValues(const double* X, int n, bool byIndex, double* sum) override;
     double getPrm(int prm) override;
     void update(const TWave* XSource, int coef) override;

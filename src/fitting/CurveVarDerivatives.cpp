@@ -153,12 +153,13 @@ bool TCurveVar::getValueAndDerivatives(double x, int index, double* dyda, double
     return true;
 }
 
-bool TCurveVar::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda) {
+bool TCurveVar::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                        long stride) {
     if (typ != curvekind::voigt || isConvolved() || (byIndex && n > wave.N()))
-        return TCurve::addValuesAndDerivatives(X, n, byIndex, sum, dyda);
+        return TCurve::addValuesAndDerivatives(X, n, byIndex, sum, dyda, stride);
     // By index the points are the wave's own, as getYbyIndex reads them.
     lineshape::voigtColumn(byIndex ? wave.X.data() : X, std::size_t(n), coefs[0], coefs[1], coefs[2],
-                           coefs[3], sum, dyda);
+                           coefs[3], sum, dyda, stride);
     return true;
 }
 

@@ -432,11 +432,11 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
                 continue;
             }
             const std::size_t count = std::size_t(c.curve->coefCount);
-            c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data());
             const double* d = block_.data();
             // Without ties a coefficient feeds its own column only: which ones is settled once for
             // all points.
             if (c.tied || count > kDirect) {
+                c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data(), long(count));
                 for (int i = 0; i < n_; ++i)
                     scatter(Jt.col(i).data(), c, d + std::size_t(i) * count, 1);
                 continue;
@@ -453,6 +453,16 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
             }
             const std::size_t stride = std::size_t(Jt.rows());
             double* out = Jt.data();
+            // Every coefficient varied, in order, and nothing else adding to their columns: the shape
+            // writes straight into Jt.
+            bool inPlace = assign && pairs == int(count);
+            for (int q = 0; q < pairs && inPlace; ++q)
+                inPlace = to[q] == to[0] + q;
+            if (inPlace) {
+                c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), out + to[0], long(stride));
+                continue;
+            }
+            c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data(), long(count));
             if (assign)
                 for (int i = 0; i < n_; ++i, d += count, out += stride)
                     for (int q = 0; q < pairs; ++q)

@@ -73,10 +73,6 @@ Cx operator+(Cx a, Cx b) {
 Cx operator-(Cx a, Cx b) {
     return {a.re - b.re, a.im - b.im};
 }
-Cx quotient(Cx n, Cx d) {
-    const double m = d.re * d.re + d.im * d.im;
-    return {(n.re * d.re + n.im * d.im) / m, (n.im * d.re - n.re * d.im) / m};
-}
 Dual operator*(Dual a, Dual b) {
     return {a.v * b.v, a.d * b.v + a.v * b.d};
 }
@@ -90,8 +86,13 @@ Dual operator*(double a, Dual b) {
     return {a * b.v, a * b.d};
 }
 Dual operator/(Dual a, Dual b) {
-    const Cx q = quotient(a.v, b.v);
-    return {q, quotient(a.d - q * b.d, b.v)};
+    // The real part of the value is divided as realOfQuotient divides it, so that K stays humlicekW4's
+    // to the bit; the parts that only reach the slope share one reciprocal instead of three divisions.
+    const double m = b.v.re * b.v.re + b.v.im * b.v.im;
+    const double inverse = 1 / m;
+    const Cx q{(a.v.re * b.v.re + a.v.im * b.v.im) / m, (a.v.im * b.v.re - a.v.re * b.v.im) * inverse};
+    const Cx n = a.d - q * b.d;
+    return {q, {(n.re * b.v.re + n.im * b.v.im) * inverse, (n.im * b.v.re - n.re * b.v.im) * inverse}};
 }
 Dual operator-(Dual a, Dual b) {
     return {a.v - b.v, a.d - b.d};
@@ -140,7 +141,11 @@ W4Slope w4WithSlope(double X, double Y, double& K) {
         const Cx t{Y, -X};
         const Cx u = t * t;
         const Cx d = 0.5 + u;
-        const Cx slope = 0.5641896 * quotient(0.5 - u, d * d);
+        const Cx d2 = d * d;
+        const Cx n = 0.5 - u;
+        const double inverse = 1 / (d2.re * d2.re + d2.im * d2.im);
+        const Cx slope =
+            0.5641896 * Cx{(n.re * d2.re + n.im * d2.im) * inverse, (n.im * d2.re - n.re * d2.im) * inverse};
         return {slope.im, slope.re};
     }
     // The value parts of the dual numbers repeat humlicekW4's operations one for one, so K equals its
@@ -185,7 +190,7 @@ void voigtValues(const double* x, std::size_t n, double pos, double area, double
 }
 
 void voigtColumn(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum,
-                 double* out) {
+                 double* out, long stride) {
     // Everything that does not depend on the point is formed once, in the order voigtDerivatives and
     // voigt form it.
     if (wG == 0)
@@ -200,7 +205,7 @@ void voigtColumn(const double* x, std::size_t n, double pos, double area, double
         const double X = (x[i] - pos) * h;
         double K;
         const W4Slope s = w4WithSlope(X, Y, K);
-        double* o = out + 4 * i;
+        double* o = out + long(i) * stride;
         o[0] = -(factor * s.dX * h);
         o[1] = K * unit;
         o[2] = factor * s.dY * 0.5 * h;

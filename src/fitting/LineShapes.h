@@ -34,13 +34,13 @@ W4Slope humlicekW4Slope(double X, double Y);
 // The partial derivatives of voigt(d, area, wL, wG) with respect to d, area, wL and wG, in that order.
 // Returns voigt(d, area, wL, wG) itself, bit for bit: the fit takes its cost from the same pass.
 double voigtDerivatives(double d, double area, double wL, double wG, double out[4]);
-// voigtDerivatives of one profile centred at pos over the points x[0..n-1], the first derivative taken
-// with respect to pos rather than d: adds every value to sum[i] and writes point i's four derivatives
-// to out[4i..4i+3]. Values and derivatives are those of the single-point forms, bit for bit.
 // voigt(x[i] - pos, area, wL, wG) added to sum[i] for i in 0..n-1, bit for bit.
 void voigtValues(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum);
+// voigtDerivatives of one profile centred at pos over the points x[0..n-1], the first derivative taken
+// with respect to pos rather than d: adds every value to sum[i] (voigt()'s, bit for bit) and writes
+// point i's four derivatives to out[stride i .. stride i + 3].
 void voigtColumn(const double* x, std::size_t n, double pos, double area, double wL, double wG, double* sum,
-                 double* out);
+                 double* out, long stride);
 
 // The Doniach-Sunjic shape with half width gamma and asymmetry `asym` at signed offset u (the tail
 // lies on the positive side of u); height amp at u = 0 when asym = 0.
