@@ -113,7 +113,6 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
         maxCoefs = std::max(maxCoefs, curve.coefCount);
     }
     derivatives_.assign(std::size_t(std::max(maxCoefs, curve.coefCount)), 0.0);
-    block_.assign(std::size_t(maxCoefs) * std::size_t(std::max(n_, 0)), 0.0);
     const double x0 = n_ > 0 ? data_.X[0] : 0;
     for (Component& c : components_)
         c.closed = c.curve->getDerivatives(x0, c.byIndex && n_ > 0 ? 0 : -1, derivatives_.data());
@@ -424,6 +423,12 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
     if (!assign)
         Jt.setZero();
     const double* X = data_.X.data();
+    // Sized once, on the first pass that needs it: the usual untied peak writes into Jt directly.
+    auto block = [&](std::size_t count) {
+        if (block_.size() < count * std::size_t(n_))
+            block_.resize(count * std::size_t(n_));
+        return block_.data();
+    };
     try {
         for (const Component& c : components_) {
             if (!c.closed) {
@@ -432,10 +437,10 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
                 continue;
             }
             const std::size_t count = std::size_t(c.curve->coefCount);
-            const double* d = block_.data();
             // Without ties a coefficient feeds its own column only: which ones is settled once for
             // all points.
             if (c.tied || count > kDirect) {
+                const double* d = block(count);
                 c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data(), long(count));
                 for (int i = 0; i < n_; ++i)
                     scatter(Jt.col(i).data(), c, d + std::size_t(i) * count, 1);
@@ -462,6 +467,7 @@ bool TFitJacobian::byComponent(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
                 c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), out + to[0], long(stride));
                 continue;
             }
+            const double* d = block(count);
             c.curve->addValuesAndDerivatives(X, n_, c.byIndex, r.data(), block_.data(), long(count));
             if (assign)
                 for (int i = 0; i < n_; ++i, d += count, out += stride)

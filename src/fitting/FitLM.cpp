@@ -63,9 +63,12 @@ TFitOutcome TFit::runLM() {
     const int m = int(free.size());
     Eigen::VectorXd r(n), rTrial(n);
     // Every trial evaluates the Jacobian with its residuals, in one pass: most trials are accepted,
-    // and the Jacobian at an accepted trial is the next step's. Jt always belongs to the current
-    // coefficients.
-    Eigen::MatrixXd Jt(m, n), JtTrial(m, n), Jw, Jq;
+    // and the Jacobian at an accepted trial is the next step's. It is written over the current one,
+    // whose products the step has already taken (a second matrix of this size would cost its pages
+    // afresh in every fit); after a rejected trial `current` is false and whatever still needs the
+    // current Jacobian forms it again.
+    Eigen::MatrixXd Jt(m, n), Jw, Jq;
+    bool current = true;
     // Points where the curve could not be evaluated (a custom curve's formula overflowing) count 0;
     // a trial with more of them than its start is no better, whatever its cost.
     long failures = fitCurve->evaluationFailures();
@@ -73,10 +76,18 @@ TFitOutcome TFit::runLM() {
     long failing = fitCurve->evaluationFailures() - failures;
     // The uncertainty comes from the last Jacobian, which belongs to the current coefficients, unless
     // the fit ends where there is none to use.
+    auto refresh = [&] {
+        if (current)
+            return;
+        model.residualsAndJacobian(rTrial, Jt);
+        model.differencedColumns(Jt);
+        current = true;
+    };
     auto finish = [&](TFitOutcome end, bool jacobianHolds) {
-        if (jacobianHolds)
+        if (jacobianHolds) {
+            refresh();
             uncertaintyFrom(model, Jt.data(), err);
-        else
+        } else
             estimateUncertainty(data);
         return end;
     };
@@ -157,6 +168,7 @@ TFitOutcome TFit::runLM() {
         llt.compute(M.topLeftCorner(k, k));
         bool normal = llt.info() == Eigen::Success && llt.rcond() >= kNormalEquationsRcond;
         auto factorQR = [&] {
+            refresh();
             Jq = Jk.transpose();
             qr.compute(Jq);
             R.topLeftCorner(k, k) = qr.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
@@ -225,7 +237,8 @@ TFitOutcome TFit::runLM() {
             fitCurve->update(nullptr, -1);
             failures = fitCurve->evaluationFailures();
             const double eTrial =
-                withJacobian ? model.residualsAndJacobian(rTrial, JtTrial) : model.residuals(rTrial);
+                withJacobian ? model.residualsAndJacobian(rTrial, Jt) : model.residuals(rTrial);
+            current = current && !withJacobian;
             const long trialFailing = fitCurve->evaluationFailures() - failures;
             const double rho = predicted > 0 ? (ePrev - eTrial) / predicted : -1;
             const bool outside = (wasInside && !indPrmInside()) || trialFailing > failing;
@@ -235,8 +248,8 @@ TFitOutcome TFit::runLM() {
                 r.swap(rTrial);
                 // rTrial now holds the old residuals, free to be overwritten by the same values again.
                 if (!withJacobian)
-                    model.residualsAndJacobian(rTrial, JtTrial);
-                Jt.swap(JtTrial);
+                    model.residualsAndJacobian(rTrial, Jt);
+                current = true;
                 model.differencedColumns(Jt);
                 err = eTrial;
                 const double t = 2 * rho - 1;
