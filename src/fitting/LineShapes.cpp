@@ -103,6 +103,40 @@ Dual exp(Dual a) {
     return {e, e * a.d};
 }
 
+// The central region, where most of a peak's slope work lies. Both polynomials are in u = t^2: their
+// slopes are taken along u by Horner's rule beside the values and turned into slopes along t once
+// (du/dt = 2t), where dual numbers would carry the chain rule through every step. The values repeat
+// humlicekW4's operations one for one.
+Dual w4Central(Cx t) {
+    const Cx u = t * t;
+    const Cx du{2 * t.re, 2 * t.im};
+    auto minus = [](Cx a) { return Cx{-a.re, -a.im}; };
+    // c - u p, and its slope -(p + u p').
+    Cx p = 1.320522 - 0.56419 * u;
+    Cx dp{-0.56419, 0};
+    for (double c : {35.76683, 219.0313, 1540.787, 3321.9905, 36183.31}) {
+        dp = minus(p + u * dp);
+        p = c - u * p;
+    }
+    Cx q = 1.841439 - u;
+    Cx dq{-1, 0};
+    for (double c : {61.57037, 364.2191, 2186.181, 9022.228, 24322.84, 32066.6}) {
+        dq = minus(q + u * dq);
+        q = c - u * q;
+    }
+    const Cx n = t * p;
+    const Cx dn = p + t * (dp * du);
+    const Cx dd = dq * du;
+    const double scale = std::exp(u.re);
+    const Cx e{scale * std::cos(u.im), scale * std::sin(u.im)};
+    const double m = q.re * q.re + q.im * q.im;
+    const double inverse = 1 / m;
+    const Cx ratio{(n.re * q.re + n.im * q.im) / m, (n.im * q.re - n.re * q.im) * inverse};
+    const Cx top = dn - ratio * dd;
+    const Cx slope{(top.re * q.re + top.im * q.im) * inverse, (top.im * q.re - top.re * q.im) * inverse};
+    return {e - ratio, e * du - slope};
+}
+
 // w(t) of the region that (X, Y) falls in, with dw/dt.
 Dual w4(double X, double Y) {
     const double s = std::fabs(X) + Y;
@@ -117,15 +151,7 @@ Dual w4(double X, double Y) {
         const Dual d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
         return n / d;
     }
-    const Dual n =
-        t *
-        (36183.31 -
-         u * (3321.9905 - u * (1540.787 - u * (219.0313 - u * (35.76683 - u * (1.320522 - 0.56419 * u))))));
-    const Dual d =
-        32066.6 -
-        u * (24322.84 -
-             u * (9022.228 - u * (2186.181 - u * (364.2191 - u * (61.57037 - u * (1.841439 - u))))));
-    return exp(u) - n / d;
+    return w4Central(t.v);
 }
 
 } // namespace
