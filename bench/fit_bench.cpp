@@ -3,9 +3,9 @@
 // Our methods run side by side with two peers on the same data and the same start, in the same run
 // (the quad method and the simplex on the standard problem only: they take seconds):
 //   cfityk (fityk, Levenberg-Marquardt): wall time of the script with "fit" minus the same script
-//       without it, so that start-up and reading the data are left out; the best of three;
+//       without it, so that start-up and reading the data are left out; the best of seven;
 //   lmfit (leastsq) under /usr/bin/python3: timed inside Python around Model.fit.
-// Our Levenberg-Marquardt is timed as the best of three runs. Besides the times, the bench prints how
+// Our Levenberg-Marquardt is timed as the best of seven runs. Besides the times, the bench prints how
 // far our final chi^2 lies from the best peer's and how our standard errors compare with lmfit's.
 // Each reports its final chi^2 (plain sum of squared residuals). A missing peer is reported as such;
 // our own figures come regardless. The data file and the peer scripts are written to a temporary folder
@@ -140,10 +140,14 @@ struct Result {
 
 enum class Method { quad, simplex, lm };
 
+// Runs of a few milliseconds jitter by a millisecond or two on a shared machine; the best of seven
+// (ours and cfityk's alike) makes the ratio repeatable.
+constexpr int kFastRuns = 7;
+
 Result runOurs(const Problem& pr, const TWave& data, Method method) {
     Result r;
-    // The best of three runs for the fast method, as for cfityk; one run for the slow ones.
-    const int runs = method == Method::lm ? 3 : 1;
+    // The best of kFastRuns runs for the fast method, as for cfityk; one run for the slow ones.
+    const int runs = method == Method::lm ? kFastRuns : 1;
     r.time = INFINITY;
     TFitOutcome outcome = TFitOutcome::none;
     for (int run = 0; run < runs; ++run) {
@@ -306,10 +310,10 @@ Result runFityk(const Problem& pr, const fs::path& dir) {
     writeFile(withFit, head + "fit\n" + tail);
     writeFile(withoutFit, head + tail);
 
-    // The best of three runs each, to damp process start-up noise.
+    // The best of kFastRuns runs each, to damp process start-up noise.
     auto timed = [&](const fs::path& script, std::string& out) {
         double best = INFINITY;
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < kFastRuns; ++i) {
             const auto t0 = Clock::now();
             out = capture("cfityk -n -q -I " + quoted(script) + " 2>&1", status);
             best = std::min(best, seconds(t0, Clock::now()));
