@@ -1,13 +1,9 @@
 #include "ui/ErrorReport.h"
 
 #include "data/Version.h"
+#include "ui/TextWindow.h"
 
 #include <QApplication>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFontDatabase>
-#include <QPlainTextEdit>
-#include <QVBoxLayout>
 
 #include <cxxabi.h>
 #include <execinfo.h>
@@ -70,21 +66,8 @@ QString currentCallStack() {
 void showErrorReport(const QString& message, const QString& className, const QString& callStack,
                      QWidget* parent) {
     QApplication::restoreOverrideCursor();
-    QDialog dialog(parent);
-    dialog.setWindowTitle(QStringLiteral("Ordexa Application Error"));
-    dialog.setSizeGripEnabled(true);
-    dialog.resize(720, 440);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* text = new QPlainTextEdit(&dialog);
-    text->setReadOnly(true);
-    text->setLineWrapMode(QPlainTextEdit::NoWrap);
-    text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    text->setPlainText(errorReportText(message, className, callStack));
-    layout->addWidget(text, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.exec();
+    showTextWindow(parent, QStringLiteral("Ordexa Application Error"),
+                   errorReportText(message, className, callStack), {720, 440}, TextWindowFont::Fixed);
 }
 
 void showErrorReport(const std::exception& e, QWidget* parent) {

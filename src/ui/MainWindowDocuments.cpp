@@ -10,6 +10,7 @@
 #include "ui/ErrorReport.h"
 #include "ui/GuiPrompter.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/TextWindow.h"
 #include "ui/logic/DropWalk.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/OpenTarget.h"
@@ -17,17 +18,14 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QDialog>
-#include <QDialogButtonBox>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMimeData>
-#include <QPlainTextEdit>
 #include <QTimer>
 #include <QTreeView>
-#include <QVBoxLayout>
 
 #include <set>
 
@@ -67,23 +65,6 @@ public:
 
 bool isFolderKind(const TExperimentItem& item) {
     return item.kind() == ItemKind::Folder || item.kind() == ItemKind::File;
-}
-
-void showTextWindow(QWidget* parent, const QString& title, const QString& text) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle(title);
-    dialog.setSizeGripEnabled(true);
-    dialog.resize(560, 480);
-    auto* layout = new QVBoxLayout(&dialog);
-    auto* edit = new QPlainTextEdit(&dialog);
-    edit->setReadOnly(true);
-    edit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    edit->setPlainText(text);
-    layout->addWidget(edit, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, &dialog);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    layout->addWidget(buttons);
-    dialog.exec();
 }
 
 } // namespace
