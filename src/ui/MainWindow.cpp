@@ -2,11 +2,11 @@
 
 #include "data/AppFolders.h"
 #include "data/TreeObserver.h"
-#include "data/Version.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "ui/GuiPrompter.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/QtGuiThread.h"
 #include "ui/RegionChartView.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -44,7 +44,7 @@ public:
 } // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFile("recent.ini")) {
-    setWindowTitle(QStringLiteral("Ordexa ") + QString::fromStdString(getApplicationVersion({}, true)));
+    setWindowTitle(QtGuiThread::mainCaption({}));
     resize(1200, 800);
     setAcceptDrops(true);
 
