@@ -1,0 +1,164 @@
+#include "data/RegionCommands.h"
+
+#include "data/TreeObserver.h"
+#include "data/XPSRegion.h"
+
+#include <cstring>
+
+namespace ordexa {
+
+namespace {
+
+bool sameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+bool sameBits(const std::vector<double>& a, const std::vector<double>& b) {
+    return a.size() == b.size() &&
+           (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
+}
+
+} // namespace
+
+bool sameWave(const TWave& a, const TWave& b) {
+    return sameBits(a.X, b.X) && sameBits(a.Y, b.Y) && sameBits(a.x1, b.x1) && sameBits(a.x2, b.x2) &&
+           sameBits(a.area, b.area) && sameBits(a.Az, b.Az) && sameBits(a.Pol, b.Pol) && a.note == b.note &&
+           sameBits(a.fitCoefs, b.fitCoefs) && a.color == b.color;
+}
+
+// --- settings ------------------------------------------------------------------------------------------
+
+TRegionSettings TRegionSettings::capture(const TXPSRegion& r) {
+    TRegionSettings s;
+    s.EStart = r.EStart;
+    s.EEnd = r.EEnd;
+    s.Dwell = r.Dwell;
+    s.DwellSmart = r.DwellSmart;
+    s.EPass = r.EPass;
+    s.EExcit = r.EExcit;
+    s.EStep = r.EStep;
+    s.Sweeps = r.Sweeps;
+    s.NSets = r.NSets;
+    s.AxisBind = r.AxisBind;
+    s.AxisConvUsesWF = r.AxisConvUsesWF;
+    s.Smart = r.Smart;
+    s.UseMono = r.UseMono;
+    s.WF = r.WF;
+    s.UDet = r.UDet;
+    s.FAT = r.FAT;
+    s.Mode = r.Mode;
+    s.Level = r.Level;
+    s.Cross = r.Cross;
+    s.Asym = r.Asym;
+    s.Shift = r.Shift;
+    s.AreaMult = r.AreaMult;
+    return s;
+}
+
+void TRegionSettings::applyTo(TXPSRegion& r) const {
+    r.EStart = EStart;
+    r.EEnd = EEnd;
+    r.Dwell = Dwell;
+    r.DwellSmart = DwellSmart;
+    r.EPass = EPass;
+    r.EExcit = EExcit;
+    r.EStep = EStep;
+    r.Sweeps = Sweeps;
+    r.NSets = NSets;
+    r.AxisBind = AxisBind;
+    r.AxisConvUsesWF = AxisConvUsesWF;
+    r.Smart = Smart;
+    r.UseMono = UseMono;
+    r.WF = WF;
+    r.UDet = UDet;
+    r.FAT = FAT;
+    r.Mode = Mode;
+    r.Level = Level;
+    r.Cross = Cross;
+    r.Asym = Asym;
+    r.Shift = Shift;
+    r.AreaMult = AreaMult;
+}
+
+// --- state ---------------------------------------------------------------------------------------------
+
+TRegionState TRegionState::capture(const TXPSRegion& region, unsigned parts) {
+    TRegionState s;
+    s.parts = parts;
+    if (parts & rpSettings)
+        s.settings = TRegionSettings::capture(region);
+    if (parts & rpData)
+        s.data = region.DispData;
+    if (parts & rpNotes)
+        s.notes = region.Notes;
+    if (parts & rpTitle)
+        s.title = region.Title;
+    return s;
+}
+
+void TRegionState::applyTo(TXPSRegion& region) const {
+    if (parts & rpSettings)
+        settings.applyTo(region);
+    if (parts & rpData)
+        region.DispData = data;
+    if (parts & rpTitle)
+        region.Title = title;
+    if ((parts & rpNotes) && region.Notes != notes) {
+        region.Notes = notes;
+        if (ITreeObserver* observer = treeHooks().observer)
+            observer->notesChanged(region);
+    }
+}
+
+bool TRegionState::sameAs(const TRegionState& other) const {
+    if (parts != other.parts)
+        return false;
+    if ((parts & rpSettings) && !(settings == other.settings))
+        return false;
+    if ((parts & rpData) && !sameWave(data, other.data))
+        return false;
+    if ((parts & rpNotes) && notes != other.notes)
+        return false;
+    return !(parts & rpTitle) || title == other.title;
+}
+
+// --- command -------------------------------------------------------------------------------------------
+
+TRegionCommand::TRegionCommand(TXPSRegion& region, std::string text, TRegionState before, TRegionState after)
+    : region_(region), text_(std::move(text)), before_(std::move(before)), after_(std::move(after)) {
+    if (before_.parts != after_.parts)
+        throw ERangeError("A region command needs the same parts before and after");
+}
+
+std::unique_ptr<TRegionCommand> TRegionCommand::dataChange(TXPSRegion& region, TWave result,
+                                                           const std::string& note) {
+    TRegionState before = TRegionState::capture(region, rpData | rpNotes);
+    TRegionState after;
+    after.parts = rpData | rpNotes;
+    after.data = std::move(result);
+    after.notes = before.notes;
+    after.notes.insert(after.notes.begin(), note);
+    return std::make_unique<TRegionCommand>(region, note, std::move(before), std::move(after));
+}
+
+std::unique_ptr<TRegionCommand> TRegionCommand::sinceState(TXPSRegion& region, std::string text,
+                                                           TRegionState before) {
+    TRegionState after = TRegionState::capture(region, before.parts);
+    if (after.sameAs(before))
+        return nullptr;
+    return std::make_unique<TRegionCommand>(region, std::move(text), std::move(before), std::move(after));
+}
+
+void TRegionCommand::execute() {
+    after_.applyTo(region_);
+}
+
+void TRegionCommand::undo() {
+    before_.applyTo(region_);
+}
+
+std::vector<const TExperimentItem*> TRegionCommand::items() const {
+    return {&region_};
+}
+
+} // namespace ordexa

@@ -1,0 +1,85 @@
+#pragma once
+// Commands that change one region (Command.h): a data operation, an edit of its settings, a switch
+// of its energy axis. Each keeps the parts of the region it changes as they were before and as they
+// are after, and undo puts the "before" parts back as they were, bit for bit.
+#include "data/Command.h"
+#include "data/Wave.h"
+#include "support/TextLines.h"
+
+#include <memory>
+#include <string>
+
+namespace ordexa {
+
+class TXPSRegion;
+
+// The acquisition and quantification settings of a region (what its view's fields edit).
+struct TRegionSettings {
+    double EStart = 0, EEnd = 0, Dwell = 0, DwellSmart = 0, EPass = 0, EExcit = 0, EStep = 0;
+    int Sweeps = 0, NSets = 0;
+    bool AxisBind = false, AxisConvUsesWF = false, Smart = false, UseMono = false;
+    double WF = 0, UDet = 0, FAT = 0;
+    std::string Mode, Level;
+    double Cross = 0, Asym = 0, Shift = 0, AreaMult = 0;
+
+    static TRegionSettings capture(const TXPSRegion& region);
+    void applyTo(TXPSRegion& region) const;
+    bool operator==(const TRegionSettings&) const = default;
+};
+
+// Which parts of a region a state holds.
+enum TRegionPart : unsigned {
+    rpSettings = 1, // TRegionSettings
+    rpData = 2,     // the display data (DispData), with its working range and note
+    rpNotes = 4,
+    rpTitle = 8,
+};
+
+// Some parts of a region at one moment.
+struct TRegionState {
+    unsigned parts = 0;
+    TRegionSettings settings;
+    TWave data;
+    StringList notes;
+    std::string title;
+
+    static TRegionState capture(const TXPSRegion& region, unsigned parts);
+    // Writes the held parts into the region; the tree hooks hear of changed notes.
+    void applyTo(TXPSRegion& region) const;
+    // Whether the held parts are the same (waves compared bit for bit, NaN equal to NaN).
+    bool sameAs(const TRegionState& other) const;
+};
+
+class TRegionCommand : public TCommand {
+public:
+    // `before` and `after` must hold the same parts.
+    TRegionCommand(TXPSRegion& region, std::string text, TRegionState before, TRegionState after);
+
+    // The data operations' form: the display data becomes `result`, `note` goes to the top of the
+    // notes, and the command is named by the note.
+    static std::unique_ptr<TRegionCommand> dataChange(TXPSRegion& region, TWave result,
+                                                      const std::string& note);
+    // The region as it is now against an earlier state of it (a change made as the user typed):
+    // null when nothing changed. The command is recorded with TCommandStack::push.
+    static std::unique_ptr<TRegionCommand> sinceState(TXPSRegion& region, std::string text,
+                                                      TRegionState before);
+
+    std::string text() const override { return text_; }
+    void execute() override;
+    void undo() override;
+    std::vector<const TExperimentItem*> items() const override;
+
+    TXPSRegion& region() const { return region_; }
+
+private:
+    TXPSRegion& region_;
+    std::string text_;
+    TRegionState before_;
+    TRegionState after_;
+};
+
+// Whether two waves are the same bit for bit: points, range, area, angles, note, fit coefficients,
+// colour.
+bool sameWave(const TWave& a, const TWave& b);
+
+} // namespace ordexa

@@ -1,0 +1,164 @@
+// Region commands and the insertion command: undo gives back the region's data, notes and settings
+// bit for bit, the tree hooks hear of every change, an inserted item leaves and comes back at its place.
+#include "data/CommandStack.h"
+#include "data/ExperimentFolder.h"
+#include "data/InsertItemCommand.h"
+#include "data/RegionCommands.h"
+#include "data/TreeObserver.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
+
+#include <gtest/gtest.h>
+
+#include "SettingsScope.h"
+#include "WaveTestHelpers.h"
+
+namespace ordexa {
+namespace {
+
+using test::makeWave;
+using test::NaN;
+
+struct Events : ITreeObserver {
+    std::vector<std::string> log;
+    void itemInserted(TExperimentItem& item) override { log.push_back("in " + item.Title); }
+    void itemRemoving(TExperimentItem& item) override { log.push_back("out " + item.Title); }
+    void notesChanged(TExperimentItem& item) override { log.push_back("notes " + item.Title); }
+};
+
+struct ObserverScope {
+    explicit ObserverScope(ITreeObserver& o) { treeHooks().observer = &o; }
+    ~ObserverScope() { treeHooks() = {}; }
+};
+
+TEST(RegionCommands, DataChangeAndItsUndoRestoreDataAndNotesBitForBit) {
+    test::SettingsScope settings;
+    Events events;
+    ObserverScope scope(events);
+    TXPSRegion region;
+    region.Title = "C 1s";
+    region.Notes = {"measured"};
+    region.DispData = makeWave({290, 289.9, 289.8}, {1.0 / 3, NaN, -0.0});
+    region.DispData.x1 = 289.9;
+    region.DispData.note = "n";
+    const TWave original = region.DispData;
+
+    TCommandStack stack;
+    stack.execute(TRegionCommand::dataChange(region, makeWave({1, 2}, {3, 4}), "Offset by 1"));
+    EXPECT_EQ(region.DispData.N(), 2);
+    EXPECT_EQ(region.Notes, (StringList{"Offset by 1", "measured"}));
+    EXPECT_EQ(stack.undoText(), "Offset by 1");
+
+    stack.undo();
+    EXPECT_TRUE(sameWave(region.DispData, original));
+    EXPECT_EQ(region.Notes, StringList{"measured"});
+    stack.redo();
+    EXPECT_EQ(region.Notes.front(), "Offset by 1");
+    EXPECT_EQ(events.log, (std::vector<std::string>{"notes C 1s", "notes C 1s", "notes C 1s"}));
+}
+
+TEST(RegionCommands, SameWaveTellsEveryFieldApart) {
+    const TWave base = makeWave({1, 2}, {3, NaN});
+    std::vector<std::function<void(TWave&)>> changes = {
+        [](TWave& w) { w.X[1] = 2.0000000000000004; },
+        [](TWave& w) { w.Y[1] = 0; },
+        [](TWave& w) { w.x1 = 1; },
+        [](TWave& w) { w.x2 = -NaN; },
+        [](TWave& w) { w.area = 1; },
+        [](TWave& w) { w.Az = 1; },
+        [](TWave& w) { w.Pol = -0.0; },
+        [](TWave& w) { w.note = "x"; },
+        [](TWave& w) { w.fitCoefs = {1}; },
+        [](TWave& w) { w.color = 5; },
+        [](TWave& w) { w.add(3, 3); },
+    };
+    EXPECT_TRUE(sameWave(base, TWave(base)));
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        TWave other = base;
+        changes[i](other);
+        EXPECT_FALSE(sameWave(base, other)) << "change " << i;
+    }
+}
+
+TEST(RegionCommands, SinceStateRecordsTypedSettingsOnlyWhenTheyChanged) {
+    test::SettingsScope settings;
+    TXPSRegion region;
+    TRegionState before = TRegionState::capture(region, rpSettings);
+    EXPECT_EQ(TRegionCommand::sinceState(region, "edit", before), nullptr);
+
+    const TRegionSettings original = TRegionSettings::capture(region);
+    region.EStart = 600;
+    region.EStep = -0.05;
+    region.Mode = "Large Area";
+    auto command = TRegionCommand::sinceState(region, "Start [eV]", before);
+    ASSERT_NE(command, nullptr);
+    TCommandStack stack;
+    stack.push(std::move(command));
+    stack.undo();
+    EXPECT_TRUE(TRegionSettings::capture(region) == original);
+    stack.redo();
+    EXPECT_EQ(region.EStart, 600);
+    EXPECT_EQ(region.Mode, "Large Area");
+}
+
+TEST(InsertItemCommand, TakesTheItemOutAndPutsItBackAtItsPlace) {
+    test::SettingsScope settings;
+    Events events;
+    ObserverScope scope(events);
+
+    TExperimentFolder folder;
+    folder.addChild(std::make_unique<TExperimentFolder>())->Title = "first";
+    folder.addChild(std::make_unique<TExperimentFolder>())->Title = "last";
+    auto region = std::make_unique<TXPSRegion>();
+    region->Title = "copy";
+    TCommandStack stack;
+    auto command = std::make_unique<TInsertItemCommand>(std::move(region), folder, 1, "Duplicate");
+    TExperimentItem& item = command->item();
+    stack.execute(std::move(command));
+    ASSERT_EQ(folder.Items.size(), 3u);
+    EXPECT_EQ(folder.Items[1].get(), &item);
+    EXPECT_EQ(item.parent(), &folder);
+    stack.undo();
+    EXPECT_EQ(folder.Items.size(), 2u);
+    EXPECT_EQ(item.parent(), nullptr);
+    EXPECT_EQ(item.Title, "copy"); // kept alive by the command
+    stack.redo();
+    EXPECT_EQ(folder.Items[1].get(), &item);
+    EXPECT_EQ(events.log, (std::vector<std::string>{"in copy", "out copy", "in copy"}));
+
+    // Another road moved the item: undo refuses and changes nothing.
+    auto moved = folder.detachChild(&item);
+    EXPECT_THROW(stack.undo(), ERangeError);
+    EXPECT_EQ(stack.index(), 1u);
+    folder.insertChild(1, std::move(moved));
+}
+
+TEST(InsertItemCommand, RegionsOfASpectrumSetAndTopLevelItems) {
+    test::SettingsScope settings;
+    TXPS set;
+    set.Regions.push_back(std::make_unique<TXPSRegion>());
+    auto region = std::make_unique<TXPSRegion>();
+    TXPSRegion* raw = region.get();
+    TInsertItemCommand intoSet(std::move(region), set, 99, "Split");
+    intoSet.execute();
+    ASSERT_EQ(set.Regions.size(), 2u);
+    EXPECT_EQ(set.Regions[1].get(), raw);
+    EXPECT_TRUE(set.Items.empty());
+    intoSet.undo();
+    EXPECT_EQ(set.Regions.size(), 1u);
+
+    ItemList roots;
+    roots.push_back(std::make_unique<TExperimentFolder>());
+    TInsertItemCommand top(std::make_unique<TExperimentFolder>(), roots, 0, "New");
+    const TExperimentItem* newItem = &top.item();
+    top.execute();
+    ASSERT_EQ(roots.size(), 2u);
+    EXPECT_EQ(roots[0].get(), newItem);
+    top.undo();
+    EXPECT_EQ(roots.size(), 1u);
+    EXPECT_NE(roots[0].get(), newItem);
+    EXPECT_EQ(top.items(), (std::vector<const TExperimentItem*>{nullptr, newItem}));
+}
+
+} // namespace
+} // namespace ordexa
