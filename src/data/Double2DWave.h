@@ -3,9 +3,10 @@
 // scan images, detector images and the data handed to plug-ins, and draws itself through a palette.
 //
 // Implementation files by topic: Double2DWave.cpp (size, values, statistics, interpolation, slices,
-// profiles), Double2DWaveFilters.cpp (smooth, local equalisation), Double2DWaveText.cpp (the
-// numeric-table reader).
+// profiles), Double2DWaveFilters.cpp (smooth, local equalisation), Double2DWaveDraw.cpp (drawing
+// through a palette), Double2DWaveText.cpp (the numeric-table reader).
 #include "data/Wave.h"
+#include "support/RgbImage.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -17,6 +18,7 @@
 namespace ordexa {
 
 class IProgress;
+class TVokPalette;
 
 // One axis: the value of index i is start + i·step.
 struct TDimInfo {
@@ -127,6 +129,22 @@ public:
     void smooth(double xWid, double yWid, bool polar, int how, IProgress* progress = nullptr);
     // The centre's relative position within its weighted neighbourhood, 0..1.
     void localEqualization(double xWid, double yWid, bool polar, int how, IProgress* progress = nullptr);
+
+    // --- drawing -----------------------------------------------------------------------------------
+    // With a palette its min and max become the wave's statistics; without one the pixel is grey,
+    // level 255·(v − min)/(max − min) (0 when max = min). A NaN value leaves its pixel as it was.
+
+    // Pixel (offset.X + i, offset.Y + r) shows column i (xLen − 1 − i when xMirror) and row
+    // yLen − 1 − r (r when yMirror): y grows upward unless yMirror.
+    void drawToBitmap(TRgbImage& bitmap, TPixelPoint offset, TVokPalette* palette, bool xMirror, bool yMirror);
+    // Pixel columns dstRect.Left..Right map linearly onto range.Left..Right and rows Top..Bottom
+    // onto range.Top..Bottom (axis values); each pixel shows interpolate(point, howInterpolate).
+    void drawToBitmap2(const TDoubleRect& range, TRgbImage& bitmap, const TPixelRect& dstRect, TVokPalette* palette,
+                       int howInterpolate);
+    // As drawToBitmap2 over the plane rectangle `view`; a pixel is drawn where its polar form
+    // (angle in degrees, radius) lies in `range` (x angle, y radius).
+    void drawToBitmapPolar(const TDoubleRect& range, const TDoubleRect& view, TRgbImage& bitmap,
+                           const TPixelRect& dstRect, TVokPalette* palette, int howInterpolate);
 
     // --- files -------------------------------------------------------------------------------------
 
