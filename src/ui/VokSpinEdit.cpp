@@ -1,5 +1,6 @@
 #include "ui/VokSpinEdit.h"
 
+#include "support/NumberText.h"
 #include "ui/logic/SpinEditRules.h"
 
 #include <QApplication>
@@ -39,6 +40,8 @@ double TVokSpinEdit::value() const {
 }
 
 void TVokSpinEdit::setValue(double value) {
+    if (integerOnly_)
+        value = roundHalfEven(value);
     setText(QString::fromStdString(spinValueText(clampSpinValue(value, min_, max_))));
 }
 
@@ -65,7 +68,7 @@ void TVokSpinEdit::keyPressEvent(QKeyEvent* event) {
     if (text.size() == 1 && event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter) {
         const QChar ch = text.front();
         const char c = ch.unicode() < 128 ? char(ch.unicode()) : 0;
-        const char accepted = c ? filterSpinChar(c, editorEnabled_) : 0;
+        const char accepted = c ? filterSpinChar(c, editorEnabled_, integerOnly_) : 0;
         if (!accepted) {
             QApplication::beep();
             return;

@@ -28,6 +28,9 @@ public:
     bool editorEnabled() const { return editorEnabled_; }
     void setEditorEnabled(bool on) { editorEnabled_ = on; }
     bool autoSelect() const { return autoSelect_; }
+    // Whole numbers only: no decimal point or exponent can be typed, and values are rounded.
+    bool integerOnly() const { return integerOnly_; }
+    void setIntegerOnly(bool on) { integerOnly_ = on; }
     void setAutoSelect(bool on) { autoSelect_ = on; }
 
     // One step up (or down) with the given modifiers, as the arrow key does.
@@ -48,6 +51,7 @@ private:
     double max_ = 0;
     bool editorEnabled_ = true;
     bool autoSelect_ = true;
+    bool integerOnly_ = false;
     QToolButton* up_ = nullptr;
     QToolButton* down_ = nullptr;
 };

@@ -14,16 +14,20 @@ double spinStep(double increment, bool shift, bool ctrl) {
     return increment;
 }
 
-char filterSpinChar(char c, bool editorEnabled) {
+char filterSpinChar(char c, bool editorEnabled, bool integerOnly) {
     constexpr char backspace = 8;
     const bool control = static_cast<unsigned char>(c) < 32 || c == 127;
     if (!editorEnabled)
         return control && c != backspace ? c : 0;
     if (control)
         return c == '\r' || c == '\n' ? 0 : c;
+    if ((c >= '0' && c <= '9') || c == '+' || c == '-')
+        return c;
+    if (integerOnly)
+        return 0;
     if (c == ',' || c == '.')
         return '.';
-    if ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == 'E' || c == 'e')
+    if (c == 'E' || c == 'e')
         return c;
     return 0;
 }

@@ -11,8 +11,8 @@ double spinStep(double increment, bool shift, bool ctrl);
 
 // What a typed character becomes: the character to insert (a "," becomes "."), or 0 when it is
 // dropped (the edit beeps). Control characters pass, except Enter; with the editor disabled only
-// control characters other than Backspace pass.
-char filterSpinChar(char c, bool editorEnabled);
+// control characters other than Backspace pass. An integer edit takes no decimal point or exponent.
+char filterSpinChar(char c, bool editorEnabled, bool integerOnly = false);
 
 // The text as a number with "." as separator; a text that is not a number counts as `minValue`.
 double spinTextValue(std::string_view text, double minValue);
