@@ -6,7 +6,7 @@
 //   - the Gauss-convolved shape (L°G) rebuilt on 1,000 points with and without skipping kernel taps
 //     that are exactly zero.
 // Operator new is counted: every evaluation loop must report 0 allocations.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"

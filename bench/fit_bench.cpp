@@ -16,7 +16,7 @@
 // VoigtA(area = A, gwidth = sqrt(2) sigma, shape = gamma / gwidth).
 //
 // Usage: fit_bench [--keep]   (--keep leaves the temporary folder and prints its path)
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
 #include "fitting/Fit.h"

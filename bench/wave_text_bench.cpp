@@ -1,7 +1,7 @@
 // The wave text form on a 1,000,000-point spectrum: writing (saveToStringList, X and Y, no
 // compression) and reading (loadFromStringList), each against a bare std::to_chars / std::from_chars
 // loop that produces or consumes the same lines in the same run. Prints the two ratios at the end.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/NumberText.h"
 
 #include <benchmark/benchmark.h>

@@ -2,7 +2,7 @@
 // Points the settings accessors at "defaults.ini" in a temporary folder for the lifetime of the
 // object, and back to the previous file afterwards.
 #include "TestHelpers.h"
-#include "data/Config.h"
+#include "support/Config.h"
 
 namespace ordexa::test {
 

@@ -1,6 +1,6 @@
 #pragma once
 // Building waves by hand in tests.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <limits>
 #include <vector>

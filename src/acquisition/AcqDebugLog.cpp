@@ -1,6 +1,6 @@
 #include "acquisition/AcqDebugLog.h"
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "support/DateTime.h"
 #include "support/FileUtils.h"
 

@@ -21,7 +21,7 @@
 #include <thread>
 
 #include "acquisition/AcqStatus.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/SimpleLock.h"
 

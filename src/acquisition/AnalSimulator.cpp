@@ -5,7 +5,7 @@
 #include <cmath>
 #include <thread>
 
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/NumberText.h"
 
 namespace ordexa {

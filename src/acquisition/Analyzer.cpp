@@ -3,7 +3,7 @@
 #include <typeinfo>
 
 #include "acquisition/AnalSimulator.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/Startup.h"
 #include "support/NumberText.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "acquisition/Analyzer.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/Encoding.h"
 #include "support/NumberText.h"
 

@@ -10,8 +10,8 @@
 #include <system_error>
 #include <thread>
 
-#include "data/AppFolders.h"
-#include "data/Config.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
 #include "support/Encoding.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"

@@ -4,7 +4,7 @@
 
 #include <utility>
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 
 namespace ordexa {
 

@@ -1,7 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliCommands.h"
-#include "data/Version.h"
+#include "support/Version.h"
 #include "support/Errors.h"
 
 #include <exception>

@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 

@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "data/AcqRecord.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 

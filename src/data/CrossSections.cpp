@@ -4,8 +4,8 @@
 #include <system_error>
 #include <vector>
 
-#include "data/AppFolders.h"
-#include "data/Config.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <string_view>
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 namespace ordexa {
 

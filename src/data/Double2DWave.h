@@ -5,7 +5,7 @@
 // Implementation files by topic: Double2DWave.cpp (size, values, statistics, interpolation, slices,
 // profiles), Double2DWaveFilters.cpp (smooth, local equalisation), Double2DWaveDraw.cpp (drawing
 // through a palette), Double2DWaveText.cpp (the numeric-table reader).
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/RgbImage.h"
 
 #include <cstdint>

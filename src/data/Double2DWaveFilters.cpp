@@ -1,6 +1,6 @@
 #include "data/Double2DFilters.h"
 #include "data/Double2DWave.h"
-#include "data/Progress.h"
+#include "support/Progress.h"
 
 namespace ordexa {
 

@@ -3,7 +3,7 @@
 #include "data/DocumentFile.h"
 #include "data/ItemBinary.h"
 #include "data/ItemSections.h"
-#include "data/Progress.h"
+#include "support/Progress.h"
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"

@@ -1,7 +1,7 @@
 #include "data/ItemSections.h"
 
-#include "data/Progress.h"
-#include "data/Version.h"
+#include "support/Progress.h"
+#include "support/Version.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextEscape.h"

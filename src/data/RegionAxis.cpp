@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/RegionInstruments.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"

@@ -3,7 +3,7 @@
 // of its energy axis. Each keeps the parts of the region it changes as they were before and as they
 // are after, and undo puts the "before" parts back as they were, bit for bit.
 #include "data/Command.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/TextLines.h"
 
 #include <memory>

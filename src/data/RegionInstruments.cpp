@@ -2,7 +2,7 @@
 
 #include <atomic>
 
-#include "data/Config.h"
+#include "support/Config.h"
 
 namespace ordexa {
 

@@ -4,14 +4,12 @@
 #include <array>
 #include <system_error>
 
-#include "data/Config.h"
+#include "fitting/CurveCustom.h"
+#include "fitting/FitEnvironment.h"
+#include "support/Config.h"
 #include "data/Palettes.h"
 
 namespace ordexa {
-
-int linearBackgroundAvgCount = 3;
-StringList customCurveNames;
-StringList customCurveTexts;
 
 namespace {
 
@@ -24,11 +22,6 @@ struct InstrumentStep {
 std::array<InstrumentStep, instrumentSlotCount>& instrumentSteps() {
     static std::array<InstrumentStep, instrumentSlotCount> steps;
     return steps;
-}
-
-CustomCurveLoader& customCurveLoader() {
-    static CustomCurveLoader loader;
-    return loader;
 }
 
 // Failures are ignored: a side file that cannot be deleted is overwritten later or reported by
@@ -45,10 +38,6 @@ void registerInstrumentStep(InstrumentSlot slot, std::function<void()> start, st
     step.start = std::move(start);
     step.finish = std::move(finish);
     step.started = false;
-}
-
-void setCustomCurveLoader(CustomCurveLoader loader) {
-    customCurveLoader() = std::move(loader);
 }
 
 ManipulatorSettings readManipulatorSettings() {
@@ -103,12 +92,10 @@ void dataInit(const AppFolders& folders) {
     // The working folder of the process stays as it is; side files are named by absolute paths
     // inside ConfigDir (configFile) instead.
 
-    customCurveNames.clear();
-    customCurveTexts.clear();
-    if (const auto& loader = customCurveLoader())
-        loader(configFile("CustomCurves.ini"), customCurveNames, customCurveTexts);
+    std::string curveError;
+    reloadCustomCurves(configFile("CustomCurves.ini"), curveError);
 
-    linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
+    fitEnvironment().linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
 
     // Manipulator, monochromator, acquisition timer, analyzer: the order of creation.
     for (auto& step : instrumentSteps()) {
@@ -122,8 +109,8 @@ void dataInit(const AppFolders& folders) {
 }
 
 void dataFinalize() {
-    customCurveNames.clear();
-    customCurveTexts.clear();
+    fitEnvironment().customCurveNames.clear();
+    fitEnvironment().customCurveTexts.clear();
     removeIfPresent(tempUrlFile());
     removeIfPresent(tempLogFile());
 

@@ -10,7 +10,7 @@
 #include <functional>
 #include <string>
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "support/TextLines.h"
 
 namespace ordexa {
@@ -21,17 +21,6 @@ inline constexpr int instrumentSlotCount = 4;
 // Registers (or, with empty functions, removes) the step of one slot. `start` creates the object
 // and `finish` frees it (writing back its own settings). finish runs only if start completed.
 void registerInstrumentStep(InstrumentSlot slot, std::function<void()> start, std::function<void()> finish);
-
-// Reads "CustomCurves.ini" (its absolute path is given) into the two lists: names and one text
-// block per name, same order. The curve module registers it.
-using CustomCurveLoader =
-    std::function<void(const std::filesystem::path& file, StringList& names, StringList& texts)>;
-void setCustomCurveLoader(CustomCurveLoader loader);
-
-// Global state, valid between dataInit and dataFinalize; used on the GUI thread.
-extern int linearBackgroundAvgCount;
-extern StringList customCurveNames;
-extern StringList customCurveTexts;
 
 // Settings the instrument start steps read.
 struct ManipulatorSettings {

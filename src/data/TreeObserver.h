@@ -3,7 +3,7 @@
 // questions before deleting, and notifications so that views adapt to a changed tree instead of
 // holding stale items. The main window installs its implementations; without them the tree works
 // headless (no key held, every question answered Yes, nobody told).
-#include "data/Progress.h"
+#include "support/Progress.h"
 
 namespace ordexa {
 

@@ -11,7 +11,7 @@
 // kinds, tree behaviour).
 #include "data/ExperimentItem.h"
 #include "data/FrmValue.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #include "data/XPSRegion.h"
 
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/XPS.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"

@@ -15,7 +15,7 @@
 #include "data/AcqData.h"
 #include "data/AcqRecord.h"
 #include "data/ExperimentItem.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/MultiPeakCurve.h"
 
 namespace ordexa {

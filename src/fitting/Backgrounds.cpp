@@ -1,6 +1,6 @@
 #include "fitting/Backgrounds.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "fitting/Curve.h"
 #include "support/TextUtils.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 

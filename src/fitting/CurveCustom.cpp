@@ -1,7 +1,7 @@
 #include "fitting/CurveCustom.h"
 
-#include "data/AppFolders.h"
-#include "data/Startup.h"
+#include "fitting/FitEnvironment.h"
+#include "support/AppFolders.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
 
@@ -47,11 +47,6 @@ void readCoefficientNumbers(std::string_view text, double (&values)[3]) {
             value = parsed;
         pos = end;
     }
-}
-
-std::string& lastLoadError() {
-    static std::string error;
-    return error;
 }
 
 } // namespace
@@ -253,8 +248,9 @@ std::string loadCustomCurves(const std::filesystem::path& file, StringList& name
 }
 
 void reloadCustomCurves(const std::filesystem::path& file, std::string& errorText) {
-    errorText = loadCustomCurves(file, customCurveNames, customCurveTexts);
-    lastLoadError() = errorText;
+    FitEnvironment& env = fitEnvironment();
+    errorText = loadCustomCurves(file, env.customCurveNames, env.customCurveTexts);
+    env.customCurvesLoadError = errorText;
 }
 
 void reloadCustomCurves(std::string& errorText) {
@@ -262,7 +258,7 @@ void reloadCustomCurves(std::string& errorText) {
 }
 
 const std::string& customCurvesLoadError() {
-    return lastLoadError();
+    return fitEnvironment().customCurvesLoadError;
 }
 
 std::unique_ptr<TCurveCustom> createCustomCurveFromText(std::string_view text) {
@@ -274,16 +270,11 @@ std::unique_ptr<TCurveCustom> createCustomCurveFromText(std::string_view text) {
 }
 
 std::unique_ptr<TCurveCustom> createCustomCurve(std::string_view name) {
-    for (std::size_t i = 0; i < customCurveNames.size() && i < customCurveTexts.size(); ++i)
-        if (sameText(customCurveNames[i], name))
-            return createCustomCurveFromText(customCurveTexts[i]);
+    const FitEnvironment& env = fitEnvironment();
+    for (std::size_t i = 0; i < env.customCurveNames.size() && i < env.customCurveTexts.size(); ++i)
+        if (sameText(env.customCurveNames[i], name))
+            return createCustomCurveFromText(env.customCurveTexts[i]);
     return nullptr;
-}
-
-void installCustomCurveLoader() {
-    setCustomCurveLoader([](const std::filesystem::path& file, StringList& names, StringList& texts) {
-        lastLoadError() = loadCustomCurves(file, names, texts);
-    });
 }
 
 } // namespace ordexa

@@ -1,8 +1,8 @@
 #pragma once
 // TCurveCustom: a curve whose shape the user writes as a formula in "CustomCurves.ini", with named
 // coefficients (value and limits) and optional calculated parameters ("area", "fwhm", others). The
-// catalogue of definitions (customCurveNames / customCurveTexts of data/Startup.h) is read at
-// start-up and on request; a fit model builds a fresh curve from the stored text whenever it needs
+// catalogue of definitions (customCurveNames / customCurveTexts of fitting/FitEnvironment.h) is read
+// at start-up and on request; a fit model builds a fresh curve from the stored text whenever it needs
 // one.
 //
 // Definition file, one definition after another, "'" starting a comment on any line:
@@ -96,9 +96,5 @@ const StringList& demoCustomCurveLines();
 std::unique_ptr<TCurveCustom> createCustomCurve(std::string_view name);
 // A fresh curve from one catalogue text block.
 std::unique_ptr<TCurveCustom> createCustomCurveFromText(std::string_view text);
-
-// Registers loadCustomCurves as the start-up loader of the catalogue (data/Startup.h). Call it
-// before dataInit.
-void installCustomCurveLoader();
 
 } // namespace ordexa

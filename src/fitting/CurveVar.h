@@ -7,7 +7,7 @@
 // Data-dependent kinds keep a copy of the data and build their curve in update(); getY and
 // getYbyIndex then only interpolate or index. update must have run once with the data before
 // getYbyIndex or findMax is used, and before getY for the cached kinds.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Axis.h"
 #include "fitting/Curve.h"
 #include "fitting/LineShapes.h"

@@ -1,7 +1,7 @@
 #include "fitting/Fit.h"
 
-#include "data/Progress.h"
-#include "data/Wave.h"
+#include "support/Progress.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"

@@ -1,6 +1,6 @@
 #include "fitting/FitJacobian.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"

@@ -8,7 +8,7 @@
 // trial value is clamped.
 #include "fitting/Fit.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/FitJacobian.h"
 #include "support/Errors.h"

@@ -2,7 +2,7 @@
 // 21 equally spaced places from the smallest to the largest X of the data.
 #include "fitting/Fit.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 
 #include <cmath>

@@ -2,7 +2,7 @@
 // next value; then a parabola along the combined step of all coordinates gives a line-search move.
 #include "fitting/Fit.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 
 #include <cmath>

@@ -3,7 +3,7 @@
 // free. Vertices are full coefficient vectors; only free coordinates are ever set in the curve.
 #include "fitting/Fit.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 
 #include <cmath>

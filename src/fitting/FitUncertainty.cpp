@@ -4,7 +4,7 @@
 // singular matrix is recognised rather than inverted.
 #include "fitting/Fit.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/FitJacobian.h"
 #include "fitting/MultiPeakCurve.h"

@@ -1,6 +1,6 @@
 #include "fitting/LineShapes.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <cmath>
 

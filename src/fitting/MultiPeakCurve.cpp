@@ -2,7 +2,7 @@
 // the multi-peak model.
 #include "fitting/MultiPeakCurve.h"
 
-#include "data/Startup.h"
+#include "fitting/FitEnvironment.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
 
@@ -299,14 +299,14 @@ double TMultiPeakCurve::getPrm(int prm) {
         const double mesh = w.getMesh();
         if (mesh == 0)
             return NaN;
-        return w.integrate(prm == -1 ? 0 : linearBackgroundAvgCount) / mesh;
+        return w.integrate(prm == -1 ? 0 : fitEnvironment().linearBackgroundAvgCount) / mesh;
     }
     case -3:
         return w.getMesh();
     case -4:
         return w.integrate(0);
     case -5:
-        return w.integrate(linearBackgroundAvgCount);
+        return w.integrate(fitEnvironment().linearBackgroundAvgCount);
     default:
         return 0;
     }

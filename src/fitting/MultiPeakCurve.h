@@ -12,7 +12,7 @@
 // curve output), CoefExpressions.cpp (expression rewriting, compiling, calculated coefficients),
 // MultiPeakText.cpp (the line-oriented text form inside regions and fit files), FitSettingsFile.cpp
 // (".fit" files).
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Axis.h"
 #include "fitting/Curve.h"
 #include "fitting/ExpressionManager.h"

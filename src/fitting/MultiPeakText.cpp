@@ -2,7 +2,6 @@
 // settings files, and the component names it accepts.
 #include "fitting/MultiPeakCurve.h"
 
-#include "data/Startup.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
@@ -65,9 +64,8 @@ void appendNumber(std::string& out, double v) {
 } // namespace
 
 std::unique_ptr<TCurve> createComponent(std::string_view token, TAxis defaultAxis, TAxis modelAxis) {
-    for (std::size_t i = 0; i < customCurveNames.size() && i < customCurveTexts.size(); ++i)
-        if (sameText(customCurveNames[i], token))
-            return createCustomCurveFromText(customCurveTexts[i]);
+    if (auto custom = createCustomCurve(token))
+        return custom;
     for (const Builtin& b : builtins) {
         if (b.token != token)
             continue;

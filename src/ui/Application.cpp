@@ -2,7 +2,6 @@
 
 #include "acquisition/Analyzer.h"
 #include "data/Startup.h"
-#include "fitting/CurveCustom.h"
 #include "support/Errors.h"
 #include "ui/ErrorReport.h"
 #include "ui/MainWindow.h"
@@ -62,7 +61,6 @@ int runApplication(int argc, char** argv) {
         return 0;
 
     try {
-        installCustomCurveLoader();
         registerAnalyzerStartup();
         dataInit();
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 #include "ui/ControlValues.h"
 
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/IniFile.h"
 #include "support/NumberText.h"
 #include "ui/CollapsiblePanel.h"

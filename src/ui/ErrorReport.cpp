@@ -1,6 +1,6 @@
 #include "ui/ErrorReport.h"
 
-#include "data/Version.h"
+#include "support/Version.h"
 #include "ui/TextWindow.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "ui/MainWindow.h"
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"

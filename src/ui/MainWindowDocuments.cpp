@@ -3,7 +3,7 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
-#include "data/StringListFile.h"
+#include "support/StringListFile.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/TextUtils.h"

@@ -1,8 +1,8 @@
 // The main window's menus, tool bar and the tree's context menu.
 #include "ui/MainWindow.h"
 
-#include "data/AppFolders.h"
-#include "data/Version.h"
+#include "support/AppFolders.h"
+#include "support/Version.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"

@@ -4,7 +4,7 @@
 // the user's input is held off (so no command can start inside another), except Escape, which
 // makes the next report answer 200: the caller breaks off. The duration of the last run goes to
 // the first status panel.
-#include "data/Progress.h"
+#include "support/Progress.h"
 
 #include <QElapsedTimer>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "ui/QtGuiThread.h"
 
-#include "data/Version.h"
+#include "support/Version.h"
 #include "support/Errors.h"
 
 #include <QThread>

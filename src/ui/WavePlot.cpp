@@ -1,6 +1,6 @@
 #include "ui/WavePlot.h"
 
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <QDialog>
 #include <QDialogButtonBox>

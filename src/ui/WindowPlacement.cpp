@@ -1,6 +1,6 @@
 #include "ui/WindowPlacement.h"
 
-#include "data/Config.h"
+#include "support/Config.h"
 
 #include <QGuiApplication>
 #include <QScreen>

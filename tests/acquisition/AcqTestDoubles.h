@@ -4,7 +4,7 @@
 // the settings folder (and so "acqdebug.log") into a temporary folder.
 #include "acquisition/Analyzer.h"
 #include "acquisition/HeatingControl.h"
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "data/RegionInstruments.h"
 #include "data/XPSRegion.h"
 

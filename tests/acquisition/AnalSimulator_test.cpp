@@ -4,7 +4,7 @@
 
 #include "SettingsScope.h"
 #include "acquisition/AnalSimulator.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/XPSRegion.h"
 
 namespace ordexa {

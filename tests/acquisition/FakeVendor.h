@@ -11,7 +11,7 @@
 
 #include "FakeVendorLibraries.h"
 #include "SettingsScope.h"
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "support/TextLines.h"
 
 namespace ordexa::test {

@@ -7,7 +7,7 @@
 
 #include "FakeVendor.h"
 #include "acquisition/PhoibosAnalyzer.h"
-#include "data/Config.h"
+#include "support/Config.h"
 
 namespace ordexa {
 namespace {

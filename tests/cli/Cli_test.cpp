@@ -1,6 +1,6 @@
 // ordexa-cli as a script sees it: stdout, the one-line error on stderr, the exit status.
 #include "cli/Cli.h"
-#include "data/Version.h"
+#include "support/Version.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "data/AcqRecord.h"
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "support/Errors.h"
 
 #include <vector>

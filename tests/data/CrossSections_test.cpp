@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
-#include "data/AppFolders.h"
-#include "data/Config.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
 #include "support/TextLines.h"
 
 #include "SettingsScope.h"

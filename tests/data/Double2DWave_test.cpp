@@ -1,7 +1,7 @@
 // TDouble2DWave: values and size, statistics, interpolation, slices and profiles, local filters and the
 // numeric-table reader.
 #include "data/Double2DWave.h"
-#include "data/Progress.h"
+#include "support/Progress.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

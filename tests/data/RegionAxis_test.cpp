@@ -6,7 +6,7 @@
 
 #include "SettingsScope.h"
 #include "WaveTestHelpers.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/RegionInstruments.h"
 #include "support/Errors.h"
 #include "support/SimpleLock.h"

@@ -8,7 +8,7 @@
 #include "SettingsScope.h"
 #include "data/DocumentFile.h"
 #include "data/LensModes.h"
-#include "data/Version.h"
+#include "support/Version.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
 

@@ -10,8 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "data/Config.h"
 #include "data/Palettes.h"
+#include "fitting/FitEnvironment.h"
+#include "support/Config.h"
 #include "support/TextLines.h"
 
 namespace ordexa {
@@ -32,7 +33,6 @@ protected:
     void TearDown() override {
         for (int slot = 0; slot < instrumentSlotCount; ++slot)
             registerInstrumentStep(static_cast<InstrumentSlot>(slot), {}, {});
-        setCustomCurveLoader({});
         setAppFolders(savedFolders_);
         setSettingsFile(savedSettings_);
     }
@@ -65,14 +65,8 @@ TEST_F(StartupTest, InitAndFinalizeRunInTheFixedOrder) {
     writeFileAtomic(folders.commonDir / "temp.log", "x");
     writeFileAtomic(folders.commonDir / "debug.log", "old run");
     writeFileAtomic(folders.configDir / "defaults.ini", "[ordexa]\r\nlinearbackgroundavgcount=7\r\n");
+    writeFileAtomic(folders.configDir / "CustomCurves.ini", "CustomCurve MyGauss\r\na\r\ny = a*exp(-sqr(x))\r\n");
     registerRecordingSteps();
-    fs::path loadedFrom;
-    setCustomCurveLoader([&](const fs::path& file, StringList& names, StringList& texts) {
-        loadedFrom = file;
-        names = {"MyGauss"};
-        texts = {"y = a*exp(-x^2)"};
-        events_.push_back("curves");
-    });
 
     dataInit(folders);
     EXPECT_EQ(settingsFile(), root_ / "cfg/Brindle/Ordexa/defaults.ini");
@@ -83,24 +77,23 @@ TEST_F(StartupTest, InitAndFinalizeRunInTheFixedOrder) {
     EXPECT_FALSE(fs::exists(folders.commonDir / "temp.url"));
     EXPECT_FALSE(fs::exists(folders.commonDir / "temp.log"));
     EXPECT_FALSE(fs::exists(folders.commonDir / "debug.log"));
-    EXPECT_EQ(loadedFrom, root_ / "cfg/Brindle/Ordexa/CustomCurves.ini");
-    EXPECT_EQ(customCurveNames, StringList{"MyGauss"});
-    EXPECT_EQ(customCurveTexts, StringList{"y = a*exp(-x^2)"});
-    EXPECT_EQ(linearBackgroundAvgCount, 7);
+    // The catalogue comes from CustomCurves.ini of the settings folder.
+    EXPECT_EQ(fitEnvironment().customCurveNames, StringList{"MyGauss"});
+    EXPECT_EQ(fitEnvironment().customCurveTexts, StringList{"CustomCurve MyGauss\r\na\r\ny = a*exp(-sqr(x))\r\n"});
+    EXPECT_EQ(fitEnvironment().linearBackgroundAvgCount, 7);
     EXPECT_EQ(fs::current_path(), savedCwd_); // the working folder is left alone
     EXPECT_EQ(standardPalettes().size(), 8u);
 
     writeFileAtomic(tempUrlFile(), "written during the run");
     writeFileAtomic(tempLogFile(), "written during the run");
     dataFinalize();
-    EXPECT_TRUE(customCurveNames.empty());
-    EXPECT_TRUE(customCurveTexts.empty());
+    EXPECT_TRUE(fitEnvironment().customCurveNames.empty());
+    EXPECT_TRUE(fitEnvironment().customCurveTexts.empty());
     EXPECT_FALSE(fs::exists(tempUrlFile()));
     EXPECT_FALSE(fs::exists(tempLogFile()));
     const std::vector<std::string> expected{
-        "curves",          "create manipulator", "create monochromator", "create acqTimer",
-        "create analyzer", "free manipulator",   "free monochromator",   "free acqTimer",
-        "free analyzer"};
+        "create manipulator", "create monochromator", "create acqTimer", "create analyzer",
+        "free manipulator",   "free monochromator",   "free acqTimer",   "free analyzer"};
     EXPECT_EQ(events_, expected);
 }
 
@@ -109,8 +102,10 @@ TEST_F(StartupTest, CreatesMissingFoldersAndUsesDefaultsWithoutASettingsFile) {
     dataInit(folders);
     EXPECT_TRUE(fs::is_directory(root_ / "cfg/Brindle/Ordexa"));
     EXPECT_TRUE(fs::is_directory(root_ / "data/Brindle/Ordexa"));
-    EXPECT_EQ(linearBackgroundAvgCount, 3);
-    EXPECT_TRUE(customCurveNames.empty()); // no loader registered: nothing loaded, nothing fails
+    EXPECT_EQ(fitEnvironment().linearBackgroundAvgCount, 3);
+    // Without a catalogue file the demo definitions are written and read.
+    EXPECT_TRUE(fs::exists(root_ / "cfg/Brindle/Ordexa/CustomCurves.ini"));
+    EXPECT_EQ(fitEnvironment().customCurveNames, (StringList{"gauss", "gauss*sin", "poly3"}));
     dataFinalize();
 }
 

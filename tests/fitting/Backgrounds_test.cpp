@@ -1,6 +1,6 @@
 // The backgrounds and the kind table of the line-shape family: construction per kind, linear,
 // Shirley, composite, ranged and Fermi-edge values, their areas and the mouse gestures.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/Backgrounds.h"
 #include "fitting/CurveVar.h"
 

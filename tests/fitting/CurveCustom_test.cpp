@@ -3,7 +3,8 @@
 // its start-up loader.
 #include "SettingsScope.h"
 #include "TestHelpers.h"
-#include "data/Startup.h"
+#include "fitting/FitEnvironment.h"
+#include "support/AppFolders.h"
 #include "fitting/CurveCustom.h"
 #include "support/TextLines.h"
 
@@ -28,10 +29,8 @@ const fs::path fixture = fs::path(ORDEXA_FIXTURES) / "custom-curves" / "CustomCu
 
 // Restores the global catalogue after a test that fills it.
 struct CatalogueScope {
-    ~CatalogueScope() {
-        customCurveNames.clear();
-        customCurveTexts.clear();
-    }
+    FitEnvironment environment;
+    FitEnvironmentScope scope{environment};
 };
 
 TEST(CurveCustom, CatalogueFromAHandWrittenFileStopsAtTheBrokenDefinition) {
@@ -191,7 +190,7 @@ TEST(CurveCustom, DemoFileIsWrittenWhenMissingOrBlankAndItsCurvesWork) {
     EXPECT_EQ(two.coefs, (std::vector<double>{0, 0}));
 }
 
-TEST(CurveCustom, ReloadFillsTheGlobalCatalogueAndStartUpUsesTheConfigFolder) {
+TEST(CurveCustom, ReloadFillsTheCurrentCatalogueFromTheConfigFolder) {
     CatalogueScope restore;
     test::SettingsScope settings("curves");
     test::TempFolder dir("curves-fixture");
@@ -200,30 +199,31 @@ TEST(CurveCustom, ReloadFillsTheGlobalCatalogueAndStartUpUsesTheConfigFolder) {
     reloadCustomCurves(dir / "CustomCurves.ini", error);
     EXPECT_THAT(error, EndsWith(" in CustomCurve broken"));
     EXPECT_EQ(customCurvesLoadError(), error);
-    EXPECT_EQ(customCurveNames, (StringList{"lorentzian", "line"}));
+    EXPECT_EQ(fitEnvironment().customCurveNames, (StringList{"lorentzian", "line"}));
     auto made = createCustomCurve("LORENTZIAN");
     ASSERT_TRUE(made);
     EXPECT_EQ(made->name, "lorentzian");
     EXPECT_EQ(made->coefs[0], 1.5);
     EXPECT_EQ(createCustomCurve("broken"), nullptr);
 
-    // Start-up: the registered loader reads CustomCurves.ini of the settings folder, never the
-    // working folder, and writes the demo there when it is missing.
+    // Without a file name the catalogue is CustomCurves.ini of the settings folder, never the
+    // working folder; the demo is written there when it is missing.
     AppFolders folders;
     folders.exeDir = withTrailingSeparator(settings.folder() / "bin");
     folders.configDir = withTrailingSeparator(settings.folder() / "cfg");
     folders.commonDir = withTrailingSeparator(settings.folder() / "data");
-    installCustomCurveLoader();
-    dataInit(folders);
-    EXPECT_EQ(customCurveNames, (StringList{"gauss", "gauss*sin", "poly3"}));
+    const AppFolders saved = appFolders();
+    setAppFolders(folders);
+    fs::create_directories(folders.configDir);
+    reloadCustomCurves(error);
+    EXPECT_EQ(fitEnvironment().customCurveNames, (StringList{"gauss", "gauss*sin", "poly3"}));
     EXPECT_TRUE(fs::exists(folders.configDir / "CustomCurves.ini"));
     EXPECT_EQ(customCurvesLoadError(), "");
     writeTextFileLines(folders.configDir / "CustomCurves.ini", {"CustomCurve only", "y=2"});
     reloadCustomCurves(error);
     EXPECT_EQ(error, "");
-    EXPECT_EQ(customCurveNames, (StringList{"only"}));
-    dataFinalize();
-    setCustomCurveLoader({});
+    EXPECT_EQ(fitEnvironment().customCurveNames, (StringList{"only"}));
+    setAppFolders(saved);
 }
 
 } // namespace

@@ -1,6 +1,6 @@
 // The closed-form shapes: coefficient tables, values on every branch with the program's constants,
 // areas and widths, fixing, limits and the mouse gestures; the TCurve helpers around them.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 
 #include <gtest/gtest.h>

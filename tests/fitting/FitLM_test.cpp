@@ -2,7 +2,7 @@
 // recovery of multi-peak models with tied, fixed, limited and convolved components; the standard errors
 // against lmfit's on a three-Voigt problem (fixture computed once with lmfit); and the reasons given
 // when an error cannot be computed.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"

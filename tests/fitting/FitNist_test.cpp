@@ -4,7 +4,7 @@
 // to 6 significant digits (relative error at most 1e-6), and the residual sum of squares with it. The
 // higher-difficulty problems are held to the same except from the two starts marked at the table, where
 // the run only must end with a cost no higher than its start.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/Fit.h"
 #include "support/NumberText.h"

@@ -2,8 +2,8 @@
 // tied area ratio) on a Shirley background with seeded noise, fitted from perturbed starts by both
 // methods; the run rules (all fixed, clamping at the start, derrStop 0, stop, user break); the
 // position pre-search; and the mended faults (best simplex vertex, NaN costs, errors inside a run).
-#include "data/Progress.h"
-#include "data/Wave.h"
+#include "support/Progress.h"
+#include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
 #include "fitting/Fit.h"

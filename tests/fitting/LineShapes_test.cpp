@@ -1,7 +1,7 @@
 // The line shapes: the Voigt approximation against an independent reference and on the branches of
 // its four regions, Doniach-Sunjic, the doublets, the Gaussian-convolved shapes (with and without
 // skipping zero kernel taps) and the bisecting interpolation.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
 #include "fitting/LineShapes.h"

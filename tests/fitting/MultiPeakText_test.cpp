@@ -2,7 +2,7 @@
 // read and written back byte for byte, what the reader accepts and skips, where it stops, its errors,
 // the component names, and custom curves before built-in ones.
 #include "TestHelpers.h"
-#include "data/Startup.h"
+#include "fitting/FitEnvironment.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"
@@ -172,14 +172,10 @@ TEST(MultiPeakText, ComponentNamesAndTheirAxes) {
 }
 
 TEST(MultiPeakText, CustomCurveOfTheCatalogueTakesPrecedence) {
-    struct CatalogueScope {
-        ~CatalogueScope() {
-            customCurveNames.clear();
-            customCurveTexts.clear();
-        }
-    } scope;
-    customCurveNames = {"Gauss"};
-    customCurveTexts = {"CustomCurve Gauss\r\nk: 2\r\ny = k * x"};
+    FitEnvironment environment;
+    environment.customCurveNames = {"Gauss"};
+    environment.customCurveTexts = {"CustomCurve Gauss\r\nk: 2\r\ny = k * x"};
+    FitEnvironmentScope scope(environment);
     TMultiPeakCurve m;
     int line = 0;
     m.loadFromStringList({"PeakType gauss", "k 3"}, line, nullptr, false, axisKin);

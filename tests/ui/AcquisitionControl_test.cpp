@@ -4,10 +4,10 @@
 // control going away while the worker runs.
 #include "acquisition/AcqThread.h"
 #include "acquisition/AnalSimulator.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
-#include "data/Progress.h"
+#include "support/Progress.h"
 #include "data/XPSRegion.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/AcquisitionPanel.h"

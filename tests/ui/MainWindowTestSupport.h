@@ -3,8 +3,8 @@
 // and side files (recent.ini) kept in a temporary folder.
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/Analyzer.h"
-#include "data/AppFolders.h"
-#include "data/Progress.h"
+#include "support/AppFolders.h"
+#include "support/Progress.h"
 #include "ui/logic/NewItems.h"
 
 #include "SettingsScope.h"

@@ -2,7 +2,7 @@
 // the previous file, documents opened twice are not saved, failed loads are reported, Escape breaks
 // off a long load while other input waits, dropped folders open without messages, and closing is
 // refused while the analyzer is connected.
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"

@@ -1,5 +1,5 @@
 // The recent-file list and its file recent.ini.
-#include "data/StringListFile.h"
+#include "support/StringListFile.h"
 #include "support/Errors.h"
 #include "ui/logic/RecentFiles.h"
 

@@ -1,6 +1,6 @@
 // The chart side of waves, on the offscreen platform.
-#include "data/Config.h"
-#include "data/Wave.h"
+#include "support/Config.h"
+#include "waves/Wave.h"
 #include "ui/WavePlot.h"
 
 #include <gtest/gtest.h>

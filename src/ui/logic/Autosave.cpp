@@ -3,7 +3,7 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemSections.h"
-#include "data/Progress.h"
+#include "support/Progress.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 

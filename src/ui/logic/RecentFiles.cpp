@@ -1,6 +1,6 @@
 #include "ui/logic/RecentFiles.h"
 
-#include "data/StringListFile.h"
+#include "support/StringListFile.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"

@@ -1,4 +1,4 @@
-#include "data/StringListFile.h"
+#include "support/StringListFile.h"
 
 namespace ordexa {
 

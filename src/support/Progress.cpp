@@ -1,4 +1,4 @@
-#include "data/Progress.h"
+#include "support/Progress.h"
 
 namespace ordexa {
 

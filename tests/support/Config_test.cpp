@@ -1,4 +1,4 @@
-#include "data/Config.h"
+#include "support/Config.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string>
 #include <thread>
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "support/Errors.h"
 #include "support/IniFile.h"
 #include "support/TextLines.h"

@@ -1,4 +1,4 @@
-#include "data/Version.h"
+#include "support/Version.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "data/AppFolders.h"
-#include "data/StringListFile.h"
+#include "support/AppFolders.h"
+#include "support/StringListFile.h"
 #include "support/Errors.h"
 
 namespace ordexa {

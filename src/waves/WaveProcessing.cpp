@@ -1,4 +1,4 @@
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include "support/Errors.h"
 #include "support/NumberText.h"

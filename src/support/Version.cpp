@@ -1,8 +1,8 @@
-#include "data/Version.h"
+#include "support/Version.h"
 
 #include <system_error>
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 
 #ifndef ORDEXA_VERSION_STRING
 #error "ORDEXA_VERSION_STRING must come from the build"

@@ -1,6 +1,6 @@
 // TWave persistence: the text form (golden lines and reading), the binary block, the plain-text/CSV
 // reader and saveToFile.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include "support/BinaryStream.h"
 #include "support/Errors.h"

@@ -1,4 +1,4 @@
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 
 #include <gtest/gtest.h>
 

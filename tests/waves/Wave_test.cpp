@@ -1,5 +1,5 @@
 // TWave: construction, copying and arithmetic, queries, interpolation and lookup, integration, sorting.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <gtest/gtest.h>
 

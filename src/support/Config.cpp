@@ -1,9 +1,9 @@
-#include "data/Config.h"
+#include "support/Config.h"
 
 #include <mutex>
 #include <optional>
 
-#include "data/AppFolders.h"
+#include "support/AppFolders.h"
 #include "support/Errors.h"
 #include "support/IniFile.h"
 #include "support/NumberText.h"

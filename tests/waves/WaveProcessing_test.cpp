@@ -1,6 +1,6 @@
 // TWave processing: backgrounds, range wave, reduction, equidistant resampling, convolution,
 // normalisation and the mesh current in the note.
-#include "data/Wave.h"
+#include "waves/Wave.h"
 
 #include <gtest/gtest.h>
 
