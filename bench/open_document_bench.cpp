@@ -5,7 +5,8 @@
 //   escape  an Escape pressed at the start: the load breaks off, and how long that took
 // Usage: open_document_bench [ITEMS] [RUNS]   (defaults: 10,000 items, best of 3)
 #include "data/ExperimentFolder.h"
-#include "data/Startup.h"
+#include "context/CoreContext.h"
+#include <memory>
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
@@ -88,7 +89,7 @@ int main(int argc, char** argv) {
     qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
     qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string()));
     QApplication app(argc, argv);
-    dataInit();
+    auto core = std::make_unique<CoreContext>();
     const fs::path file = folder / "bench.exp";
     writeDocument(file, items);
     const QString qfile = QString::fromStdString(file.string());
@@ -159,7 +160,8 @@ int main(int argc, char** argv) {
         window.setPrompter(nullptr);
         window.hide();
     }
-    dataFinalize();
+    core->finish();
+    core.reset();
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

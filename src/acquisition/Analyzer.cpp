@@ -97,8 +97,8 @@ void setAnalyzer(std::unique_ptr<TAnalyzer> next) {
     setRegionAnalyzer(theAnalyzer.get());
 }
 
-void registerAnalyzerStartup() {
-    registerInstrumentStep(
+void registerAnalyzerStartup(InstrumentSteps& steps) {
+    steps.add(
         InstrumentSlot::Analyzer, [] { setAnalyzer(std::make_unique<TAnalSimulator>()); },
         [] { setAnalyzer(nullptr); });
 }

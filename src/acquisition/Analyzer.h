@@ -22,6 +22,8 @@
 
 namespace ordexa {
 
+class InstrumentSteps;
+
 // Analyzer and analyzer-library failures. The message is the user-readable text.
 class EAnalyzerException : public EOrdexaError {
 public:
@@ -124,6 +126,6 @@ TAnalyzer* analyzer();
 // analyzer regions ask for their channel layout. nullptr removes it.
 void setAnalyzer(std::unique_ptr<TAnalyzer> next);
 // Registers the start-up step that installs a new simulator and the exit step that frees it.
-void registerAnalyzerStartup();
+void registerAnalyzerStartup(InstrumentSteps& steps);
 
 } // namespace ordexa

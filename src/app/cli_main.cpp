@@ -4,5 +4,5 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    return ordexa::runCli(args, std::cout, std::cerr);
+    return ordexa::runCliProgram(args, std::cout, std::cerr);
 }

@@ -1,6 +1,7 @@
 #include "cli/Cli.h"
 
 #include "cli/CliCommands.h"
+#include "context/CoreContext.h"
 #include "support/Version.h"
 #include "support/Errors.h"
 
@@ -74,6 +75,22 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     }
     err << "error: unknown command \"" << oneLine(name) << "\" (ordexa-cli --help lists the commands)\n";
     return 2;
+}
+
+int runCliProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    int status = 0;
+    try {
+        CoreContext core;
+        status = runCli(args, out, err);
+        out.flush();
+        core.finish();
+    } catch (const std::exception& e) {
+        // Start-up or exit: the settings could not be read or written back.
+        out.flush();
+        err << "error: " << oneLine(e.what()) << "\n";
+        return status ? status : 1;
+    }
+    return status;
 }
 
 } // namespace ordexa

@@ -107,12 +107,6 @@ std::unique_ptr<TXPSRegion> applySettings(std::unique_ptr<TXPSRegion> region,
 int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out) {
     const MeasureArgs parsed = parseArgs(args);
 
-    // The settings and the acquisition log live in the user's settings folder, as in the program.
-    const AppFolders folders = resolveAppFolders(currentFolderEnvironment());
-    setAppFolders(folders);
-    createAppFolders(folders);
-    setSettingsFile(ConfigDir() / "defaults.ini");
-
     // "Insert" -> "Region" on an empty tree: a new experiment with a new region as its child.
     ExperimentItemPtr experiment = createItemByTag(0);
     ExperimentItemPtr item = createItemByTag(2);

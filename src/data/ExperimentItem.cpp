@@ -39,11 +39,6 @@ bool isFolderKind(ItemKind k) {
 
 } // namespace
 
-TreeHooks& treeHooks() {
-    static TreeHooks hooks;
-    return hooks;
-}
-
 void registerItemFactory(std::string_view kindName, ItemFactory factory) {
     std::string key = lowerCase(kindName);
     if (factory)

@@ -85,50 +85,47 @@ ExperimentItemPtr readCluster(const FileProbe& p, bool) {
     return cluster;
 }
 
-std::vector<FileReaderEntry>& table() {
-    static std::vector<FileReaderEntry> entries = [] {
-        std::vector<FileReaderEntry> t;
-        auto add = [&t](const char* name, int order, FileMatcher m, FileItemReader r = {}) {
-            t.push_back({name, order, std::move(m), std::move(r)});
-        };
-        add(
-            "binary experiment", 10, [](const FileProbe& p) { return headIs(p, "BINEXP"); },
-            readBinaryExperiment);
-        add("binary scan", 20, [](const FileProbe& p) { return headIs(p, "BINXPD"); });
-        add("scan", 30, [](const FileProbe& p) { return headIs(p, "[XPD]"); });
-        add(
-            "region", 40, [](const FileProbe& p) { return headIsNoCase(p, "[region]"); }, readRegionFile);
-        add(
-            "experiment", 50, [](const FileProbe& p) { return headIsNoCase(p, "[folder]"); },
-            readTextExperiment);
-        add("SPECS XML", 60,
-            [](const FileProbe& p) { return headIsNoCase(p, "<?xml") || headIs(p, "<xml"); });
-        add("EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); });
-        add(
-            "binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); }, readBinaryXPS);
-        add("SPECS XY", 90,
-            [](const FileProbe& p) { return headIs(p, "# Group:") || headIs(p, "# Created by:"); });
-        add("Igor text", 100, [](const FileProbe& p) { return headIs(p, "IGOR"); });
-        add("Igor binary wave", 110, [](const FileProbe& p) { return p.extension == ".ibw"; });
-        add(
-            "cluster", 120, [](const FileProbe& p) { return p.filterIndex == 10 || p.extension == ".cls"; },
-            readCluster);
-        add("Spectra/DAT125", 130,
-            [](const FileProbe& p) { return p.filterIndex == 11 || secondLineHasEightNumbers(p); });
-        add("Spectra lab book", 140, [](const FileProbe& p) { return headIs(p, "  Labbook="); });
-        add("SPE", 150, [](const FileProbe& p) { return headIs(p, "SOFH"); });
-        add("TXT", 160, [](const FileProbe& p) { return headIsNoCase(p, "[info]"); });
-        add("ARE", 170, [](const FileProbe& p) { return headIsNoCase(p, "[are]"); });
-        add("Omicron DAT", 180, [](const FileProbe& p) { return headIsNoCase(p, "[head]"); });
-        add("Eclipse", 190, [](const FileProbe& p) {
-            return !p.headLines.empty() &&
-                   asciiLower(p.headLines[0]) == "eclipse standard data transfer format v2.0";
-        });
-        add("plain text", 1000, [](const FileProbe&) { return true; });
-        return t;
-    }();
-    return entries;
+} // namespace
+
+FileReaderTable::FileReaderTable() {
+    auto add = [this](const char* name, int order, FileMatcher m, FileItemReader r = {}) {
+        entries_.push_back({name, order, std::move(m), std::move(r)});
+    };
+    add(
+        "binary experiment", 10, [](const FileProbe& p) { return headIs(p, "BINEXP"); },
+        readBinaryExperiment);
+    add("binary scan", 20, [](const FileProbe& p) { return headIs(p, "BINXPD"); });
+    add("scan", 30, [](const FileProbe& p) { return headIs(p, "[XPD]"); });
+    add(
+        "region", 40, [](const FileProbe& p) { return headIsNoCase(p, "[region]"); }, readRegionFile);
+    add(
+        "experiment", 50, [](const FileProbe& p) { return headIsNoCase(p, "[folder]"); }, readTextExperiment);
+    add("SPECS XML", 60, [](const FileProbe& p) { return headIsNoCase(p, "<?xml") || headIs(p, "<xml"); });
+    add("EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); });
+    add(
+        "binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); }, readBinaryXPS);
+    add("SPECS XY", 90,
+        [](const FileProbe& p) { return headIs(p, "# Group:") || headIs(p, "# Created by:"); });
+    add("Igor text", 100, [](const FileProbe& p) { return headIs(p, "IGOR"); });
+    add("Igor binary wave", 110, [](const FileProbe& p) { return p.extension == ".ibw"; });
+    add(
+        "cluster", 120, [](const FileProbe& p) { return p.filterIndex == 10 || p.extension == ".cls"; },
+        readCluster);
+    add("Spectra/DAT125", 130,
+        [](const FileProbe& p) { return p.filterIndex == 11 || secondLineHasEightNumbers(p); });
+    add("Spectra lab book", 140, [](const FileProbe& p) { return headIs(p, "  Labbook="); });
+    add("SPE", 150, [](const FileProbe& p) { return headIs(p, "SOFH"); });
+    add("TXT", 160, [](const FileProbe& p) { return headIsNoCase(p, "[info]"); });
+    add("ARE", 170, [](const FileProbe& p) { return headIsNoCase(p, "[are]"); });
+    add("Omicron DAT", 180, [](const FileProbe& p) { return headIsNoCase(p, "[head]"); });
+    add("Eclipse", 190, [](const FileProbe& p) {
+        return !p.headLines.empty() &&
+               asciiLower(p.headLines[0]) == "eclipse standard data transfer format v2.0";
+    });
+    add("plain text", 1000, [](const FileProbe&) { return true; });
 }
+
+namespace {
 
 std::string unavailableMessage(const FileReaderEntry& e) {
     if (e.name == "scan" || e.name == "binary scan")
@@ -139,8 +136,8 @@ std::string unavailableMessage(const FileReaderEntry& e) {
 
 } // namespace
 
-void registerFileReader(FileReaderEntry entry) {
-    auto& t = table();
+void FileReaderTable::add(FileReaderEntry entry) {
+    auto& t = entries_;
     auto it =
         std::find_if(t.begin(), t.end(), [&](const FileReaderEntry& e) { return e.name == entry.name; });
     if (it != t.end()) {
@@ -155,8 +152,10 @@ void registerFileReader(FileReaderEntry entry) {
     t.insert(pos, std::move(entry));
 }
 
-std::vector<FileReaderEntry> fileReaders() {
-    return table();
+const FileReaderEntry* FileReaderTable::find(std::string_view name) const {
+    auto it = std::find_if(entries_.begin(), entries_.end(),
+                           [&](const FileReaderEntry& e) { return e.name == name; });
+    return it == entries_.end() ? nullptr : &*it;
 }
 
 FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
@@ -185,13 +184,11 @@ FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
 ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, int filterIndex, bool ignoreErrors) {
     const FileProbe probe = probeFile(fileName, filterIndex);
     // The open dialog's plain-text filter skips the content tests.
-    const auto& entries = table();
+    const FileReaderTable& table = fileReaderTable();
+    const auto& entries = table.entries();
     const FileReaderEntry* chosen = nullptr;
-    if (filterIndex == 8) {
-        auto it = std::find_if(entries.begin(), entries.end(),
-                               [](const FileReaderEntry& e) { return e.name == "plain text"; });
-        chosen = it == entries.end() ? nullptr : &*it;
-    }
+    if (filterIndex == 8)
+        chosen = table.find("plain text");
     for (const auto& e : entries) {
         if (chosen)
             break;

@@ -1,26 +1,43 @@
 #pragma once
-// Start and exit of the program's data layer: folders, settings file, side files, the global
-// state, and the instrument objects that live for the whole run.
+// What start-up and exit need from the data layer: the instrument steps, the settings the
+// instruments start with, and the side files. The core context (context/CoreContext.h) runs them.
 //
 // The instruments (manipulator, monochromator, acquisition timer, analyzer) are built by their own
-// modules; each registers a start step and a finish step here before dataInit runs. dataInit runs
-// the start steps in creation order, dataFinalize the finish steps in freeing order, which for
-// these four is the same order.
+// modules; each registers a start step and a finish step with the context's InstrumentSteps. The
+// start steps run in creation order, the finish steps in freeing order, which for these four is the
+// same order.
+#include <array>
 #include <filesystem>
 #include <functional>
 #include <string>
 
 #include "support/AppFolders.h"
-#include "support/TextLines.h"
 
 namespace ordexa {
 
 enum class InstrumentSlot { Manipulator = 0, Monochromator = 1, AcqTimer = 2, Analyzer = 3 };
 inline constexpr int instrumentSlotCount = 4;
 
-// Registers (or, with empty functions, removes) the step of one slot. `start` creates the object
-// and `finish` frees it (writing back its own settings). finish runs only if start completed.
-void registerInstrumentStep(InstrumentSlot slot, std::function<void()> start, std::function<void()> finish);
+class InstrumentSteps {
+public:
+    // Registers (or, with empty functions, removes) the step of one slot. `start` creates the object
+    // and `finish` frees it (writing back its own settings). finish runs only if start completed.
+    void add(InstrumentSlot slot, std::function<void()> start, std::function<void()> finish);
+    // Runs the start steps not yet run, in slot order. A step that throws stops the sequence; the
+    // steps started before it stay started.
+    void startAll();
+    // Runs the finish step of every started slot in slot order, even when one of them throws; the
+    // first failure is passed on afterwards.
+    void finishAll();
+
+private:
+    struct Step {
+        std::function<void()> start;
+        std::function<void()> finish;
+        bool started = false;
+    };
+    std::array<Step, instrumentSlotCount> steps_;
+};
 
 // Settings the instrument start steps read.
 struct ManipulatorSettings {
@@ -48,11 +65,7 @@ std::filesystem::path tempLogFile();
 // The debug log ("debug.log" in the log folder).
 std::filesystem::path debugLogFile();
 
-// Builds the global state with the folders of this process's environment.
-void dataInit();
-// Builds the global state with the given folders (tests point them into a temporary folder).
-void dataInit(const AppFolders& folders);
-// Frees what dataInit built, in the fixed order.
-void dataFinalize();
+// Deletes the side files a run leaves behind (temp.url, temp.log); failures are ignored.
+void removeTemporarySideFiles();
 
 } // namespace ordexa

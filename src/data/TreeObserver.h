@@ -3,6 +3,7 @@
 // questions before deleting, and notifications so that views adapt to a changed tree instead of
 // holding stale items. The main window installs its implementations; without them the tree works
 // headless (no key held, every question answered Yes, nobody told).
+#include "support/CurrentInstance.h"
 #include "support/Progress.h"
 
 namespace ordexa {
@@ -40,7 +41,10 @@ struct TreeHooks {
     ITreeObserver* observer = nullptr;
 };
 
-// The hooks of the running program (GUI thread only).
-TreeHooks& treeHooks();
+// The hooks of the running program: the core context's (GUI thread only).
+inline TreeHooks& treeHooks() {
+    return CurrentInstance<TreeHooks>::get();
+}
+using TreeHooksScope = CurrentInstance<TreeHooks>::Scope;
 
 } // namespace ordexa

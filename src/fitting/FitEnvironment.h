@@ -6,6 +6,7 @@
 // The core context owns one and makes it current for its lifetime; without a context a default one
 // serves (an empty catalogue, the default count), which is what most tests of the fit model want.
 // Read from fits on any thread; changed only on the thread that owns the context, between fits.
+#include "support/CurrentInstance.h"
 #include "support/TextLines.h"
 
 #include <string>
@@ -22,18 +23,11 @@ struct FitEnvironment {
 };
 
 // The current environment.
-FitEnvironment& fitEnvironment();
+inline FitEnvironment& fitEnvironment() {
+    return CurrentInstance<FitEnvironment>::get();
+}
 
-// Makes `environment` current for the lifetime of the scope, then restores the previous one.
-class FitEnvironmentScope {
-public:
-    explicit FitEnvironmentScope(FitEnvironment& environment);
-    ~FitEnvironmentScope();
-    FitEnvironmentScope(const FitEnvironmentScope&) = delete;
-    FitEnvironmentScope& operator=(const FitEnvironmentScope&) = delete;
-
-private:
-    FitEnvironment* previous_;
-};
+// Makes an environment current for the lifetime of the scope, then restores the previous one.
+using FitEnvironmentScope = CurrentInstance<FitEnvironment>::Scope;
 
 } // namespace ordexa

@@ -1,7 +1,6 @@
 #include "support/Config.h"
 
-#include <mutex>
-#include <optional>
+#include <sys/stat.h>
 
 #include "support/AppFolders.h"
 #include "support/Errors.h"
@@ -12,17 +11,6 @@ namespace ordexa {
 
 namespace {
 
-std::mutex& settingsMutex() {
-    static std::mutex mutex;
-    return mutex;
-}
-
-// Guarded by settingsMutex. Empty until start-up or a test sets it.
-std::filesystem::path& settingsPathSlot() {
-    static std::filesystem::path path;
-    return path;
-}
-
 std::filesystem::path defaultSettingsFile() {
     const auto exe = executablePath();
     std::string base = exe.stem().string();
@@ -31,34 +19,116 @@ std::filesystem::path defaultSettingsFile() {
     return ExeDir() / (base + ".ini");
 }
 
-std::filesystem::path currentPathLocked() {
-    auto& path = settingsPathSlot();
-    if (path.empty())
-        path = defaultSettingsFile();
-    return path;
-}
-
-// One open-read-close of the settings file. A file that is missing or cannot be read gives
-// nothing, so the caller's default is used.
 std::optional<std::string> readSetting(std::string_view section, std::string_view key) {
-    std::lock_guard<std::mutex> guard(settingsMutex());
-    try {
-        return IniFile(currentPathLocked()).find(section, key);
-    } catch (const std::exception&) {
-        return std::nullopt;
-    }
+    return settingsStore().find(section, key);
 }
 
 } // namespace
 
+// What decides whether the cached content is still the file's: a hand edit changes the size or the
+// modification time, an atomic replacement (ours or an editor's) the file's identity.
+struct SettingsStore::Stamp {
+    bool exists = false;
+    std::uintmax_t size = 0;
+    std::int64_t mtimeNs = 0;
+    dev_t device = 0;
+    ino_t inode = 0;
+
+    static Stamp of(const std::filesystem::path& file) {
+        Stamp stamp;
+        struct stat info {};
+        if (::stat(file.c_str(), &info) != 0)
+            return stamp;
+        stamp.exists = true;
+        stamp.size = std::uintmax_t(info.st_size);
+        stamp.mtimeNs = std::int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+        stamp.device = info.st_dev;
+        stamp.inode = info.st_ino;
+        return stamp;
+    }
+    bool operator==(const Stamp&) const = default;
+};
+
+SettingsStore::SettingsStore(std::filesystem::path file)
+    : file_(file.empty() ? defaultSettingsFile() : std::move(file)) {}
+
+SettingsStore::~SettingsStore() = default;
+
+std::filesystem::path SettingsStore::file() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return file_;
+}
+
+void SettingsStore::setFile(std::filesystem::path file) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    file_ = file.empty() ? defaultSettingsFile() : std::move(file);
+    cache_.reset();
+    stamp_.reset();
+}
+
+// Brings the cache up to date with the file. A file that exists but cannot be read raises its read
+// error and leaves the cache empty, so the next call tries again.
+void SettingsStore::refreshLocked() {
+    const auto& path = file_;
+    // Taken before the read: a change during the read shows as a different stamp next time.
+    const Stamp now = Stamp::of(path);
+    if (cache_ && stamp_ && *stamp_ == now)
+        return;
+    cache_.reset();
+    stamp_.reset();
+    ++fileReads_;
+    cache_ = std::make_unique<IniFile>(path);
+    stamp_ = std::make_unique<Stamp>(now);
+}
+
+std::optional<std::string> SettingsStore::find(std::string_view section, std::string_view key) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    try {
+        refreshLocked();
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+    return cache_->find(section, key);
+}
+
+void SettingsStore::write(std::string_view section, std::string_view key, std::string_view value) {
+    std::lock_guard<std::mutex> guard(mutex_);
+    const auto path = file_;
+    try {
+        // An unreadable file is not written over: that would lose what it holds.
+        refreshLocked();
+        IniFile changed(path, cache_->lines());
+        changed.writeString(section, key, value);
+        // The same text again leaves the file as it is (an exit that writes back unchanged values
+        // does not rewrite the file).
+        if (changed.lines() == cache_->lines() && stamp_->exists)
+            return;
+        changed.updateFile();
+        *cache_ = std::move(changed);
+        stamp_ = std::make_unique<Stamp>(Stamp::of(path));
+    } catch (const ERangeError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw EFileError("The setting [" + std::string(section) + "] " + std::string(key) +
+                         " could not be saved in the settings file \"" + path.string() + "\".\n" + e.what());
+    }
+}
+
+std::uint64_t SettingsStore::fileReads() const {
+    std::lock_guard<std::mutex> guard(mutex_);
+    return fileReads_;
+}
+
+SettingsStore& settingsStore() {
+    return CurrentInstance<SettingsStore>::get();
+}
+
 std::filesystem::path settingsFile() {
-    std::lock_guard<std::mutex> guard(settingsMutex());
-    return currentPathLocked();
+    return settingsStore().file();
 }
 
 void setSettingsFile(const std::filesystem::path& path) {
-    std::lock_guard<std::mutex> guard(settingsMutex());
-    settingsPathSlot() = path;
+    settingsStore().setFile(path);
 }
 
 std::string getDefault(std::string_view section, std::string_view key, std::string_view defaultValue) {
@@ -116,19 +186,7 @@ int getDefaultInteger(std::string_view section, std::string_view key, int defaul
 }
 
 void setDefault(std::string_view section, std::string_view key, std::string_view value) {
-    std::lock_guard<std::mutex> guard(settingsMutex());
-    const auto path = currentPathLocked();
-    try {
-        // Read, change one line, write the whole file back through a temporary file.
-        IniFile ini(path);
-        ini.writeString(section, key, value);
-        ini.updateFile();
-    } catch (const ERangeError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw EFileError("The setting [" + std::string(section) + "] " + std::string(key) +
-                         " could not be saved in the settings file \"" + path.string() + "\".\n" + e.what());
-    }
+    settingsStore().write(section, key, value);
 }
 
 void setDefault(std::string_view section, std::string_view key, const std::string& value) {

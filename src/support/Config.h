@@ -1,27 +1,77 @@
 #pragma once
-// The settings store: one sectioned key=value file, "defaults.ini" in ConfigDir once start-up has
-// run (before that, the executable's base name with ".ini" in ExeDir).
+// The settings store: one sectioned key=value file, "defaults.ini" in ConfigDir once the core
+// context has started (before that, the executable's base name with ".ini" in ExeDir).
 //
-// Every call opens the file, does one read or one write and closes it again: there is no cache,
-// so a value written is seen by the next read from anywhere, and the file may be edited by hand
-// between calls. One process-wide mutex serialises the calls (the acquisition worker reads limits
-// while the GUI thread writes options), and every write replaces the file atomically, so a read
-// never sees a half-written file.
+// The file is read once and kept in memory; every access checks the file's size, modification time
+// and identity and reads it again when any of them changed, so a hand edit between runs (or between
+// two calls) is seen at the next read. A write changes the value and replaces the whole file
+// atomically before the call returns, so a value written is seen by the next read from anywhere and
+// a reader of the file never sees it half-written. One mutex per store serialises the calls (the
+// acquisition worker reads limits while the GUI thread writes options).
 //
 // Readers are typed by their default: the stored text is converted to the default's type, and
 // the default itself comes back when the key is absent or its text does not convert. A missing or
 // unreadable settings file yields the defaults.
 #include <charconv>
 #include <concepts>
+#include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
 #include <utility>
 
+#include "support/CurrentInstance.h"
+
 namespace ordexa {
 
-// The settings file in use, and the setter start-up (and tests) use to change it.
+class IniFile;
+
+class SettingsStore {
+public:
+    // An empty path stands for the file used before start-up (see above).
+    explicit SettingsStore(std::filesystem::path file = {});
+    ~SettingsStore();
+    SettingsStore(const SettingsStore&) = delete;
+    SettingsStore& operator=(const SettingsStore&) = delete;
+
+    std::filesystem::path file() const;
+    // Points the store at another file; the next access reads it.
+    void setFile(std::filesystem::path file);
+
+    // The stored text, blanks around it removed; nothing when the key is absent or the file is
+    // missing or unreadable.
+    std::optional<std::string> find(std::string_view section, std::string_view key);
+    // Stores the text and writes the file through. A value equal to the stored text leaves the file
+    // untouched. EFileError naming the file when it cannot be written (the file and the store then
+    // keep the old content); ERangeError for a name or value that would forge other lines.
+    void write(std::string_view section, std::string_view key, std::string_view value);
+
+    // How many times the file has been read so far (the cache's misses).
+    std::uint64_t fileReads() const;
+
+private:
+    struct Stamp;
+    void refreshLocked();
+
+    mutable std::mutex mutex_;
+    std::filesystem::path file_;
+    std::unique_ptr<IniFile> cache_;
+    std::unique_ptr<Stamp> stamp_;
+    std::uint64_t fileReads_ = 0;
+};
+
+// The store the accessors below use: the core context's while one exists, else one for the file
+// used before start-up.
+SettingsStore& settingsStore();
+
+// Makes a store the one the accessors use for the lifetime of the scope.
+using SettingsStoreScope = CurrentInstance<SettingsStore>::Scope;
+
+// The file of the current store, and the setter tests use to change it.
 std::filesystem::path settingsFile();
 void setSettingsFile(const std::filesystem::path& path);
 

@@ -1,7 +1,6 @@
 #include "ui/Application.h"
 
-#include "acquisition/Analyzer.h"
-#include "data/Startup.h"
+#include "context/CoreContext.h"
 #include "support/Errors.h"
 #include "ui/ErrorReport.h"
 #include "ui/MainWindow.h"
@@ -60,9 +59,9 @@ int runApplication(int argc, char** argv) {
     if (SingleInstance::sendToRunning(files))
         return 0;
 
+    std::unique_ptr<CoreContext> core;
     try {
-        registerAnalyzerStartup();
-        dataInit();
+        core = std::make_unique<CoreContext>();
     } catch (const std::exception& e) {
         QMessageBox::critical(nullptr, QStringLiteral("Ordexa"),
                               QStringLiteral("Ordexa cannot start: %1").arg(QString::fromUtf8(e.what())));
@@ -92,7 +91,7 @@ int runApplication(int argc, char** argv) {
     }
 
     try {
-        dataFinalize();
+        core->finish();
     } catch (const std::exception& e) {
         // The settings could not be written back: say so where the user started the program.
         fprintf(stderr, "ordexa: %s\n", e.what());

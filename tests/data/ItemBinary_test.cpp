@@ -180,14 +180,15 @@ TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
               ItemKind::Cluster);
 
     // Of two readers that both match, the earlier one reads.
-    registerFileReader({"test first", 1, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
-                        [](const FileProbe&, bool) {
-                            auto i = std::make_unique<TExperimentItem>();
-                            i->Title = "first";
-                            return i;
-                        }});
-    registerFileReader(
-        {"test second", 2, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
-         [](const FileProbe&, bool) -> ExperimentItemPtr { throw EOrdexaError("second ran"); }});
+    FileReaderTable table;
+    FileReaderTableScope useTable(table);
+    table.add({"test first", 1, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
+               [](const FileProbe&, bool) {
+                   auto i = std::make_unique<TExperimentItem>();
+                   i->Title = "first";
+                   return i;
+               }});
+    table.add({"test second", 2, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
+               [](const FileProbe&, bool) -> ExperimentItemPtr { throw EOrdexaError("second ran"); }});
     EXPECT_EQ(loadFromFile(fileWith("z.bin", "ZZTEST"))->Title, "first");
 }

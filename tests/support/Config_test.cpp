@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <fstream>
+#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -140,7 +143,7 @@ TEST_F(ConfigTest, WritesTheProgramsTextFormsAndReadsThemBack) {
     EXPECT_EQ(getDefault("Tree", "LastSelectByPath", ""), "[Sample]\\[Folder]\\C 1s[2]");
 }
 
-TEST_F(ConfigTest, NoCacheHandEditsBetweenCallsAreSeen) {
+TEST_F(ConfigTest, HandEditsBetweenCallsAreSeen) {
     setDefault("Quant", "Angle", 45.0);
     EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 45.0);
     writeSettings("; edited by hand\r\n[Quant]\r\nAngle = 54.7\r\n");
@@ -150,6 +153,66 @@ TEST_F(ConfigTest, NoCacheHandEditsBetweenCallsAreSeen) {
               (StringList{"; edited by hand", "[Quant]", "Angle = 54.7", "CrossPath=/data/cross/"}));
     fs::remove(path_);
     EXPECT_EQ(getDefault("Quant", "Angle", 45.0), 45.0);
+}
+
+// The file is read once and again only when its size, modification time or identity changed; the
+// store's own writes go through without a second read.
+TEST_F(ConfigTest, TheFileIsReadOnceAndAgainOnlyWhenItChanges) {
+    writeSettings("[Quant]\r\nAngle=45\r\n");
+    SettingsStore& store = settingsStore();
+    const auto readsBefore = store.fileReads();
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 45.0);
+    EXPECT_EQ(store.fileReads(), readsBefore + 1);
+
+    // Written through: the file holds the value at once, and the store needs no new read.
+    setDefault("Quant", "CrossPath", "/x/");
+    EXPECT_EQ(IniFile(path_).find("Quant", "CrossPath"), "/x/");
+    EXPECT_EQ(getDefault("Quant", "CrossPath", ""), "/x/");
+    EXPECT_EQ(store.fileReads(), readsBefore + 1);
+
+    // Edited in place (same file, other size), then to the same size with only the time changed.
+    const auto editInPlace = [&](const std::string& text) {
+        std::ofstream out(path_, std::ios::binary | std::ios::trunc);
+        out << text;
+    };
+    editInPlace("[Quant]\r\nAngle=54.7\r\n");
+    EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 54.7);
+    const auto time = fs::last_write_time(path_);
+    editInPlace("[Quant]\r\nAngle=60.1\r\n");
+    fs::last_write_time(path_, time + std::chrono::seconds(2));
+    EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 60.1);
+    EXPECT_EQ(store.fileReads(), readsBefore + 3);
+}
+
+TEST_F(ConfigTest, WritingTheStoredValueAgainLeavesTheFileAlone) {
+    setDefault("Analyzer", "LastChannelCount", 9);
+    const auto before = fs::last_write_time(path_);
+    struct stat info {};
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    const ino_t inode = info.st_ino;
+    setDefault("Analyzer", "LastChannelCount", 9);
+    setDefault("analyzer", "lastchannelcount", "9");
+    ASSERT_EQ(::stat(path_.c_str(), &info), 0);
+    EXPECT_EQ(info.st_ino, inode);
+    EXPECT_EQ(fs::last_write_time(path_), before);
+    setDefault("Analyzer", "LastChannelCount", 10);
+    EXPECT_EQ(readTextFileLines(path_), (StringList{"[Analyzer]", "LastChannelCount=10"}));
+}
+
+TEST_F(ConfigTest, EachStoreKeepsItsOwnFileAndAScopeMakesOneCurrent) {
+    const fs::path other = dir_ / "other.ini";
+    writeFileAtomic(other, "[Quant]\r\nAngle=30\r\n");
+    writeSettings("[Quant]\r\nAngle=45\r\n");
+    SettingsStore store(other);
+    {
+        SettingsStoreScope scope(store);
+        EXPECT_EQ(settingsFile(), other);
+        EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 30.0);
+        setDefault("Quant", "Angle", 31.0);
+    }
+    EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 45.0);
+    EXPECT_EQ(store.find("quant", "angle"), "31");
 }
 
 TEST_F(ConfigTest, AnUnreadableSettingsFileYieldsDefaultsAndRefusesWrites) {

@@ -37,8 +37,7 @@ void typeTitle(QTreeView* tree, const QString& title) {
 
 TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     qtApp();
-    UiFolderScope folders("road");
-    AnalyzerScope analyzer;
+    TestCore folders("road");
     ScriptedPrompter prompter;
     MainWindow window;
     window.setPrompter(&prompter);

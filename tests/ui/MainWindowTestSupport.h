@@ -1,13 +1,12 @@
 #pragma once
 // What the main window's tests share: scripted answers to the window's questions, and the settings
 // and side files (recent.ini) kept in a temporary folder.
-#include "acquisition/AnalSimulator.h"
-#include "acquisition/Analyzer.h"
+#include "context/CoreContext.h"
 #include "support/AppFolders.h"
 #include "support/Progress.h"
 #include "ui/logic/NewItems.h"
 
-#include "SettingsScope.h"
+#include "TestHelpers.h"
 
 #include <deque>
 #include <stdexcept>
@@ -46,30 +45,27 @@ private:
     bool fallback_;
 };
 
-// Settings file and ConfigDir/CommonDir in a temporary folder for the lifetime of the object.
-class UiFolderScope {
+// The core context of a window test, as the program starts it: settings, side files (recent.ini)
+// and the simulated analyzer, with ConfigDir and CommonDir in a temporary folder. Whatever analyzer a
+// test connected is freed at the end, while the settings file still exists (an analyzer writes its
+// channel count back when it goes).
+class TestCore {
 public:
-    explicit UiFolderScope(std::string_view tag = "ui") : settings_(tag), previous_(appFolders()) {
-        AppFolders folders = previous_;
-        folders.configDir = withTrailingSeparator(settings_.folder());
-        folders.commonDir = withTrailingSeparator(settings_.folder());
-        setAppFolders(folders);
-    }
-    ~UiFolderScope() { setAppFolders(previous_); }
-    const std::filesystem::path& folder() const { return settings_.folder(); }
+    explicit TestCore(std::string_view tag = "ui") : folder_(tag), core_(foldersIn(folder_.path())) {}
+    const std::filesystem::path& folder() const { return folder_.path(); }
+    CoreContext& core() { return core_; }
 
 private:
-    SettingsScope settings_;
-    AppFolders previous_;
-};
+    static AppFolders foldersIn(const std::filesystem::path& folder) {
+        AppFolders folders = appFolders();
+        folders.configDir = withTrailingSeparator(folder);
+        folders.commonDir = withTrailingSeparator(folder);
+        folders.configResolved = folders.commonResolved = true;
+        return folders;
+    }
 
-// The program's analyzer for the lifetime of the object: a simulator at first, and whatever a test
-// connected is freed at the end, while the test's settings file still exists (an analyzer writes its
-// channel count back when it goes).
-class AnalyzerScope {
-public:
-    AnalyzerScope() { setAnalyzer(std::make_unique<TAnalSimulator>()); }
-    ~AnalyzerScope() { setAnalyzer(nullptr); }
+    TempFolder folder_;
+    CoreContext core_;
 };
 
 } // namespace ordexa::test

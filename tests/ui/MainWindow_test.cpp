@@ -69,8 +69,7 @@ struct WindowFixture {
         window->setPrompter(nullptr);
         window.reset();
     }
-    UiFolderScope folders;
-    AnalyzerScope analyzer;
+    TestCore folders;
     ScriptedPrompter prompter;
     std::unique_ptr<MainWindow> window;
 };

@@ -1,0 +1,75 @@
+#pragma once
+// The core context: everything the core keeps for a whole run, owned by one object that both
+// programs and the tests create. While it exists, the code that reads settings, builds custom curves,
+// opens files or notifies the tree uses its parts:
+//
+//   folders        ExeDir, ConfigDir, CommonDir (support/AppFolders.h)
+//   settings       "defaults.ini" in ConfigDir, read once and kept (support/Config.h)
+//   fit            the custom-curve catalogue from "CustomCurves.ini" and the linear-background count
+//   tree hooks     keyboard, prompter and observer the window installs (data/TreeObserver.h)
+//   file readers   the native kinds and the foreign formats, registered here (data/FileDispatch.h)
+//   instruments    manipulator, monochromator, acquisition timer, analyzer (data/Startup.h)
+//
+// Starting builds them in the order the program has always used; finish() takes them down again. A
+// context that ends puts back whatever was current before it, so tests may nest one in another.
+#include "data/FileDispatch.h"
+#include "data/Startup.h"
+#include "data/TreeObserver.h"
+#include "fitting/FitEnvironment.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
+
+namespace ordexa {
+
+class CoreContext {
+public:
+    // Starts the core with the folders of this process's environment.
+    CoreContext();
+    // Starts the core with the given folders (tests point them into a temporary folder).
+    explicit CoreContext(const AppFolders& folders);
+    // Runs finish() if it has not run; its errors are then dropped.
+    ~CoreContext();
+    CoreContext(const CoreContext&) = delete;
+    CoreContext& operator=(const CoreContext&) = delete;
+
+    // Drops the custom curves, deletes the run's side files and frees the instruments, each of which
+    // writes back its settings. Every instrument is freed even if one fails; the first failure is
+    // passed on. Running it again does nothing.
+    void finish();
+
+    const AppFolders& folders() const { return folders_; }
+    SettingsStore& settings() { return settings_; }
+    FitEnvironment& fit() { return fit_; }
+    TreeHooks& treeHooks() { return hooks_; }
+    FileReaderTable& fileReaders() { return readers_; }
+    InstrumentSteps& instruments() { return instruments_; }
+
+private:
+    // Installs the folders for the context's lifetime.
+    class FoldersScope {
+    public:
+        explicit FoldersScope(const AppFolders& folders);
+        ~FoldersScope();
+        FoldersScope(const FoldersScope&) = delete;
+        FoldersScope& operator=(const FoldersScope&) = delete;
+
+    private:
+        AppFolders previous_;
+    };
+
+    AppFolders folders_;
+    SettingsStore settings_;
+    FitEnvironment fit_;
+    TreeHooks hooks_;
+    FileReaderTable readers_;
+    InstrumentSteps instruments_;
+    // Declared after what they install, so that they end first.
+    FoldersScope foldersScope_;
+    SettingsStoreScope settingsScope_;
+    FitEnvironmentScope fitScope_;
+    TreeHooksScope hooksScope_;
+    FileReaderTableScope readersScope_;
+    bool finished_ = false;
+};
+
+} // namespace ordexa
