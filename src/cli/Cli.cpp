@@ -80,7 +80,7 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
 int runCliProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     int status = 0;
     try {
-        CoreContext core;
+        CoreContext core(CoreRole::Batch);
         status = runCli(args, out, err);
         out.flush();
         core.finish();

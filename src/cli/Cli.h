@@ -10,8 +10,9 @@ namespace ordexa {
 // Runs one command in the core context that exists (the caller's).
 int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
-// The program: starts the core context with the folders of the environment, exactly as the window
-// does, runs the command and finishes the context. A start or exit that fails is an error too.
+// The program: starts the core context with the folders of the environment as the window does (a
+// batch run leaves the window's side files alone), runs the command and finishes the context. A
+// start or exit that fails is an error too.
 int runCliProgram(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace ordexa

@@ -3,6 +3,7 @@
 #include "acquisition/Analyzer.h"
 #include "data/Palettes.h"
 #include "fitting/CurveCustom.h"
+#include "formats/FormatReaders.h"
 
 #include <system_error>
 
@@ -27,17 +28,20 @@ CoreContext::FoldersScope::~FoldersScope() {
     setAppFolders(previous_);
 }
 
-CoreContext::CoreContext() : CoreContext(resolveAppFolders(currentFolderEnvironment())) {}
+CoreContext::CoreContext(CoreRole role) : CoreContext(resolveAppFolders(currentFolderEnvironment()), role) {}
 
-CoreContext::CoreContext(const AppFolders& folders)
-    : folders_(normalised(folders)), settings_(folders_.configDir / "defaults.ini"), foldersScope_(folders_),
-      settingsScope_(settings_), fitScope_(fit_), hooksScope_(hooks_), readersScope_(readers_) {
+CoreContext::CoreContext(const AppFolders& folders, CoreRole role)
+    : role_(role), folders_(normalised(folders)), settings_(folders_.configDir / "defaults.ini"),
+      foldersScope_(folders_), settingsScope_(settings_), fitScope_(fit_), hooksScope_(hooks_),
+      readersScope_(readers_) {
     // Folders: the per-user ones when they resolve, the executable's folder otherwise. The log
     // folder follows CommonDir, so temporary and log files are always the user's own.
     createAppFolders(folders_);
-    std::error_code ec;
-    std::filesystem::remove(debugLogFile(), ec);
-    removeTemporarySideFiles();
+    if (role_ == CoreRole::Window) {
+        std::error_code ec;
+        std::filesystem::remove(debugLogFile(), ec);
+        removeTemporarySideFiles();
+    }
 
     // No decimal separator to set: all number text goes through NumberText, which always uses "."
     // and never looks at the locale. The working folder of the process stays as it is; side files
@@ -47,6 +51,7 @@ CoreContext::CoreContext(const AppFolders& folders)
     reloadCustomCurves(configFile("CustomCurves.ini"), curveError);
     fit_.linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
 
+    registerFormatReaders(readers_);
     registerAnalyzerStartup(instruments_);
     try {
         instruments_.startAll();
@@ -76,7 +81,8 @@ void CoreContext::finish() {
     finished_ = true;
     fit_.customCurveNames.clear();
     fit_.customCurveTexts.clear();
-    removeTemporarySideFiles();
+    if (role_ == CoreRole::Window)
+        removeTemporarySideFiles();
     instruments_.finishAll();
 }
 

@@ -21,20 +21,25 @@
 
 namespace ordexa {
 
+// Who runs the core. The window is the one instance of the program that owns the run's side files
+// (debug.log, temp.url, temp.log in CommonDir) and deletes them at start and exit; a batch run may
+// happen while a window is open and leaves them alone. Everything else starts the same way.
+enum class CoreRole { Window, Batch };
+
 class CoreContext {
 public:
     // Starts the core with the folders of this process's environment.
-    CoreContext();
+    explicit CoreContext(CoreRole role = CoreRole::Window);
     // Starts the core with the given folders (tests point them into a temporary folder).
-    explicit CoreContext(const AppFolders& folders);
+    explicit CoreContext(const AppFolders& folders, CoreRole role = CoreRole::Window);
     // Runs finish() if it has not run; its errors are then dropped.
     ~CoreContext();
     CoreContext(const CoreContext&) = delete;
     CoreContext& operator=(const CoreContext&) = delete;
 
-    // Drops the custom curves, deletes the run's side files and frees the instruments, each of which
-    // writes back its settings. Every instrument is freed even if one fails; the first failure is
-    // passed on. Running it again does nothing.
+    // Drops the custom curves, deletes the run's side files (window only) and frees the instruments,
+    // each of which writes back its settings. Every instrument is freed even if one fails; the first failure
+    // is passed on. Running it again does nothing.
     void finish();
 
     const AppFolders& folders() const { return folders_; }
@@ -57,6 +62,7 @@ private:
         AppFolders previous_;
     };
 
+    CoreRole role_;
     AppFolders folders_;
     SettingsStore settings_;
     FitEnvironment fit_;

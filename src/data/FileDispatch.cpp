@@ -109,10 +109,10 @@ FileReaderTable::FileReaderTable() {
     add("Igor text", 100, [](const FileProbe& p) { return headIs(p, "IGOR"); });
     add("Igor binary wave", 110, [](const FileProbe& p) { return p.extension == ".ibw"; });
     add(
-        "cluster", 120, [](const FileProbe& p) { return p.filterIndex == 10 || p.extension == ".cls"; },
+        "cluster", 120, [](const FileProbe& p) { return p.extension == ".cls"; },
         readCluster);
     add("Spectra/DAT125", 130,
-        [](const FileProbe& p) { return p.filterIndex == 11 || secondLineHasEightNumbers(p); });
+        [](const FileProbe& p) { return secondLineHasEightNumbers(p); });
     add("Spectra lab book", 140, [](const FileProbe& p) { return headIs(p, "  Labbook="); });
     add("SPE", 150, [](const FileProbe& p) { return headIs(p, "SOFH"); });
     add("TXT", 160, [](const FileProbe& p) { return headIsNoCase(p, "[info]"); });
@@ -122,7 +122,8 @@ FileReaderTable::FileReaderTable() {
         return !p.headLines.empty() &&
                asciiLower(p.headLines[0]) == "eclipse standard data transfer format v2.0";
     });
-    add("plain text", 1000, [](const FileProbe&) { return true; });
+    // What nothing else claims is a table of numbers; asked for by name, it is one whatever it holds.
+    entries_.push_back({"plain text", 1000, [](const FileProbe&) { return true; }, {}, WhenNamed::ReadsAtOnce});
 }
 
 namespace {
@@ -143,8 +144,10 @@ void FileReaderTable::add(FileReaderEntry entry) {
     if (it != t.end()) {
         if (entry.order == 0)
             entry.order = it->order;
-        if (!entry.matches)
+        if (!entry.matches) {
             entry.matches = it->matches;
+            entry.whenNamed = it->whenNamed;
+        }
         t.erase(it);
     }
     auto pos = std::upper_bound(t.begin(), t.end(), entry.order,
@@ -158,10 +161,10 @@ const FileReaderEntry* FileReaderTable::find(std::string_view name) const {
     return it == entries_.end() ? nullptr : &*it;
 }
 
-FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
+FileProbe probeFile(const std::filesystem::path& fileName, std::string_view format) {
     FileProbe p;
     p.fileName = fileName;
-    p.filterIndex = filterIndex;
+    p.format = format;
     p.extension = asciiLower(fileName.extension().string());
     std::ifstream in(fileName, std::ios::binary);
     if (!in)
@@ -181,18 +184,21 @@ FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex) {
     return p;
 }
 
-ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, int filterIndex, bool ignoreErrors) {
-    const FileProbe probe = probeFile(fileName, filterIndex);
-    // The open dialog's plain-text filter skips the content tests.
+ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::string_view format,
+                               bool ignoreErrors) {
     const FileReaderTable& table = fileReaderTable();
-    const auto& entries = table.entries();
-    const FileReaderEntry* chosen = nullptr;
-    if (filterIndex == 8)
-        chosen = table.find("plain text");
-    for (const auto& e : entries) {
+    const FileReaderEntry* named = nullptr;
+    if (!format.empty()) {
+        named = table.find(format);
+        if (!named)
+            throw EOrdexaError("Unknown file format \"" + std::string(format) + "\"");
+    }
+    const FileProbe probe = probeFile(fileName, format);
+    const FileReaderEntry* chosen = named && named->whenNamed == WhenNamed::ReadsAtOnce ? named : nullptr;
+    for (const auto& e : table.entries()) {
         if (chosen)
             break;
-        if (e.matches && e.matches(probe))
+        if (&e == named || (e.matches && e.matches(probe)))
             chosen = &e;
     }
     if (!chosen || !chosen->read)

@@ -1,6 +1,8 @@
 #pragma once
-// Opening any supported file: a table of readers tried in a fixed order on the file's first bytes,
-// its extension and the open dialog's filter; the first reader that matches reads the file.
+// Opening any supported file: a table of readers tried in a fixed order on the file's first bytes and
+// its extension; the first reader that matches reads the file. A caller that knows the format (the
+// open dialog's file type, a command's option) names it: the named reader then also matches in its
+// place, or reads the file at once when its entry says so.
 //
 // A new table holds the native kinds. The core context adds the readers of the other formats under
 // the names below; a format whose reader is not in the table fails with an error naming it.
@@ -24,17 +26,24 @@ struct FileProbe {
     std::string head;      // the first 512 bytes
     StringList headLines;  // `head` split into lines
     std::string extension; // lower case, with the dot
-    int filterIndex = 0;   // 1-based filter of the open dialog, 0 when unknown
+    std::string format;    // the format the caller named, "" when it is to be recognised
 };
 
 using FileMatcher = std::function<bool(const FileProbe&)>;
 using FileItemReader = std::function<ExperimentItemPtr(const FileProbe& probe, bool ignoreErrors)>;
+
+// What naming a format does to the readers before it in the table.
+enum class WhenNamed {
+    MatchesInItsPlace, // readers before it still claim the file by content
+    ReadsAtOnce,       // no content test runs
+};
 
 struct FileReaderEntry {
     std::string name;
     int order = 0; // position in the table; lower is tried first
     FileMatcher matches;
     FileItemReader read; // empty: the format is known but cannot be read by this build
+    WhenNamed whenNamed = WhenNamed::MatchesInItsPlace;
 };
 
 class FileReaderTable {
@@ -60,11 +69,13 @@ inline FileReaderTable& fileReaderTable() {
 }
 using FileReaderTableScope = CurrentInstance<FileReaderTable>::Scope;
 // The probe of a file; EFileError when it cannot be read.
-FileProbe probeFile(const std::filesystem::path& fileName, int filterIndex);
+FileProbe probeFile(const std::filesystem::path& fileName, std::string_view format = {});
 
-// Reads any supported file and returns a new item (owned by the caller) with its fileName set. On
-// any error nothing is returned and the error passes to the caller.
-ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, int filterIndex = 0,
+// Reads any supported file and returns a new item (owned by the caller) with its fileName set.
+// `format` names a reader of the table, or is empty to recognise the file by its content. On any
+// error nothing is returned and the error passes to the caller; a name the table does not hold is
+// such an error.
+ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::string_view format = {},
                                bool ignoreErrors = false);
 
 } // namespace ordexa

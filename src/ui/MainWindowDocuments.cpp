@@ -13,6 +13,7 @@
 #include "ui/TextWindow.h"
 #include "ui/logic/DropWalk.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/OpenFileTypes.h"
 #include "ui/logic/OpenTarget.h"
 
 #include <QApplication>
@@ -34,22 +35,12 @@ namespace ordexa {
 namespace {
 
 const QStringList& openFilters() {
-    static const QStringList filters = {
-        QStringLiteral("*.* (*)"),
-        QStringLiteral("XPD (*.xpd)"),
-        QStringLiteral("XPS Region (*.xps)"),
-        QStringLiteral("Experiment (*.exp)"),
-        QStringLiteral("Specs XY (*.xy)"),
-        QStringLiteral("Specs XML (*.xml)"),
-        QStringLiteral("Igor ITX (*.itx)"),
-        QStringLiteral("Raw XY/CSV (*)"),
-        QStringLiteral("EDAC output (*.pd)"),
-        QStringLiteral("EDAC Cluster file (*.cls)"),
-        QStringLiteral("Spectra/DAT125 file (*)"),
-        QStringLiteral("Japan SPE file (*.spe)"),
-        QStringLiteral("ARE file (*.are)"),
-        QStringLiteral("Omicron DAT file (*.dat)"),
-    };
+    static const QStringList filters = [] {
+        QStringList list;
+        for (const OpenFileType& type : openFileTypes())
+            list << QStringLiteral("%1 (%2)").arg(QLatin1String(type.caption), QLatin1String(type.pattern));
+        return list;
+    }();
     return filters;
 }
 
@@ -100,7 +91,7 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
         // A relative name is taken against the working folder once, here; nothing else sees it.
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         try {
-            ExperimentItemPtr item = loadFromFile(toPath(file), filterIndex, ignoreErrors);
+            ExperimentItemPtr item = loadFromFile(toPath(file), formatOfOpenFilter(filterIndex), ignoreErrors);
             progress_->finish();
             TExperimentItem* placed = target.place(std::move(item), toPath(file), i);
             if (!placed)
@@ -395,7 +386,7 @@ void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& fi
     for (const QString& file : files) {
         try {
             ExperimentItemPtr loaded =
-                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), filterIndex, false);
+                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), formatOfOpenFilter(filterIndex), false);
             progress_->finish();
             if (model_->contains(target))
                 UpdateAppend(*target, *loaded);

@@ -36,7 +36,7 @@ inline AppFolders foldersIn(const std::filesystem::path& home) {
 // context finishes.
 inline CliResult runCliInProcess(const std::vector<std::string>& args, const std::filesystem::path& home) {
     std::ostringstream out, err;
-    CoreContext core(foldersIn(home));
+    CoreContext core(foldersIn(home), CoreRole::Batch);
     const int status = runCli(args, out, err);
     core.finish();
     return {status, out.str(), err.str()};

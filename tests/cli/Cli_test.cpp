@@ -21,9 +21,12 @@ CliResult runInProcess(const std::vector<std::string>& args) {
     return test::runCliInProcess(args);
 }
 
-// Runs the real executable; stderr goes into the captured output.
+// Runs the real executable with its settings and side files in a folder of its own; stderr goes into
+// the captured output.
 CliResult runExecutable(const std::string& args) {
-    return test::runCommandLine(std::string(ORDEXA_CLI) + " " + args + " 2>&1");
+    test::TempFolder home("cli-exe");
+    return test::runCommandLine("XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
+                                home.path().string() + "' " + ORDEXA_CLI + " " + args + " 2>&1");
 }
 
 } // namespace

@@ -50,6 +50,24 @@ TEST(CliDocuments, TreeListsEveryItemDepthFirst) {
     EXPECT_EQ(r.out, "XPSRegion\tC 1s\n  ExperimentItem\tSputtering\n");
 }
 
+// What xy reads, tree, wave and convert open too: the table becomes one region.
+TEST(CliDocuments, ACsvFileIsADocumentOfOneRegion) {
+    const std::string csv = ORDEXA_FIXTURES "/c1s-counts.csv";
+    auto tree = run({"tree", csv});
+    ASSERT_EQ(tree.status, 0) << tree.err;
+    EXPECT_EQ(tree.out, "XPSRegion\tc1s-counts.csv\n");
+    auto wave = run({"wave", csv});
+    ASSERT_EQ(wave.status, 0) << wave.err;
+    EXPECT_EQ(wave.out, run({"xy", csv}).out);
+
+    test::TempFolder dir("cli-csv");
+    const std::string doc = (dir / "c1s.exp").string();
+    ASSERT_EQ(run({"convert", csv, doc}).status, 0);
+    const auto inDoc = run({"wave", doc, "[c1s-counts.csv]\\c1s-counts.csv"});
+    ASSERT_EQ(inDoc.status, 0) << inDoc.err;
+    EXPECT_EQ(inDoc.out, wave.out);
+}
+
 TEST(CliDocuments, WaveOfTheRootAndOfAPathInADocument) {
     auto region = run({"wave", kRegion});
     ASSERT_EQ(region.status, 0) << region.err;

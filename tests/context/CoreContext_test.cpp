@@ -86,6 +86,21 @@ TEST_F(CoreContextTest, StartingBuildsTheRunsStateFromTheSettingsFolder) {
     EXPECT_EQ(createCustomCurve("mygauss"), nullptr);
 }
 
+TEST_F(CoreContextTest, ABatchRunLeavesTheWindowsSideFilesAlone) {
+    const AppFolders f = folders();
+    fs::create_directories(f.commonDir);
+    for (const char* name : {"temp.url", "temp.log", "debug.log"})
+        writeFileAtomic(f.commonDir / name, "the window's");
+    {
+        CoreContext core(f, CoreRole::Batch);
+        EXPECT_EQ(settingsFile(), root_ / "cfg/Brindle/Ordexa/defaults.ini");
+        EXPECT_EQ(core.fit().customCurveNames.size(), 3u); // the same start otherwise
+        core.finish();
+    }
+    for (const char* name : {"temp.url", "temp.log", "debug.log"})
+        EXPECT_TRUE(fs::exists(f.commonDir / name)) << name;
+}
+
 TEST_F(CoreContextTest, CreatesMissingFoldersAndWritesTheDemoCurvesWithoutFiles) {
     CoreContext core(folders());
     EXPECT_TRUE(fs::is_directory(root_ / "cfg/Brindle/Ordexa"));

@@ -147,9 +147,9 @@ TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
         writeBytes(dir / name, bytes);
         return dir / name;
     };
-    auto errorOf = [&](const std::filesystem::path& p, int filter = 0) -> std::string {
+    auto errorOf = [&](const std::filesystem::path& p, std::string_view format = {}) -> std::string {
         try {
-            loadFromFile(p, filter);
+            loadFromFile(p, format);
         } catch (const EOrdexaError& e) {
             return e.message();
         }
@@ -175,9 +175,17 @@ TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
     auto cluster = loadFromFile(fileWith("atoms.cls", "cluster\r\nCu 29 0 0 0\r\n"));
     EXPECT_EQ(cluster->kind(), ItemKind::Cluster);
     EXPECT_EQ(cluster->Title, "atoms.cls");
-    // The filter of the open dialog picks the cluster reader whatever the extension.
-    EXPECT_EQ(loadFromFile(fileWith("atoms.txt", "cluster\r\nCu 29 0 0 0\r\n"), 10)->kind(),
+    // Naming the format picks the cluster reader whatever the extension, but the content tests of
+    // the readers before it still come first.
+    EXPECT_EQ(loadFromFile(fileWith("atoms.txt", "cluster\r\nCu 29 0 0 0\r\n"), "cluster")->kind(),
               ItemKind::Cluster);
+    EXPECT_EQ(loadFromFile(fileWith("doc.txt", "[FOLDER]\r\nTitle=d\r\nItemCount=0\r\n[EndFolder]\r\n"),
+                           "cluster")
+                  ->kind(),
+              ItemKind::File);
+    // Named as plain text, a file is not tested for other formats: this table has no reader for it.
+    EXPECT_EQ(errorOf(dir / "doc.txt", "plain text"), "plain text files cannot be read by this version");
+    EXPECT_EQ(errorOf(dir / "doc.txt", "frobnicated"), "Unknown file format \"frobnicated\"");
 
     // Of two readers that both match, the earlier one reads.
     FileReaderTable table;

@@ -1,0 +1,93 @@
+// A table of numbers opened through the file dispatcher of a running core: the region it becomes,
+// and how naming the format changes what is tested.
+#include "formats/PlainTextRegion.h"
+
+#include <gtest/gtest.h>
+
+#include "SettingsScope.h"
+#include "TestHelpers.h"
+
+#include "data/FileDispatch.h"
+#include "data/XPSRegion.h"
+#include "formats/FormatReaders.h"
+#include "support/Errors.h"
+#include "support/TextLines.h"
+
+namespace ordexa {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PlainTextRegionTest : public testing::Test {
+protected:
+    PlainTextRegionTest() { registerFormatReaders(table_); }
+    fs::path fileWith(const std::string& name, const std::string& text) {
+        writeFileAtomic(dir_ / name, text);
+        return dir_ / name;
+    }
+
+    test::SettingsScope settings_{"plain-text"};
+    test::TempFolder dir_{"plain-text"};
+    FileReaderTable table_;
+    FileReaderTableScope useTable_{table_};
+};
+
+TEST_F(PlainTextRegionTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes) {
+    const fs::path csv = fs::path(ORDEXA_FIXTURES) / "c1s-counts.csv";
+    const ExperimentItemPtr item = loadFromFile(csv);
+    ASSERT_EQ(item->kind(), ItemKind::Region);
+    const auto& region = static_cast<const TXPSRegion&>(*item);
+    TWave expected;
+    expected.loadFromPlainTextFile(csv);
+    EXPECT_EQ(region.DispData.X, expected.X);
+    EXPECT_EQ(region.DispData.Y, expected.Y);
+    EXPECT_EQ(region.DispData.x1, 288.5);
+    EXPECT_EQ(region.DispData.x2, 290);
+    EXPECT_EQ(region.Title, "c1s-counts.csv");
+    EXPECT_EQ(region.fileName, csv);
+    // The window is the data's: falling X are binding energies, no excitation energy is known.
+    EXPECT_EQ(region.EStart, 290);
+    EXPECT_EQ(region.EEnd, 288.5);
+    EXPECT_EQ(region.EStep, -0.5);
+    EXPECT_TRUE(region.AxisBind);
+    EXPECT_EQ(region.EExcit, 0);
+}
+
+TEST_F(PlainTextRegionTest, WindowOfOneColumnAndOfASinglePoint) {
+    struct Case {
+        const char* text;
+        double start, end, step;
+        bool bind;
+    } cases[] = {
+        {"5\r\n7\r\n9\r\n", 0, 2, 1, false}, // one column: X = 0, 1, 2
+        {"10 3\r\n", 10, 10, 0, false},      // one point: no step, not falling
+    };
+    for (const Case& c : cases) {
+        const auto item = loadFromFile(fileWith("t.txt", c.text));
+        const auto& r = static_cast<const TXPSRegion&>(*item);
+        EXPECT_EQ(r.EStart, c.start) << c.text;
+        EXPECT_EQ(r.EEnd, c.end) << c.text;
+        EXPECT_EQ(r.EStep, c.step) << c.text;
+        EXPECT_EQ(r.AxisBind, c.bind) << c.text;
+    }
+}
+
+TEST_F(PlainTextRegionTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
+    // By content this is an Igor text file, which this table cannot read; named, it is a table.
+    const fs::path p = fileWith("looks-like-igor.txt", "IGOR\r\n1 2\r\n3 4\r\n");
+    EXPECT_THROW(loadFromFile(p), EOrdexaError);
+    const auto item = loadFromFile(p, "plain text");
+    EXPECT_EQ(static_cast<const TXPSRegion&>(*item).DispData.N(), 2);
+}
+
+TEST_F(PlainTextRegionTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
+    try {
+        loadFromFile(fs::path(ORDEXA_FIXTURES) / "no-numbers.txt");
+        FAIL() << "a file without numbers was read";
+    } catch (const EOrdexaError& e) {
+        EXPECT_EQ(e.message(), "No numeric data lines found.");
+    }
+}
+
+} // namespace
+} // namespace ordexa
