@@ -55,6 +55,7 @@ PREFIX ?= /usr/local
 install: build
 	@install -D -m 755 $(BUILD)/src/ordexa $(DESTDIR)$(PREFIX)/bin/ordexa
 	@install -D -m 755 $(BUILD)/src/ordexa-cli $(DESTDIR)$(PREFIX)/bin/ordexa-cli
+	@install -D -m 644 $(BUILD)/lib/ordexa/plugins/waves_2D.so $(DESTDIR)$(PREFIX)/lib/ordexa/plugins/waves_2D.so
 	@install -D -m 644 packaging/ordexa.desktop $(DESTDIR)$(PREFIX)/share/applications/ordexa.desktop
 	@install -D -m 644 packaging/ordexa-mime.xml $(DESTDIR)$(PREFIX)/share/mime/packages/ordexa.xml
 	@install -D -m 644 packaging/ordexa.svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/ordexa.svg

@@ -28,6 +28,8 @@ const Command kCommands[] = {
      &runMeasureCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
      &runFitCommand},
+    {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
+     &runPluginsCommand},
 };
 
 void printHelp(std::ostream& out) {

@@ -23,4 +23,8 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out);
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
 
+// plugins: every plug-in in the plug-in folders with its functions and parameters, one per line
+// (PluginDescription.h); a library that does not load is an "error" line with the reason.
+int runPluginsCommand(const std::vector<std::string>& args, std::ostream& out);
+
 } // namespace ordexa

@@ -4,6 +4,8 @@
 //
 // Colours are stored in Windows colour order: red in the lowest byte, then green, then blue
 // (0x00BBGGRR). Stop positions run from 0 to 1000.
+#include "support/Colors.h"
+
 #include <cstdint>
 #include <vector>
 
@@ -14,24 +16,6 @@ struct PaletteStop {
     std::uint32_t color;
 };
 using Palette = std::vector<PaletteStop>;
-
-// A colour from its red, green and blue bytes.
-constexpr std::uint32_t rgbColor(unsigned red, unsigned green, unsigned blue) {
-    return (red & 0xFFu) | ((green & 0xFFu) << 8) | ((blue & 0xFFu) << 16);
-}
-// A colour written as RGB hex (0xRRGGBB, the way the palette table gives them).
-constexpr std::uint32_t colorFromRgbHex(std::uint32_t rgb) {
-    return rgbColor((rgb >> 16) & 0xFFu, (rgb >> 8) & 0xFFu, rgb & 0xFFu);
-}
-constexpr unsigned redOf(std::uint32_t color) {
-    return color & 0xFFu;
-}
-constexpr unsigned greenOf(std::uint32_t color) {
-    return (color >> 8) & 0xFFu;
-}
-constexpr unsigned blueOf(std::uint32_t color) {
-    return (color >> 16) & 0xFFu;
-}
 
 // The colour returned when the value range is empty (maximum equals minimum): purple.
 inline constexpr std::uint32_t paletteMarkerColor = colorFromRgbHex(0x800080);

@@ -1,5 +1,6 @@
 #include "support/RgbImage.h"
 
+#include "support/Colors.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
@@ -21,7 +22,7 @@ TRgbImage::TRgbImage(int width, int height) {
 }
 
 void TRgbImage::setPixel(int x, int y, std::uint32_t color) {
-    setPixel(x, y, std::uint8_t(color & 0xFF), std::uint8_t((color >> 8) & 0xFF), std::uint8_t((color >> 16) & 0xFF));
+    setPixel(x, y, std::uint8_t(redOf(color)), std::uint8_t(greenOf(color)), std::uint8_t(blueOf(color)));
 }
 
 void TRgbImage::setPixel(int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
@@ -37,7 +38,7 @@ std::uint32_t TRgbImage::pixel(int x, int y) const {
     if (!contains(x, y))
         return 0;
     const std::uint8_t* p = row(y) + 3 * std::size_t(x);
-    return std::uint32_t(p[0]) | (std::uint32_t(p[1]) << 8) | (std::uint32_t(p[2]) << 16);
+    return rgbColor(p[0], p[1], p[2]);
 }
 
 void TRgbImage::fill(std::uint32_t color) {

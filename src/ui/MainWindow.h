@@ -37,6 +37,7 @@ class GuiPrompter;
 class IPrompter;
 class ProgressDisplay;
 class ProgressScope;
+class TPluginForm;
 struct NewMenuEntry;
 struct TreeHooks;
 
@@ -122,6 +123,7 @@ private:
     void rebuildRecentMenu();
     void rebuildWindowMenu();
     void showAboutPanel();
+    void showPluginSetup();
     void registerFileTypesCommand();
     void printSetup();
 
@@ -158,6 +160,7 @@ private:
     QWidget* viewArea_ = nullptr;
     QVBoxLayout* viewLayout_ = nullptr;
     QWidget* aboutPanel_ = nullptr;
+    TPluginForm* pluginForm_ = nullptr;
     QWidget* dispFrame_ = nullptr;
     TExperimentItem* dispItem_ = nullptr;
     QTimer* selectionTimer_ = nullptr;

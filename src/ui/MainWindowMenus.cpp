@@ -4,6 +4,7 @@
 #include "support/AppFolders.h"
 #include "support/Version.h"
 #include "ui/FileTypeRegistration.h"
+#include "ui/PluginForm.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/NewItems.h"
@@ -197,9 +198,17 @@ void MainWindow::buildToolBar() {
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
     toolBar_->addSeparator();
+    toolBar_->addAction(QStringLiteral("Plugin setup"), this, &MainWindow::showPluginSetup);
     if (QAction* panel = acq_->panelAction())
         toolBar_->addAction(panel);
     acq_->addToToolBar(toolBar_);
+}
+
+// The browser keeps its plug-ins loaded until its next Reload or the end of the program.
+void MainWindow::showPluginSetup() {
+    if (!pluginForm_)
+        pluginForm_ = new TPluginForm(this);
+    pluginForm_->exec();
 }
 
 void MainWindow::rebuildRecentMenu() {

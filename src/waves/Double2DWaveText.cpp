@@ -1,4 +1,4 @@
-#include "data/Double2DWave.h"
+#include "waves/Double2DWave.h"
 
 #include "support/NumberText.h"
 #include "support/TextSplit.h"

@@ -1,5 +1,5 @@
-#include "data/Double2DFilters.h"
-#include "data/Double2DWave.h"
+#include "waves/Double2DFilters.h"
+#include "waves/Double2DWave.h"
 #include "support/Progress.h"
 
 namespace ordexa {

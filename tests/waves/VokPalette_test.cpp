@@ -1,7 +1,7 @@
 // TVokPalette: stops, grey and two-colour modes, gamma, repetition, inversion, values outside the
 // range, the error colour, the stop checks and the colour bar.
-#include "data/VokPalette.h"
-#include "data/Palettes.h"
+#include "waves/VokPalette.h"
+#include "support/Colors.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "data/Double2DFilters.h"
+#include "waves/Double2DFilters.h"
 
 #include <algorithm>
 #include <cmath>

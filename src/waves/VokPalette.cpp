@@ -1,6 +1,6 @@
-#include "data/VokPalette.h"
+#include "waves/VokPalette.h"
 
-#include "data/Palettes.h"
+#include "support/Colors.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 

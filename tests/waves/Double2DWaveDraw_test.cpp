@@ -1,8 +1,8 @@
 // TDouble2DWave drawing: orientation, mirrors, offsets and clipping, NaN pixels, grey and palette
 // colouring, the mapped and the polar drawing, and pictures one row high.
-#include "data/Double2DWave.h"
-#include "data/Palettes.h"
-#include "data/VokPalette.h"
+#include "waves/Double2DWave.h"
+#include "support/Colors.h"
+#include "waves/VokPalette.h"
 
 #include <gtest/gtest.h>
 

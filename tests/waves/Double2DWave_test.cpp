@@ -1,6 +1,6 @@
 // TDouble2DWave: values and size, statistics, interpolation, slices and profiles, local filters and the
 // numeric-table reader.
-#include "data/Double2DWave.h"
+#include "waves/Double2DWave.h"
 #include "support/Progress.h"
 
 #include <gmock/gmock.h>

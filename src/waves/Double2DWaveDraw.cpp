@@ -1,5 +1,5 @@
-#include "data/Double2DWave.h"
-#include "data/VokPalette.h"
+#include "waves/Double2DWave.h"
+#include "waves/VokPalette.h"
 
 #include <algorithm>
 #include <cmath>
