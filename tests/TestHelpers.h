@@ -2,11 +2,14 @@
 // Small helpers shared by the test suites.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <sys/wait.h>
 
 namespace ordexa::test {
 
@@ -34,5 +37,23 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+struct CliResult {
+    int status;
+    std::string out, err;
+};
+
+// Runs a shell command line; `out` holds its standard output (redirect stderr in the command to
+// capture it), `err` stays empty.
+inline CliResult runCommandLine(const std::string& command) {
+    FILE* pipe = ::popen(command.c_str(), "r");
+    std::string text;
+    std::array<char, 4096> buf;
+    std::size_t n;
+    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
+        text.append(buf.data(), n);
+    const int status = ::pclose(pipe);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
+}
 
 } // namespace ordexa::test

@@ -8,8 +8,10 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
+#include "data/RegionFit.h"
 #include "data/XPSRegion.h"
 #include "fitting/Fit.h"
+#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -22,14 +24,18 @@ namespace ordexa {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: ordexa-cli fit FILE PATH [--model FIT] [--method quad|simplex|lm] [--out OUT]";
+std::string usage() {
+    std::string methods;
+    for (const IFitMethod* method : fitMethods())
+        methods += (methods.empty() ? "" : "|") + std::string(method->name());
+    return "usage: ordexa-cli fit FILE PATH [--model FIT] [--method " + methods + "] [--out OUT]";
+}
 
 struct FitArgs {
     std::string file;
     std::string path;
     std::string model;
-    std::string method = "quad";
+    const IFitMethod* method = &quadFitMethod();
     std::string out;
 };
 
@@ -38,24 +44,25 @@ FitArgs parseArgs(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& arg = args[i];
-        std::string* option = arg == "--model"    ? &a.model
-                              : arg == "--method" ? &a.method
-                              : arg == "--out"    ? &a.out
-                                                  : nullptr;
-        if (option) {
+        const bool known = arg == "--model" || arg == "--method" || arg == "--out";
+        if (known) {
             if (i + 1 >= args.size())
-                throw EOrdexaError(arg + " needs a value; " + kUsage);
-            *option = args[++i];
+                throw EOrdexaError(arg + " needs a value; " + usage());
+            const std::string& value = args[++i];
+            if (arg == "--method") {
+                a.method = findFitMethod(value);
+                if (!a.method)
+                    throw EOrdexaError("unknown method \"" + value + "\" (" + fitMethodNames() + ")");
+            } else
+                (arg == "--model" ? a.model : a.out) = value;
         } else if (arg.size() > 1 && arg.front() == '-' && arg.compare(0, 2, "--") == 0) {
-            throw EOrdexaError("unknown option " + arg + "; " + kUsage);
+            throw EOrdexaError("unknown option " + arg + "; " + usage());
         } else {
             positional.push_back(arg);
         }
     }
     if (positional.size() != 2)
-        throw EOrdexaError(kUsage);
-    if (a.method != "quad" && a.method != "simplex" && a.method != "lm")
-        throw EOrdexaError("unknown method \"" + a.method + "\" (quad, simplex or lm)");
+        throw EOrdexaError(usage());
     a.file = positional[0];
     a.path = positional[1];
     return a;
@@ -68,35 +75,8 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
     ExperimentItemPtr root = loadDocument(a.file);
     TXPSRegion* region = &regionAt(root, a.path);
 
+    const TFitResult result = fitRegion(*region, *a.method, a.model);
     TMultiPeakCurve& model = region->fitcurve;
-    if (!a.model.empty()) {
-        const TAxis axis = region->AxisBind ? axisBind : axisKin;
-        model.axis = axis;
-        if (!loadFitSettings(std::filesystem::absolute(a.model), model, false, axis))
-            throw EOrdexaError("\"" + a.model + "\" is not a fit settings file");
-    }
-    if (model.peakCount() == 0)
-        throw EOrdexaError("The region \"" + region->Title + "\" has no fit model");
-    const std::string compileError = model.compileExpressions();
-    if (!compileError.empty())
-        throw EOrdexaError("Fit model: " + compileError);
-
-    // The part of the spectrum inside its fit range; the fit binds the model to it.
-    const std::unique_ptr<TWave> data = region->DispData.getRangeWave();
-    if (!data || data->N() == 0)
-        throw EOrdexaError("The region \"" + region->Title + "\" has no data to fit");
-    TFit fit(&model);
-    const bool lm = a.method == "lm";
-    if (a.method == "simplex")
-        fit.fitAmeba(data.get());
-    else if (lm)
-        fit.fitLM(data.get());
-    else
-        fit.fit(data.get());
-
-    // The fitted values travel with the data, as after a fit in the fit view.
-    model.saveCoefs(region->DispData.fitCoefs);
-    region->DispData.area = model.getPrm(0);
     if (!a.out.empty())
         saveNative(root, std::filesystem::absolute(a.out), false);
 
@@ -105,8 +85,8 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
         text += model.getCoefExp(g);
         text += '\t';
         appendGeneral(text, *model.getCoef(g));
-        if (lm) {
-            const TCoefError& e = fit.uncertainty.coef[std::size_t(g)];
+        if (result.uncertainty) {
+            const TCoefError& e = result.uncertainty->coef[std::size_t(g)];
             text += '\t';
             appendGeneral(text, e.error);
             if (!e.reason.empty())
@@ -115,11 +95,11 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out) {
         text += '\n';
     }
     text += "chi2\t";
-    appendGeneral(text, fit.err);
+    appendGeneral(text, result.chi2);
     text += '\n';
-    if (lm) {
+    if (result.uncertainty) {
         text += "reduced chi2\t";
-        appendGeneral(text, fit.uncertainty.reducedChi2);
+        appendGeneral(text, result.uncertainty->reducedChi2);
         text += '\n';
     }
     out << text;

@@ -1,24 +1,16 @@
 #include "fitting/Fit.h"
 
-#include "support/Progress.h"
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/CurveVar.h"
+#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
+#include "support/Progress.h"
+#include "waves/Wave.h"
 
 #include <cmath>
 
 namespace ordexa {
-
-namespace {
-
-bool nameContains(TCurve& curve, int index, const char* part) {
-    const std::string* name = curve.getCoefName(index);
-    return name && name->find(part) != std::string::npos;
-}
-
-} // namespace
 
 double TFit::getError(const TWave* aData) {
     if (!aData || !fitCurve) {
@@ -65,39 +57,6 @@ bool TFit::ensureRange(double& prm, int coefIndex) {
     return false;
 }
 
-double TFit::clamped(double value, int index) const {
-    const Coef& c = coefs_[std::size_t(index)];
-    if (std::isfinite(c.lower) && value < c.lower)
-        return c.lower;
-    if (std::isfinite(c.upper) && value > c.upper)
-        return c.upper;
-    return value;
-}
-
-void TFit::readCoefs() {
-    auto* model = dynamic_cast<TMultiPeakCurve*>(fitCurve);
-    const int n = fitCurve->coefCount;
-    coefs_.clear();
-    coefs_.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        Coef c{};
-        c.value = fitCurve->getCoef(i);
-        if (!c.value)
-            throw EOrdexaError("The curve \"" + fitCurve->name + "\" has no coefficient " +
-                               std::to_string(i));
-        const double* lower = fitCurve->getCoefMin(i);
-        const double* upper = fitCurve->getCoefMax(i);
-        const bool* fixed = fitCurve->getCoefFix(i);
-        c.lower = lower ? *lower : -INFINITY;
-        c.upper = upper ? *upper : INFINITY;
-        const bool calculated = model && model->isCalculated(i);
-        c.active = !(fixed && *fixed) && !calculated;
-        c.pos = nameContains(*fitCurve, i, "pos");
-        c.wid = nameContains(*fitCurve, i, "wid");
-        coefs_.push_back(c);
-    }
-}
-
 void TFit::beginRun(const TWave* aData) {
     doStop = false;
     outcome = TFitOutcome::none;
@@ -107,7 +66,29 @@ void TFit::beginRun(const TWave* aData) {
         throw EOrdexaError("No curve to fit");
     if (!aData)
         throw EOrdexaError("No data to fit");
-    readCoefs();
+    problem_ = TFitProblem(*fitCurve, *aData);
+}
+
+TFitResult TFit::run(const IFitMethod& method, const TWave* aData) {
+    TFitResult result;
+    guarded([&] {
+        beginRun(aData);
+        result = method.run(*this);
+        return result.outcome;
+    });
+    return result;
+}
+
+TFitOutcome TFit::fit(const TWave* aData) {
+    return run(quadFitMethod(), aData).outcome;
+}
+
+TFitOutcome TFit::fitAmeba(const TWave* aData) {
+    return run(simplexFitMethod(), aData).outcome;
+}
+
+TFitOutcome TFit::fitLM(const TWave* aData) {
+    return run(levenbergMarquardtFitMethod(), aData).outcome;
 }
 
 TFitOutcome TFit::guarded(const std::function<TFitOutcome()>& body) {
@@ -125,12 +106,6 @@ TFitOutcome TFit::guarded(const std::function<TFitOutcome()>& body) {
         throw;
     }
     return outcome;
-}
-
-bool TFit::indPrmInside() const {
-    if (auto* model = dynamic_cast<const TMultiPeakCurve*>(fitCurve))
-        return model->checkIndPrmLimits();
-    return true;
 }
 
 void TFit::reportStep(double percent) {

@@ -17,69 +17,26 @@
 // cost, or the gradient is orthogonal to the residuals. Afterwards it leaves
 // the covariance and standard errors of the free coefficients in `uncertainty`.
 //
-// Implementation files by topic: Fit.cpp (binding, cost, limits, pre-search), FitQuad.cpp (the
-// quad-searching method), FitSimplex.cpp (the simplex), FitPreSearch.cpp (the position pre-search),
-// FitLM.cpp (Levenberg-Marquardt), FitUncertainty.cpp (covariance and standard errors).
+// The minimisers are fit methods (fitting/FitMethod.h), one per file: FitQuad.cpp, FitSimplex.cpp,
+// FitLM.cpp. TFit binds the problem (fitting/FitProblem.h), runs a method on it and keeps the run's
+// state, which the step handler reads. Other files: Fit.cpp (binding, cost, limits, the run),
+// FitPreSearch.cpp (the position pre-search), FitUncertainty.cpp (covariance and standard errors).
+#include "fitting/FitProblem.h"
+#include "fitting/FitResult.h"
+
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace ordexa {
 
+class IFitMethod;
 class TCurve;
 class TFitJacobian;
 class TWave;
-
-// How the last run ended.
-enum class TFitOutcome {
-    none,      // no run yet
-    converged, // the relative cost change stayed below derrStop long enough
-    zeroCost,  // the cost reached exactly 0
-    stepLimit, // 1000 steps (quad) or iterations (simplex)
-    stopped,   // stop() or a user break
-    failed,    // an error ended the run; errorText holds it
-};
-
-// Why a coefficient has no standard error.
-namespace coefError {
-inline constexpr const char* fixed = "fixed";
-inline constexpr const char* atLowerLimit = "at its lower limit";
-inline constexpr const char* atUpperLimit = "at its upper limit";
-inline constexpr const char* noEffect = "does not change the model";
-inline constexpr const char* singular = "singular matrix";
-inline constexpr const char* noFreedom = "no more data points than free coefficients";
-inline constexpr const char* noFit = "no fit";
-} // namespace coefError
-
-// The standard error of one coefficient, or NaN and the reason why there is none.
-struct TCoefError {
-    double error = NAN;
-    std::string reason;
-};
-
-// What a fit leaves besides the coefficients: chi^2 (the sum of squared residuals), reduced chi^2
-// (chi^2 / (points - free coefficients)), and the covariance of the free coefficients, scaled by the
-// reduced chi^2 as for unknown, equal point errors. A coefficient resting on a limit, or one that does
-// not change the model, takes no part in the covariance; a calculated coefficient gets its error
-// through its expression's slopes.
-struct TFitUncertainty {
-    int points = 0;
-    int freeCount = 0;
-    double chi2 = NAN;
-    double reducedChi2 = NAN;
-    // One entry per coefficient of the fitted curve.
-    std::vector<TCoefError> coef;
-    // The coefficients the covariance rows and columns belong to, and the matrix, row by row.
-    std::vector<int> covIndex;
-    std::vector<double> covariance;
-    // Why there is no covariance at all ("" when there is one).
-    std::string reason;
-
-    // The covariance of coefficients a and b; NaN when either takes no part.
-    double covarianceOf(int a, int b) const;
-};
 
 class TFit {
 public:
@@ -108,13 +65,18 @@ public:
     TFit(const TFit&) = delete;
     TFit& operator=(const TFit&) = delete;
 
-    // The quad-searching method. The best coefficients found stay in fitCurve, their cost in err.
-    // An error inside the run sets outcome to failed and errorText, and is thrown on.
+    // Binds aData and runs the method on it. The best coefficients found stay in fitCurve; the result
+    // (also left in outcome, err, iteration and, from the methods that estimate it, uncertainty) says
+    // how the run ended. An error inside the run sets outcome to failed and errorText, and is thrown
+    // on.
+    TFitResult run(const IFitMethod& method, const TWave* aData);
+
+    // The three methods by their historical names.
+    // The quad-searching method.
     TFitOutcome fit(const TWave* aData);
-    // The downhill simplex. Leaves the lowest vertex in fitCurve and its cost in err.
+    // The downhill simplex. Leaves the lowest vertex in fitCurve.
     TFitOutcome fitAmeba(const TWave* aData);
-    // Levenberg-Marquardt. Leaves the best coefficients in fitCurve, their cost in err, and fills
-    // `uncertainty`. An error inside the run sets outcome to failed and errorText, and is thrown on.
+    // Levenberg-Marquardt; fills `uncertainty`.
     TFitOutcome fitLM(const TWave* aData);
     // Fills `uncertainty` for the coefficients as they stand against aData (after any method).
     void estimateUncertainty(const TWave* aData);
@@ -140,48 +102,31 @@ public:
     // (fixed seed) and not reseeded per run.
     void seedRandom(unsigned seed) { random_.seed(seed); }
 
-private:
-    struct Coef {
-        double* value;
-        double lower;
-        double upper;
-        bool active; // neither fixed nor calculated
-        bool pos;    // the name contains "pos"
-        bool wid;    // the name contains "wid"
-    };
+    // --- what the methods use during a run ---------------------------------------------------------
 
-    // Binds aData, resets the run state and reads the coefficient table of fitCurve.
-    void beginRun(const TWave* aData);
-    void readCoefs();
-    // Runs body and records its outcome; an error becomes outcome failed and is thrown on.
-    TFitOutcome guarded(const std::function<TFitOutcome()>& body);
-    bool indPrmInside() const;
+    // The problem of the run in progress (or of the last one).
+    TFitProblem& problem() { return problem_; }
+    const TFitProblem& problem() const { return problem_; }
+    std::mt19937& random() { return random_; }
     // Calls onFit and reports percent to the progress callback; a user break sets doStop.
     void reportStep(double percent);
+    // The result of a run that ended so, at the cost and step count the run has reached.
+    TFitResult resultOf(TFitOutcome end) const { return {end, err, iteration, std::nullopt}; }
     // derr and the quiet-step counter after a step that ended with cost `err` from ePrev; true when
     // the cost is exactly 0.
     bool zeroOrQuiet(double ePrev, int& quiet);
-
-    double clamped(double value, int index) const;
-
-    // Levenberg-Marquardt (FitLM.cpp).
-    TFitOutcome runLM();
-    std::vector<int> activeCoefs() const;
     // Fills `uncertainty` from the transposed Jacobian (columns() x points(), column-major) of the
     // coefficients as they stand and their cost (FitUncertainty.cpp).
     void uncertaintyFrom(TFitJacobian& jacobian, const double* Jt, double chi2);
 
-    // The simplex (FitSimplex.cpp).
-    double evalVertex(const std::vector<double>& vertex);
-    double tryVertex(std::vector<std::vector<double>>& p, std::vector<double>& y, int ihi, double f);
+private:
+    // Binds aData, resets the run state and reads the coefficient table of fitCurve.
+    void beginRun(const TWave* aData);
+    // Runs body and records its outcome; an error becomes outcome failed and is thrown on.
+    TFitOutcome guarded(const std::function<TFitOutcome()>& body);
 
-    std::vector<Coef> coefs_;
-    bool byIndex_ = false;
+    TFitProblem problem_;
     std::mt19937 random_{20260101u};
-    // Simplex state shared by its helpers.
-    std::vector<char> participates_;
-    std::vector<double> trial_;
-    int mpts_ = 0;
 };
 
 } // namespace ordexa

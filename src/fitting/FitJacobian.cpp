@@ -1,9 +1,9 @@
 #include "fitting/FitJacobian.h"
 
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"
+#include "waves/Wave.h"
 
 #include <algorithm>
 #include <cmath>

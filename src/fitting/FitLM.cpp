@@ -8,14 +8,16 @@
 // trial value is clamped.
 #include "fitting/Fit.h"
 
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/FitJacobian.h"
+#include "fitting/FitMethod.h"
 #include "support/Errors.h"
+#include "waves/Wave.h"
 
 #include <Eigen/Dense>
 
 #include <cmath>
+#include <optional>
 
 namespace ordexa {
 
@@ -34,256 +36,362 @@ constexpr double kRoundingLevel = 1e-13;
 // equations would lose too many digits.
 constexpr double kNormalEquationsRcond = 1e-10;
 
-} // namespace
+// One run of the method. The state is shared by the phases of a step: choosing the columns that can
+// move, forming and factoring the linear problem, solving for a damped step and trying it.
+class LMRun {
+public:
+    explicit LMRun(TFit& fit)
+        : fit_(fit), problem_(fit.problem()), curve_(*fit.fitCurve), free_(clampedAndUpdated(fit)),
+          model_(curve_, *fit.data, free_), n_(model_.points()), m_(int(free_.size())) {}
 
-std::vector<int> TFit::activeCoefs() const {
-    std::vector<int> active;
-    for (std::size_t i = 0; i < coefs_.size(); ++i)
-        if (coefs_[i].active)
-            active.push_back(int(i));
-    return active;
-}
+    TFitResult run() {
+        if (const auto end = start())
+            return finish(*end, false);
+        allocate();
+        model_.differencedColumns(Jt_);
+        while (true) {
+            if (fit_.iteration >= TFit::maxSteps)
+                return finish(TFitOutcome::stepLimit, true);
+            if (!chooseColumns())
+                return finish(TFitOutcome::converged, true);
+            formLinearProblem();
+            const double ePrev = fit_.err;
+            if (const auto end = findAcceptableStep(ePrev))
+                return finish(*end, true);
 
-TFitOutcome TFit::fitLM(const TWave* aData) {
-    beginRun(aData);
-    uncertainty = {};
-    return guarded([this] { return runLM(); });
-}
+            ++fit_.iteration;
+            fit_.derr = std::fabs((ePrev - fit_.err) / fit_.err);
+            fit_.reportStep(fit_.iteration / 10.0);
+            if (fit_.err == 0)
+                return finish(TFitOutcome::zeroCost, false);
+            if (fit_.doStop)
+                return finish(TFitOutcome::stopped, false);
+            if (settled(ePrev))
+                return finish(TFitOutcome::converged, true);
+        }
+    }
 
-TFitOutcome TFit::runLM() {
-    for (std::size_t i = 0; i < coefs_.size(); ++i)
-        ensureRange(*coefs_[i].value, int(i));
-    fitCurve->update(data, -1);
-    iteration = 0;
-    derr = 0;
+private:
+    double& value(int j) { return *problem_.coefs()[std::size_t(free_[std::size_t(j)])].value; }
 
-    const std::vector<int> free = activeCoefs();
-    TFitJacobian model(*fitCurve, *data, free);
-    const int n = model.points();
-    const int m = int(free.size());
-    Eigen::VectorXd r(n), rTrial(n);
-    // Every trial evaluates the Jacobian with its residuals, in one pass: most trials are accepted,
-    // and the Jacobian at an accepted trial is the next step's. It is written over the current one,
-    // whose products the step has already taken (a second matrix of this size would cost its pages
-    // afresh in every fit); after a rejected trial `current` is false and whatever still needs the
-    // current Jacobian forms it again.
-    Eigen::MatrixXd Jt(m, n), Jw, Jq;
-    bool current = true;
-    // Points where the curve could not be evaluated (a custom curve's formula overflowing) count 0;
-    // a trial with more of them than its start is no better, whatever its cost.
-    long failures = fitCurve->evaluationFailures();
-    err = m > 0 ? model.residualsAndJacobian(r, Jt) : model.residuals(r);
-    long failing = fitCurve->evaluationFailures() - failures;
-    // The uncertainty comes from the last Jacobian, which belongs to the current coefficients, unless
-    // the fit ends where there is none to use.
-    auto refresh = [&] {
-        if (current)
-            return;
-        model.residualsAndJacobian(rTrial, Jt);
-        model.differencedColumns(Jt);
-        current = true;
-    };
-    auto finish = [&](TFitOutcome end, bool jacobianHolds) {
-        if (jacobianHolds) {
-            refresh();
-            uncertaintyFrom(model, Jt.data(), err);
-        } else
-            estimateUncertainty(data);
-        return end;
-    };
-    if (err == 0)
-        return finish(TFitOutcome::zeroCost, false);
-    // Without a finite cost there is no step to measure against; that is a failed fit, never a
-    // converged one.
-    if (!std::isfinite(err))
-        throw EOrdexaError("The fit cannot start: the model or the data give no finite cost");
-    if (m == 0 || n == 0)
-        return finish(TFitOutcome::converged, false);
-
-    Eigen::VectorXd g(m), norms(m), scale = Eigen::VectorXd::Zero(m), base(m), step(m);
-    Eigen::VectorXd qtr(n), qtrTop(m), b(2 * m), delta(m), fitted(m);
-    Eigen::MatrixXd A(2 * m, m), R(m, m), N(m, m), M(m, m);
-    Eigen::VectorXd gk(m);
-    Eigen::LLT<Eigen::MatrixXd> llt(m);
-    std::vector<int> used(std::size_t(m), 0);
-    // Sized on first use: the QR path is the exception, and untouched megabytes still cost page faults.
-    Eigen::HouseholderQR<Eigen::MatrixXd> qr;
-    Eigen::HouseholderQR<Eigen::MatrixXd> damped(2 * m, m);
-    double mu = kInitialDamping, nu = 2;
-
-    auto value = [&](int j) -> double& { return *coefs_[std::size_t(free[std::size_t(j)])].value; };
-    auto scaledNorm = [&](const Eigen::VectorXd& v, int k) {
+    double scaledNorm(const Eigen::VectorXd& v) const {
         double s = 0;
-        for (int u = 0; u < k; ++u) {
-            const double x = scale[used[std::size_t(u)]] * v[u];
+        for (int u = 0; u < k_; ++u) {
+            const double x = scale_[used_[std::size_t(u)]] * v[u];
             s += x * x;
         }
         return std::sqrt(s);
-    };
+    }
 
-    model.differencedColumns(Jt);
-    while (true) {
-        if (iteration >= maxSteps)
-            return finish(TFitOutcome::stepLimit, true);
-        g.noalias() = Jt * r;
-        const double rNorm = std::sqrt(err);
+    // The start values moved into their limits and the curve updated with the data's points, which
+    // the Jacobian needs from its construction on; returns the coefficients the fit varies.
+    static std::vector<int> clampedAndUpdated(TFit& fit) {
+        TFitProblem& problem = fit.problem();
+        for (int i = 0; i < problem.count(); ++i)
+            fit.ensureRange(*problem.coefs()[std::size_t(i)].value, i);
+        fit.fitCurve->update(fit.data, -1);
+        return problem.activeCoefs();
+    }
 
-        // The columns that can move: they change the model, and the gradient does not press a
-        // coefficient that rests on a limit against it.
-        int k = 0;
+    // The first cost and Jacobian; an end when there is nothing to do. Throws when the cost is not
+    // finite: without it there is no step to measure against, and that is a failed fit, never a
+    // converged one.
+    std::optional<TFitOutcome> start() {
+        fit_.iteration = 0;
+        fit_.derr = 0;
+        r_.resize(n_);
+        rTrial_.resize(n_);
+        // Every trial evaluates the Jacobian with its residuals, in one pass: most trials are
+        // accepted, and the Jacobian at an accepted trial is the next step's. It is written over the
+        // current one, whose products the step has already taken (a second matrix of this size would
+        // cost its pages afresh in every fit); after a rejected trial `current_` is false and whatever
+        // still needs the current Jacobian forms it again.
+        Jt_.resize(m_, n_);
+        // Points where the curve could not be evaluated (a custom curve's formula overflowing) count
+        // 0; a trial with more of them than its start is no better, whatever its cost.
+        const long failures = curve_.evaluationFailures();
+        fit_.err = m_ > 0 ? model_.residualsAndJacobian(r_, Jt_) : model_.residuals(r_);
+        failing_ = curve_.evaluationFailures() - failures;
+        if (fit_.err == 0)
+            return TFitOutcome::zeroCost;
+        if (!std::isfinite(fit_.err))
+            throw EOrdexaError("The fit cannot start: the model or the data give no finite cost");
+        if (m_ == 0 || n_ == 0)
+            return TFitOutcome::converged;
+        return std::nullopt;
+    }
+
+    void allocate() {
+        const int m = m_;
+        g_.resize(m);
+        norms_.resize(m);
+        scale_ = Eigen::VectorXd::Zero(m);
+        base_.resize(m);
+        step_.resize(m);
+        qtr_.resize(n_);
+        qtrTop_.resize(m);
+        b_.resize(2 * m);
+        delta_.resize(m);
+        fitted_.resize(m);
+        gk_.resize(m);
+        A_.resize(2 * m, m);
+        R_.resize(m, m);
+        N_.resize(m, m);
+        M_.resize(m, m);
+        llt_ = Eigen::LLT<Eigen::MatrixXd>(m);
+        // Sized on first use: the QR path is the exception, and untouched megabytes still cost page
+        // faults.
+        damped_ = Eigen::HouseholderQR<Eigen::MatrixXd>(2 * m, m);
+        used_.assign(std::size_t(m), 0);
+    }
+
+    // The uncertainty comes from the last Jacobian, which belongs to the current coefficients, unless
+    // the fit ends where there is none to use.
+    TFitResult finish(TFitOutcome end, bool jacobianHolds) {
+        if (jacobianHolds) {
+            refresh();
+            fit_.uncertaintyFrom(model_, Jt_.data(), fit_.err);
+        } else
+            fit_.estimateUncertainty(fit_.data);
+        TFitResult result = fit_.resultOf(end);
+        result.uncertainty = fit_.uncertainty;
+        return result;
+    }
+
+    void refresh() {
+        if (current_)
+            return;
+        model_.residualsAndJacobian(rTrial_, Jt_);
+        model_.differencedColumns(Jt_);
+        current_ = true;
+    }
+
+    // The columns that can move: they change the model, and the gradient does not press a coefficient
+    // that rests on a limit against it. False when none can, or the gradient is orthogonal to the
+    // residuals.
+    bool chooseColumns() {
+        g_.noalias() = Jt_ * r_;
+        const double rNorm = std::sqrt(fit_.err);
+        k_ = 0;
         double gradientCosine = 0;
-        norms = Jt.rowwise().norm();
-        for (int j = 0; j < m; ++j) {
-            const double norm = norms[j];
-            scale[j] = std::max(scale[j], norm);
-            const Coef& c = coefs_[std::size_t(free[std::size_t(j)])];
+        norms_ = Jt_.rowwise().norm();
+        for (int j = 0; j < m_; ++j) {
+            const double norm = norms_[j];
+            scale_[j] = std::max(scale_[j], norm);
+            const TFitCoef& c = problem_.coefs()[std::size_t(free_[std::size_t(j)])];
             const double v = *c.value;
-            const bool pressedDown = std::isfinite(c.lower) && v <= c.lower && g[j] < 0;
-            const bool pressedUp = std::isfinite(c.upper) && v >= c.upper && g[j] > 0;
+            const bool pressedDown = std::isfinite(c.lower) && v <= c.lower && g_[j] < 0;
+            const bool pressedUp = std::isfinite(c.upper) && v >= c.upper && g_[j] > 0;
             if (norm == 0 || pressedDown || pressedUp || !std::isfinite(norm))
                 continue;
-            used[std::size_t(k)] = j;
-            gradientCosine = std::max(gradientCosine, std::fabs(g[j]) / (norm * rNorm));
-            ++k;
+            used_[std::size_t(k_)] = j;
+            gradientCosine = std::max(gradientCosine, std::fabs(g_[j]) / (norm * rNorm));
+            ++k_;
         }
-        if (k == 0 || gradientCosine <= kGradientTolerance)
-            return finish(TFitOutcome::converged, true);
+        return k_ > 0 && gradientCosine > kGradientTolerance;
+    }
 
+    // The normal equations of the chosen columns, and whether they keep enough digits; else the QR
+    // factorisation of the columns.
+    void formLinearProblem() {
+        const int k = k_;
         // Usually every column takes part and Jt serves as it is.
-        if (k < m && Jw.rows() != m)
-            Jw.resize(m, n);
-        if (k < m)
+        if (k < m_ && Jw_.rows() != m_)
+            Jw_.resize(m_, n_);
+        if (k < m_)
             for (int u = 0; u < k; ++u)
-                Jw.row(u) = Jt.row(used[std::size_t(u)]);
-        const auto Jk = k < m ? Jw.topRows(k) : Jt.topRows(m);
-        N.topLeftCorner(k, k).setZero();
-        N.topLeftCorner(k, k).selfadjointView<Eigen::Lower>().rankUpdate(Jk);
-        if (k < m)
-            gk.head(k).noalias() = Jk * r;
+                Jw_.row(u) = Jt_.row(used_[std::size_t(u)]);
+        const auto Jk = chosenColumns();
+        N_.topLeftCorner(k, k).setZero();
+        N_.topLeftCorner(k, k).selfadjointView<Eigen::Lower>().rankUpdate(Jk);
+        if (k < m_)
+            gk_.head(k).noalias() = Jk * r_;
         else
-            gk = g;
+            gk_ = g_;
         for (int a = 0; a < k; ++a)
             for (int c = 0; c <= a; ++c)
-                M(a, c) = N(a, c) / std::sqrt(N(a, a) * N(c, c));
-        llt.compute(M.topLeftCorner(k, k));
-        bool normal = llt.info() == Eigen::Success && llt.rcond() >= kNormalEquationsRcond;
-        auto factorQR = [&] {
-            refresh();
-            Jq = Jk.transpose();
-            qr.compute(Jq);
-            R.topLeftCorner(k, k) = qr.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
-            qtr = r;
-            qtr.applyOnTheLeft(qr.householderQ().adjoint());
-            qtrTop.head(k) = qtr.head(k);
-        };
-        if (!normal)
+                M_(a, c) = N_(a, c) / std::sqrt(N_(a, a) * N_(c, c));
+        llt_.compute(M_.topLeftCorner(k, k));
+        normal_ = llt_.info() == Eigen::Success && llt_.rcond() >= kNormalEquationsRcond;
+        if (!normal_)
             factorQR();
         for (int u = 0; u < k; ++u)
-            base[u] = value(used[std::size_t(u)]);
-        double thetaNorm = scaledNorm(base, k);
+            base_[u] = value(used_[std::size_t(u)]);
+        thetaNorm_ = scaledNorm(base_);
+    }
 
-        const bool wasInside = indPrmInside();
-        const double ePrev = err;
-        double predicted = 0;
-        bool accepted = false;
-        while (!accepted) {
-            if (normal) {
-                M.topLeftCorner(k, k) = N.topLeftCorner(k, k);
-                for (int u = 0; u < k; ++u) {
-                    const double d = scale[used[std::size_t(u)]];
-                    M(u, u) += mu * d * d;
-                }
-                llt.compute(M.topLeftCorner(k, k));
-                if (llt.info() != Eigen::Success) {
-                    normal = false;
-                    factorQR();
-                }
-            }
-            if (normal) {
-                delta.head(k) = llt.solve(gk.head(k));
-            } else {
-                A.topLeftCorner(k, k) = R.topLeftCorner(k, k);
-                A.block(k, 0, k, k).setZero();
-                for (int u = 0; u < k; ++u)
-                    A(k + u, u) = std::sqrt(mu) * scale[used[std::size_t(u)]];
-                b.head(k) = qtrTop.head(k);
-                b.segment(k, k).setZero();
-                damped.compute(A.topLeftCorner(2 * k, k));
-                delta.head(k) = damped.solve(b.head(2 * k));
-            }
+    Eigen::Block<Eigen::MatrixXd> chosenColumns() { return k_ < m_ ? Jw_.topRows(k_) : Jt_.topRows(m_); }
 
+    void factorQR() {
+        const int k = k_;
+        refresh();
+        Jq_ = chosenColumns().transpose();
+        qr_.compute(Jq_);
+        R_.topLeftCorner(k, k) = qr_.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
+        qtr_ = r_;
+        qtr_.applyOnTheLeft(qr_.householderQ().adjoint());
+        qtrTop_.head(k) = qtr_.head(k);
+    }
+
+    // Raises the damping until a step lowers the cost; an end when the step has become too small to
+    // matter or the damping too large.
+    std::optional<TFitOutcome> findAcceptableStep(double ePrev) {
+        const bool wasInside = problem_.indPrmInside();
+        while (true) {
+            solveDamped();
+            if (!applyStep()) {
+                for (int u = 0; u < k_; ++u)
+                    value(used_[std::size_t(u)]) = base_[u];
+                return TFitOutcome::converged;
+            }
+            if (tryStep(ePrev, wasInside))
+                return std::nullopt;
+            if (mu_ > kMaxDamping)
+                return TFitOutcome::converged;
+        }
+    }
+
+    void solveDamped() {
+        const int k = k_;
+        if (normal_) {
+            M_.topLeftCorner(k, k) = N_.topLeftCorner(k, k);
             for (int u = 0; u < k; ++u) {
-                const int i = free[std::size_t(used[std::size_t(u)])];
-                value(used[std::size_t(u)]) = clamped(base[u] + delta[u], i);
-                step[u] = value(used[std::size_t(u)]) - base[u];
+                const double d = scale_[used_[std::size_t(u)]];
+                M_(u, u) += mu_ * d * d;
             }
-            if (!(scaledNorm(step, k) > kStepTolerance * (thetaNorm + kStepTolerance))) {
-                for (int u = 0; u < k; ++u)
-                    value(used[std::size_t(u)]) = base[u];
-                return finish(TFitOutcome::converged, true);
-            }
-            // The reduction the linear model promises for the step actually taken (after clamping).
-            if (normal) {
-                fitted.head(k).noalias() =
-                    N.topLeftCorner(k, k).selfadjointView<Eigen::Lower>() * step.head(k);
-                predicted = 2 * step.head(k).dot(gk.head(k)) - step.head(k).dot(fitted.head(k));
-            } else {
-                fitted.head(k) = R.topLeftCorner(k, k).triangularView<Eigen::Upper>() * step.head(k);
-                predicted = qtrTop.head(k).squaredNorm() - (qtrTop.head(k) - fitted.head(k)).squaredNorm();
-            }
-            // Where the promise is below the rounding of the cost itself, the trial is as likely
-            // rejected as not, and its Jacobian waits for the verdict.
-            const bool withJacobian = predicted > kRoundingLevel * ePrev;
-            fitCurve->update(nullptr, -1);
-            failures = fitCurve->evaluationFailures();
-            const double eTrial =
-                withJacobian ? model.residualsAndJacobian(rTrial, Jt) : model.residuals(rTrial);
-            current = current && !withJacobian;
-            const long trialFailing = fitCurve->evaluationFailures() - failures;
-            const double rho = predicted > 0 ? (ePrev - eTrial) / predicted : -1;
-            const bool outside = (wasInside && !indPrmInside()) || trialFailing > failing;
-            if (std::isfinite(eTrial) && eTrial < ePrev && rho > 1e-4 && !outside) {
-                accepted = true;
-                failing = trialFailing;
-                r.swap(rTrial);
-                // rTrial now holds the old residuals, free to be overwritten by the same values again.
-                if (!withJacobian)
-                    model.residualsAndJacobian(rTrial, Jt);
-                current = true;
-                model.differencedColumns(Jt);
-                err = eTrial;
-                const double t = 2 * rho - 1;
-                mu *= std::max(kFastestDampingDrop, 1 - t * t * t);
-                nu = 2;
-            } else {
-                for (int u = 0; u < k; ++u)
-                    value(used[std::size_t(u)]) = base[u];
-                fitCurve->update(nullptr, -1);
-                err = ePrev;
-                mu *= nu;
-                nu *= 2;
-                if (mu > kMaxDamping)
-                    return finish(TFitOutcome::converged, true);
+            llt_.compute(M_.topLeftCorner(k, k));
+            if (llt_.info() != Eigen::Success) {
+                normal_ = false;
+                factorQR();
             }
         }
-
-        ++iteration;
-        derr = std::fabs((ePrev - err) / err);
-        reportStep(iteration / 10.0);
-        if (err == 0)
-            return finish(TFitOutcome::zeroCost, false);
-        if (doStop)
-            return finish(TFitOutcome::stopped, false);
-        thetaNorm = scaledNorm(base, k);
-        const double stepNorm = scaledNorm(step, k);
-        // A flat cost alone is not enough: along a weakly determined direction the cost hardly changes
-        // while the coefficient still moves in its sixth digit.
-        if (ePrev - err <= kCostTolerance * ePrev && predicted <= kCostTolerance * ePrev &&
-            stepNorm <= kSettledStep * (thetaNorm + kSettledStep))
-            return finish(TFitOutcome::converged, true);
-        if (stepNorm <= kStepTolerance * (thetaNorm + kStepTolerance))
-            return finish(TFitOutcome::converged, true);
+        if (normal_) {
+            delta_.head(k) = llt_.solve(gk_.head(k));
+        } else {
+            A_.topLeftCorner(k, k) = R_.topLeftCorner(k, k);
+            A_.block(k, 0, k, k).setZero();
+            for (int u = 0; u < k; ++u)
+                A_(k + u, u) = std::sqrt(mu_) * scale_[used_[std::size_t(u)]];
+            b_.head(k) = qtrTop_.head(k);
+            b_.segment(k, k).setZero();
+            damped_.compute(A_.topLeftCorner(2 * k, k));
+            delta_.head(k) = damped_.solve(b_.head(2 * k));
+        }
     }
+
+    // Moves the coefficients by the step, clamped into their limits; false when the step taken is
+    // below the tolerance (the coefficients then still hold it).
+    bool applyStep() {
+        for (int u = 0; u < k_; ++u) {
+            const int i = free_[std::size_t(used_[std::size_t(u)])];
+            value(used_[std::size_t(u)]) = problem_.clamped(base_[u] + delta_[u], i);
+            step_[u] = value(used_[std::size_t(u)]) - base_[u];
+        }
+        return scaledNorm(step_) > kStepTolerance * (thetaNorm_ + kStepTolerance);
+    }
+
+    // Evaluates the trial; keeps it (true) when it lowers the cost by enough of what the linear model
+    // promised, else goes back and raises the damping.
+    bool tryStep(double ePrev, bool wasInside) {
+        const int k = k_;
+        // The reduction the linear model promises for the step actually taken (after clamping).
+        if (normal_) {
+            fitted_.head(k).noalias() =
+                N_.topLeftCorner(k, k).selfadjointView<Eigen::Lower>() * step_.head(k);
+            predicted_ = 2 * step_.head(k).dot(gk_.head(k)) - step_.head(k).dot(fitted_.head(k));
+        } else {
+            fitted_.head(k) = R_.topLeftCorner(k, k).triangularView<Eigen::Upper>() * step_.head(k);
+            predicted_ = qtrTop_.head(k).squaredNorm() - (qtrTop_.head(k) - fitted_.head(k)).squaredNorm();
+        }
+        // Where the promise is below the rounding of the cost itself, the trial is as likely rejected
+        // as not, and its Jacobian waits for the verdict.
+        const bool withJacobian = predicted_ > kRoundingLevel * ePrev;
+        curve_.update(nullptr, -1);
+        const long failures = curve_.evaluationFailures();
+        const double eTrial =
+            withJacobian ? model_.residualsAndJacobian(rTrial_, Jt_) : model_.residuals(rTrial_);
+        current_ = current_ && !withJacobian;
+        const long trialFailing = curve_.evaluationFailures() - failures;
+        const double rho = predicted_ > 0 ? (ePrev - eTrial) / predicted_ : -1;
+        const bool outside = (wasInside && !problem_.indPrmInside()) || trialFailing > failing_;
+        if (std::isfinite(eTrial) && eTrial < ePrev && rho > 1e-4 && !outside) {
+            failing_ = trialFailing;
+            r_.swap(rTrial_);
+            // rTrial now holds the old residuals, free to be overwritten by the same values again.
+            if (!withJacobian)
+                model_.residualsAndJacobian(rTrial_, Jt_);
+            current_ = true;
+            model_.differencedColumns(Jt_);
+            fit_.err = eTrial;
+            const double t = 2 * rho - 1;
+            mu_ *= std::max(kFastestDampingDrop, 1 - t * t * t);
+            nu_ = 2;
+            return true;
+        }
+        for (int u = 0; u < k; ++u)
+            value(used_[std::size_t(u)]) = base_[u];
+        curve_.update(nullptr, -1);
+        fit_.err = ePrev;
+        mu_ *= nu_;
+        nu_ *= 2;
+        return false;
+    }
+
+    // After an accepted step: whether the coefficients have settled. A flat cost alone is not
+    // enough: along a weakly determined direction the cost hardly changes while the coefficient still
+    // moves in its sixth digit.
+    bool settled(double ePrev) {
+        thetaNorm_ = scaledNorm(base_);
+        const double stepNorm = scaledNorm(step_);
+        const double err = fit_.err;
+        if (ePrev - err <= kCostTolerance * ePrev && predicted_ <= kCostTolerance * ePrev &&
+            stepNorm <= kSettledStep * (thetaNorm_ + kSettledStep))
+            return true;
+        return stepNorm <= kStepTolerance * (thetaNorm_ + kStepTolerance);
+    }
+
+    TFit& fit_;
+    TFitProblem& problem_;
+    TCurve& curve_;
+    const std::vector<int> free_;
+    TFitJacobian model_;
+    const int n_;
+    const int m_;
+
+    Eigen::VectorXd r_, rTrial_;
+    Eigen::MatrixXd Jt_, Jw_, Jq_;
+    bool current_ = true;
+    long failing_ = 0;
+
+    Eigen::VectorXd g_, norms_, scale_, base_, step_;
+    Eigen::VectorXd qtr_, qtrTop_, b_, delta_, fitted_, gk_;
+    Eigen::MatrixXd A_, R_, N_, M_;
+    Eigen::LLT<Eigen::MatrixXd> llt_;
+    Eigen::HouseholderQR<Eigen::MatrixXd> qr_;
+    Eigen::HouseholderQR<Eigen::MatrixXd> damped_;
+    std::vector<int> used_;
+    int k_ = 0;
+    bool normal_ = true;
+    double thetaNorm_ = 0;
+    double predicted_ = 0;
+    double mu_ = kInitialDamping;
+    double nu_ = 2;
+};
+
+class LevenbergMarquardtMethod final : public IFitMethod {
+public:
+    std::string_view name() const override { return "lm"; }
+    TFitResult run(TFit& fit) const override {
+        fit.uncertainty = {};
+        return LMRun(fit).run();
+    }
+};
+
+} // namespace
+
+const IFitMethod& levenbergMarquardtFitMethod() {
+    static const LevenbergMarquardtMethod method;
+    return method;
 }
 
 } // namespace ordexa

@@ -2,8 +2,8 @@
 // 21 equally spaced places from the smallest to the largest X of the data.
 #include "fitting/Fit.h"
 
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
+#include "waves/Wave.h"
 
 #include <cmath>
 
@@ -14,19 +14,20 @@ void TFit::fitPosition(const TWave* aData) {
         beginRun(aData);
         const double xmin = aData->getMinX();
         const double xmax = aData->getMaxX();
-        const std::size_t n = coefs_.size();
+        std::vector<TFitCoef>& coefs = problem_.coefs();
+        const std::size_t n = coefs.size();
         for (std::size_t j = 0; j < n; ++j)
-            *coefs_[j].value = clamped(*coefs_[j].value, int(j));
+            *coefs[j].value = problem_.clamped(*coefs[j].value, int(j));
 
         std::vector<std::size_t> positions;
         std::vector<double> remembered;
         double mean = 0;
         for (std::size_t j = 0; j < n; ++j) {
-            if (!coefs_[j].pos)
+            if (!coefs[j].pos)
                 continue;
             positions.push_back(j);
-            remembered.push_back(*coefs_[j].value);
-            mean += *coefs_[j].value;
+            remembered.push_back(*coefs[j].value);
+            mean += *coefs[j].value;
         }
         if (positions.empty())
             return TFitOutcome::converged;
@@ -37,8 +38,8 @@ void TFit::fitPosition(const TWave* aData) {
         auto placeAt = [&](double target) {
             for (std::size_t k = 0; k < positions.size(); ++k) {
                 const std::size_t j = positions[k];
-                if (coefs_[j].active)
-                    *coefs_[j].value = clamped(remembered[k] - mean + target, int(j));
+                if (coefs[j].active)
+                    *coefs[j].value = problem_.clamped(remembered[k] - mean + target, int(j));
             }
             fitCurve->update(nullptr, -1);
             return getError(data);
@@ -60,7 +61,7 @@ void TFit::fitPosition(const TWave* aData) {
         } else {
             // Back to the start values exactly (remembered - mean + mean need not round back).
             for (std::size_t k = 0; k < positions.size(); ++k)
-                *coefs_[positions[k]].value = remembered[k];
+                *coefs[positions[k]].value = remembered[k];
             fitCurve->update(nullptr, -1);
             getError(data);
         }

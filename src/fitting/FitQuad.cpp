@@ -1,9 +1,10 @@
 // The quad-searching method: for every free coefficient a parabola through three costs gives the
 // next value; then a parabola along the combined step of all coordinates gives a line-search move.
 #include "fitting/Fit.h"
+#include "fitting/FitMethod.h"
 
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
+#include "waves/Wave.h"
 
 #include <cmath>
 
@@ -28,7 +29,7 @@ void TFit::findQ(double& prm, double& d, int coefIndex) {
     const double c = prm;
     const double e0 = err;
     fitCurve->update(nullptr, -1);
-    const bool wasInside = indPrmInside();
+    const bool wasInside = problem_.indPrmInside();
 
     prm = c - d;
     ensureRange(prm, coefIndex);
@@ -54,7 +55,7 @@ void TFit::findQ(double& prm, double& d, int coefIndex) {
     fitCurve->update(nullptr, -1);
 
     bool undo = false;
-    if (wasInside && !indPrmInside()) {
+    if (wasInside && !problem_.indPrmInside()) {
         d = 0.8 * d;
         undo = true;
     } else {
@@ -68,16 +69,17 @@ void TFit::findQ(double& prm, double& d, int coefIndex) {
 }
 
 void TFit::findQD(std::vector<double>& d) {
-    const std::size_t n = coefs_.size();
+    std::vector<TFitCoef>& coefs = problem_.coefs();
+    const std::size_t n = coefs.size();
     std::vector<double> base(n);
     for (std::size_t i = 0; i < n; ++i)
-        base[i] = *coefs_[i].value;
+        base[i] = *coefs[i].value;
     const double e0 = err;
-    const bool wasInside = indPrmInside();
+    const bool wasInside = problem_.indPrmInside();
 
     auto moveTo = [&](double t) {
         for (std::size_t i = 0; i < n; ++i)
-            *coefs_[i].value = clamped(base[i] + t * d[i], int(i));
+            *coefs[i].value = problem_.clamped(base[i] + t * d[i], int(i));
         fitCurve->update(nullptr, -1);
         return getError(data);
     };
@@ -103,59 +105,73 @@ void TFit::findQD(std::vector<double>& d) {
     for (double& di : d)
         di *= scale;
 
-    if ((wasInside && !indPrmInside()) || worse(e, e0)) {
+    if ((wasInside && !problem_.indPrmInside()) || worse(e, e0)) {
         for (std::size_t i = 0; i < n; ++i)
-            *coefs_[i].value = base[i];
+            *coefs[i].value = base[i];
         fitCurve->update(nullptr, -1);
         getError(data);
     }
 }
 
-TFitOutcome TFit::fit(const TWave* aData) {
-    return guarded([&] {
-        beginRun(aData);
-        const std::size_t n = coefs_.size();
+namespace {
+
+class QuadFitMethod final : public IFitMethod {
+public:
+    std::string_view name() const override { return "quad"; }
+
+    TFitResult run(TFit& fit) const override {
+        std::vector<TFitCoef>& coefs = fit.problem().coefs();
+        TCurve& curve = *fit.fitCurve;
+        const TWave* data = fit.data;
+        const std::size_t n = coefs.size();
         std::vector<double> steps(n);
         std::vector<double> guess;
-        fitCurve->initialGuess(aData, guess);
+        curve.initialGuess(data, guess);
         for (std::size_t i = 0; i < n; ++i) {
-            Coef& c = coefs_[i];
-            *c.value = clamped(*c.value, int(i));
+            TFitCoef& c = coefs[i];
+            *c.value = fit.problem().clamped(*c.value, int(i));
             // Positions and widths move in absolute steps of 0.001, everything else relative to its
             // value.
             const double relative = std::abs(*c.value) / 1000;
             steps[i] = c.pos || c.wid ? 0.001 : (relative == 0 ? 0.01 : relative);
         }
-        fitCurve->update(aData, -1);
-        getError(aData);
-        iteration = 0;
-        derr = 0;
+        curve.update(data, -1);
+        fit.getError(data);
+        fit.iteration = 0;
+        fit.derr = 0;
         int quiet = 0;
         std::vector<double> old(n);
         std::vector<double> direction(n);
         for (int r = 1;; ++r) {
-            const double ePrev = err;
+            const double ePrev = fit.err;
             for (std::size_t i = 0; i < n; ++i)
-                old[i] = *coefs_[i].value;
+                old[i] = *coefs[i].value;
             for (std::size_t i = 0; i < n; ++i)
-                if (coefs_[i].active)
-                    findQ(*coefs_[i].value, steps[i], int(i));
+                if (coefs[i].active)
+                    fit.findQ(*coefs[i].value, steps[i], int(i));
             for (std::size_t i = 0; i < n; ++i)
-                direction[i] = coefs_[i].active ? (old[i] - *coefs_[i].value) / 2 : 0;
-            findQD(direction);
+                direction[i] = coefs[i].active ? (old[i] - *coefs[i].value) / 2 : 0;
+            fit.findQD(direction);
 
-            ++iteration;
-            reportStep(double(r - 1) / 10);
-            if (zeroOrQuiet(ePrev, quiet))
-                return TFitOutcome::zeroCost;
-            if (doStop)
-                return TFitOutcome::stopped;
+            ++fit.iteration;
+            fit.reportStep(double(r - 1) / 10);
+            if (fit.zeroOrQuiet(ePrev, quiet))
+                return fit.resultOf(TFitOutcome::zeroCost);
+            if (fit.doStop)
+                return fit.resultOf(TFitOutcome::stopped);
             if (quiet > 5)
-                return TFitOutcome::converged;
-            if (r >= maxSteps)
-                return TFitOutcome::stepLimit;
+                return fit.resultOf(TFitOutcome::converged);
+            if (r >= TFit::maxSteps)
+                return fit.resultOf(TFitOutcome::stepLimit);
         }
-    });
+    }
+};
+
+} // namespace
+
+const IFitMethod& quadFitMethod() {
+    static const QuadFitMethod method;
+    return method;
 }
 
 } // namespace ordexa

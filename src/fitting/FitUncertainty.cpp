@@ -4,10 +4,10 @@
 // singular matrix is recognised rather than inverted.
 #include "fitting/Fit.h"
 
-#include "waves/Wave.h"
 #include "fitting/Curve.h"
 #include "fitting/FitJacobian.h"
 #include "fitting/MultiPeakCurve.h"
+#include "waves/Wave.h"
 
 #include <Eigen/Dense>
 
@@ -44,9 +44,9 @@ void TFit::estimateUncertainty(const TWave* aData) {
         uncertainty.reason = coefError::noFit;
         return;
     }
-    readCoefs();
+    problem_ = TFitProblem(*fitCurve, *aData);
     fitCurve->update(aData, -1);
-    TFitJacobian jacobian(*fitCurve, *aData, activeCoefs());
+    TFitJacobian jacobian(*fitCurve, *aData, problem_.activeCoefs());
     Eigen::VectorXd r(jacobian.points());
     const double chi2 = jacobian.residuals(r);
     Eigen::MatrixXd Jt(jacobian.columns(), jacobian.points());
@@ -64,15 +64,15 @@ void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double 
     const int m = int(free.size());
     u.points = n;
     u.freeCount = m;
-    u.coef.assign(coefs_.size(), TCoefError{});
+    u.coef.assign(problem_.coefs().size(), TCoefError{});
     u.chi2 = chi2;
-    for (std::size_t i = 0; i < coefs_.size(); ++i)
-        if (!coefs_[i].active && !(model && model->isCalculated(int(i))))
+    for (std::size_t i = 0; i < problem_.coefs().size(); ++i)
+        if (!problem_.coefs()[i].active && !(model && model->isCalculated(int(i))))
             u.coef[i].reason = coefError::fixed;
 
     auto failAll = [&](const char* why) {
         u.reason = why;
-        for (std::size_t i = 0; i < coefs_.size(); ++i)
+        for (std::size_t i = 0; i < problem_.coefs().size(); ++i)
             if (u.coef[i].reason.empty())
                 u.coef[i].reason = why;
     };
@@ -91,7 +91,7 @@ void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double 
     Eigen::VectorXd norms(m);
     for (int j = 0; j < m; ++j) {
         const int i = free[std::size_t(j)];
-        const Coef& c = coefs_[std::size_t(i)];
+        const TFitCoef& c = problem_.coefs()[std::size_t(i)];
         norms[j] = Jt.row(j).norm();
         if (std::isfinite(c.lower) && *c.value <= c.lower)
             u.coef[std::size_t(i)].reason = coefError::atLowerLimit;
@@ -164,7 +164,7 @@ void TFit::uncertaintyFrom(TFitJacobian& jacobian, const double* JtData, double 
     if (!model)
         return;
     std::vector<double> slopes;
-    for (int i = 0; i < int(coefs_.size()); ++i) {
+    for (int i = 0; i < int(problem_.coefs().size()); ++i) {
         if (!model->isCalculated(i))
             continue;
         jacobian.tieGradient(i, slopes);

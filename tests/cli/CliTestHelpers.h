@@ -16,11 +16,6 @@
 
 namespace ordexa::test {
 
-struct CliResult {
-    int status;
-    std::string out, err;
-};
-
 // The folders of a program run whose settings live in `home`: ConfigDir is home/config, CommonDir
 // home/data.
 inline AppFolders foldersIn(const std::filesystem::path& home) {
@@ -50,19 +45,6 @@ inline CliResult runCliInProcess(const std::vector<std::string>& args) {
     std::filesystem::create_directories(home / "config");
     writeFileAtomic(home / "config" / "CustomCurves.ini", "' no custom curves\r\n");
     return runCliInProcess(args, home.path());
-}
-
-// Runs a shell command line; `out` holds its standard output (redirect stderr in the command to
-// capture it), `err` stays empty.
-inline CliResult runCommandLine(const std::string& command) {
-    FILE* pipe = ::popen(command.c_str(), "r");
-    std::string text;
-    std::array<char, 4096> buf;
-    std::size_t n;
-    while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0)
-        text.append(buf.data(), n);
-    const int status = ::pclose(pipe);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, text, ""};
 }
 
 } // namespace ordexa::test

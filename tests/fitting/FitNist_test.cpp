@@ -3,18 +3,21 @@
 // starting points. The lower- and average-difficulty problems must reproduce every certified parameter
 // to 6 significant digits (relative error at most 1e-6), and the residual sum of squares with it. The
 // higher-difficulty problems are held to the same except from the two starts marked at the table, where
-// the run only must end with a cost no higher than its start.
-#include "waves/Wave.h"
+// the run only must end with a cost no higher than its start. The other methods run on the
+// lower-difficulty problems (below).
 #include "fitting/CurveCustom.h"
 #include "fitting/Fit.h"
+#include "fitting/FitMethod.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
+#include "waves/Wave.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -184,6 +187,89 @@ TEST_P(NistStrd, ReproducesTheCertifiedValuesFromBothStarts) {
 
 INSTANTIATE_TEST_SUITE_P(LevenbergMarquardt, NistStrd, ::testing::ValuesIn(kProblems),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The quad-searching method and the simplex on the lower-difficulty problems, with the stop set far
+// below its interactive default (the relative cost change 1e-4 stops them long before six digits).
+// Where the table says a start reaches the solution, the residual sum of squares must match the
+// certified one to 6 digits and every parameter to 4 (these methods creep the last digits in along the
+// valley floor); from the other starts the run must end with a cost no higher than its start.
+struct OtherMethodCase {
+    const char* method;
+    const char* problem;
+    bool reaches[2]; // from NIST start 1, start 2
+};
+
+const OtherMethodCase kOtherMethodCases[] = {
+    // Misra1a and Misra1b lie in long curved valleys the coordinate steps cross slowly: the step
+    // limit comes first. Lanczos3's three exponentials are nearly dependent.
+    {"quad", "Misra1a", {false, false}},
+    {"quad", "Chwirut2", {true, true}},
+    {"quad", "Chwirut1", {true, true}},
+    {"quad", "Lanczos3", {false, false}},
+    {"quad", "Gauss1", {true, true}},
+    {"quad", "Gauss2", {true, true}},
+    {"quad", "DanWood", {true, true}},
+    {"quad", "Misra1b", {false, false}},
+    // The simplex has no restart: where it collapses onto a line early it stays there.
+    {"simplex", "Misra1a", {true, false}},
+    {"simplex", "Chwirut2", {true, true}},
+    {"simplex", "Chwirut1", {true, true}},
+    {"simplex", "Lanczos3", {false, false}},
+    {"simplex", "Gauss1", {false, true}},
+    {"simplex", "Gauss2", {true, false}},
+    {"simplex", "DanWood", {true, true}},
+    {"simplex", "Misra1b", {false, true}},
+};
+
+const Problem& problemNamed(const std::string& name) {
+    for (const Problem& p : kProblems)
+        if (name == p.name)
+            return p;
+    throw std::runtime_error("no problem " + name);
+}
+
+class NistStrdOtherMethods : public ::testing::TestWithParam<OtherMethodCase> {};
+
+TEST_P(NistStrdOtherMethods, ReachTheCertifiedValuesWhereTheTableSays) {
+    const OtherMethodCase& k = GetParam();
+    const Problem& p = problemNamed(k.problem);
+    const IFitMethod* method = findFitMethod(k.method);
+    ASSERT_NE(method, nullptr);
+    const Certified c = load(p.name);
+    std::vector<std::string> names;
+    for (std::size_t j = 0; j < c.value.size(); ++j)
+        names.push_back("b" + std::to_string(j + 1));
+
+    for (int start = 1; start <= 2; ++start) {
+        SCOPED_TRACE(std::string(k.method) + " " + p.name + " start " + std::to_string(start));
+        TCurveCustom curve(p.name, names, p.model);
+        const std::vector<double>& s = start == 1 ? c.start1 : c.start2;
+        for (std::size_t j = 0; j < s.size(); ++j)
+            curve.coefs[j] = s[j];
+        TFit fit(&curve);
+        fit.derrStop = 1e-9;
+        const double startCost = fit.getError(&c.data);
+        const TFitResult result = fit.run(*method, &c.data);
+        EXPECT_EQ(result.chi2, fit.err);
+        EXPECT_EQ(result.steps, fit.iteration);
+        EXPECT_FALSE(result.uncertainty.has_value());
+        EXPECT_NE(result.outcome, TFitOutcome::failed) << fit.errorText;
+        EXPECT_LE(result.chi2, startCost);
+        if (!k.reaches[start - 1])
+            continue;
+        EXPECT_EQ(result.outcome, TFitOutcome::converged);
+        EXPECT_NEAR(result.chi2, c.rss, 1e-6 * c.rss);
+        for (std::size_t j = 0; j < c.value.size(); ++j)
+            EXPECT_LE(relativeError(curve.coefs[j], c.value[j]), 1e-4)
+                << "b" << j + 1 << " = " << formatGeneral(curve.coefs[j], 12) << ", certified "
+                << formatGeneral(c.value[j], 12);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(LowerDifficulty, NistStrdOtherMethods, ::testing::ValuesIn(kOtherMethodCases),
+                         [](const auto& info) {
+                             return std::string(info.param.method) + "_" + info.param.problem;
+                         });
 
 } // namespace
 } // namespace ordexa
