@@ -2,13 +2,14 @@
 SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
+TSAN_BUILD ?= build-tsan
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench sanitize sanitize-core install clean
+.PHONY: all deps configure build run test bench sanitize sanitize-core sanitize-thread install clean
 
 all: build
 
@@ -49,6 +50,16 @@ sanitize-core: deps
 	@cmake --build $(ASAN_BUILD)-core -j $(JOBS)
 	@cd $(ASAN_BUILD)-core && ctest --output-on-failure -j $(JOBS)
 
+# The suites that start threads (containers, serial ports, instrument links, the acquisition worker,
+# the batch tool) under ThreadSanitizer, as CI runs them. Only those suites are built.
+TSAN_SUITES := test_support test_acquisition test_cli
+sanitize-thread: deps
+	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDEXA_SANITIZE_THREAD=ON \
+	    -DORDEXA_BUILD_UI=OFF -DORDEXA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_SUITES)
+	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
+	    ctest --output-on-failure -j $(JOBS) -L '^(support|acquisition|cli)$$'
+
 # The programs, the desktop entry, the MIME types of .exp/.xps/.xpd and the icon; the desktop's
 # caches are refreshed when their tools are there (not for a staged DESTDIR install).
 PREFIX ?= /usr/local
@@ -65,4 +76,4 @@ install: build
 	fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core $(TSAN_BUILD)

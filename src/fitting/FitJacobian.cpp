@@ -29,14 +29,26 @@ using Lanes = double __attribute__((vector_size(32)));
 // cache while every tile reads it.
 constexpr int kGramChunk = 64;
 
+// The clones' resolver runs while the program is loaded, before a thread sanitizer's runtime is up,
+// and crashes there: sanitized builds take the default form only (same arithmetic, lane by lane).
+#if defined(__SANITIZE_THREAD__)
+#define ORDEXA_GRAM_CLONES
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORDEXA_GRAM_CLONES
+#endif
+#endif
+#ifndef ORDEXA_GRAM_CLONES
+#define ORDEXA_GRAM_CLONES __attribute__((target_clones("avx2", "default")))
+#endif
+
 } // namespace
 
 // Once per fit, for the standard errors, over thousands of points. A 4 x 4 tile of J^T J keeps its
 // sums in registers while the points stream by, even and odd points in separate sums so that the
 // additions overlap; the 256-bit form runs where the processor has it. (The fit's own steps keep
 // Eigen's product: their path through a hard problem is sensitive to the last bit of every sum.)
-__attribute__((target_clones("avx2", "default"))) void lowerGram(const double* A, int rows, long lda, int n,
-                                                                 double* G, long ldg) {
+ORDEXA_GRAM_CLONES void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg) {
     for (int b = 0; b < rows; ++b)
         for (int a = b; a < rows; ++a)
             G[a + b * ldg] = 0;
