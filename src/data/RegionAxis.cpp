@@ -217,7 +217,8 @@ bool TXPSRegion::updateExcitEnergy(IRegionMonochromator& monochromator) {
     if (!UseMono)
         return true;
     monochromator.reload();
-    const double epsilon = getDefault("Monochromator", "energyEpsilon", 200.0);
+    // 0.05 eV: a photon-energy scan in 1 eV steps must move the monochromator at every step.
+    const double epsilon = getDefault("Monochromator", "energyEpsilon", 0.05);
     if (std::abs(monochromator.energy() - EExcit) >= epsilon) {
         if (EExcit != 0) {
             if (!monochromator.moveTo(EExcit))

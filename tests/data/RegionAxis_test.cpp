@@ -320,10 +320,15 @@ TEST(RegionAxis, ExcitationEnergyFollowsTheMonochromator) {
 
     region.UseMono = true;
     region.EExcit = 1486.6;
-    mono.current = 1300; // within 200 eV: left as it is
+    mono.current = 1486.63; // within 0.05 eV: left as it is
     EXPECT_TRUE(region.updateExcitEnergy(mono));
     EXPECT_TRUE(mono.moves.empty());
     EXPECT_DOUBLE_EQ(region.EExcit, 1486.6);
+
+    mono.current = 1485.6; // one step of a scan in 1 eV steps: moved
+    EXPECT_TRUE(region.updateExcitEnergy(mono));
+    EXPECT_EQ(mono.moves, (std::vector<double>{1486.6}));
+    mono.moves.clear();
 
     mono.current = 600;
     EXPECT_TRUE(region.updateExcitEnergy(mono));

@@ -14,9 +14,12 @@
 
 namespace ordexa::peers {
 
+// One piece of an answer: `bytes` sent `delay` after the previous piece; with `hangUp` the peer then
+// drops the connection (TCP peers).
 struct TPiece {
     std::chrono::milliseconds delay{0};
     std::string bytes;
+    bool hangUp = false;
 };
 
 class TPtyPeer {

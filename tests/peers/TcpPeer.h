@@ -1,0 +1,48 @@
+#pragma once
+// A TCP server on the loopback interface at a free port, answering each request from a script.
+// `framer` says how long the first complete request in the received bytes is (0: not complete yet),
+// so the same server serves line protocols and framed binary ones. One connection at a time; a
+// new one is accepted after the previous was dropped.
+#include "PtyPeer.h"
+
+#include <atomic>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace ordexa::peers {
+
+class TTcpPeer {
+public:
+    using Framer = std::function<std::size_t(const std::string& received)>;
+    using Script = std::function<std::vector<TPiece>(const std::string& request)>;
+
+    TTcpPeer(Framer framer, Script script);
+    ~TTcpPeer();
+    TTcpPeer(const TTcpPeer&) = delete;
+    TTcpPeer& operator=(const TTcpPeer&) = delete;
+
+    int port() const { return port_; }
+    std::vector<std::string> requests() const;
+    int connections() const { return connections_.load(); }
+
+    // Requests end at LF (the LF and a CR before it belong to the request).
+    static std::size_t lineFramer(const std::string& received);
+
+private:
+    void run(std::stop_token stop);
+    bool serve(int client, std::stop_token& stop);
+
+    Framer framer_;
+    Script script_;
+    int listener_ = -1;
+    int port_ = 0;
+    std::atomic<int> connections_{0};
+    mutable std::mutex mutex_;
+    std::vector<std::string> requests_;
+    std::jthread thread_;
+};
+
+} // namespace ordexa::peers
