@@ -56,6 +56,10 @@ public:
     // A Yes/No question; true for Yes.
     virtual bool askYesNo(const std::string& text, PromptKind kind) = 0;
     virtual void showMessage(const std::string& text, PromptKind kind) = 0;
+    // A titled OK/Cancel box: true for OK. Forms without titles ask a Yes/No confirmation.
+    virtual bool confirmOkCancel(const std::string& title, const std::string& text) {
+        return askYesNo(title + "\r\n\r\n" + text, PromptKind::Confirmation);
+    }
 };
 
 // Answers every question with a fixed answer (Yes by default) and drops messages.

@@ -1,7 +1,7 @@
 #include "acquisition/Monochromator.h"
 #include "acquisition/TcpCmdClient.h"
 #include "PtyPeer.h"
-#include "TcpPeer.h"
+#include "SocketPeer.h"
 #include "VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -19,7 +19,7 @@ namespace {
 
 using namespace std::chrono_literals;
 using peers::TPiece;
-using peers::TTcpPeer;
+using peers::TSocketPeer;
 
 std::string chomp(std::string line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
@@ -67,7 +67,7 @@ struct MonoFixture : ::testing::Test {
     test::SettingsScope settings{"mono"};
     test::TVirtualClock clock;
     MonoProgram program;
-    TTcpPeer peer{TTcpPeer::lineFramer, [this](const std::string& r) { return program.answer(r); }};
+    TSocketPeer peer{TSocketPeer::lineFramer, [this](const std::string& r) { return program.answer(r); }};
     TMonochromator mono;
 
     MonoFixture() {

@@ -1,4 +1,4 @@
-#include "TcpPeer.h"
+#include "SocketPeer.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -6,11 +6,12 @@
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace ordexa::peers {
 
-TTcpPeer::TTcpPeer(Framer framer, Script script) : framer_(std::move(framer)), script_(std::move(script)) {
+TSocketPeer::TSocketPeer(Framer framer, Script script) : framer_(std::move(framer)), script_(std::move(script)) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (listener_ < 0)
         throw std::runtime_error("socket failed");
@@ -25,27 +26,47 @@ TTcpPeer::TTcpPeer(Framer framer, Script script) : framer_(std::move(framer)), s
     socklen_t len = sizeof addr;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&addr), &len);
     port_ = ntohs(addr.sin_port);
+    start();
+}
+
+TSocketPeer::TSocketPeer(const std::string& unixPath, Framer framer, Script script)
+    : framer_(std::move(framer)), script_(std::move(script)), unixPath_(unixPath) {
+    listener_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    if (listener_ < 0 || unixPath.size() >= sizeof addr.sun_path)
+        throw std::runtime_error("unix socket failed");
+    unixPath.copy(addr.sun_path, unixPath.size());
+    ::unlink(unixPath.c_str());
+    if (::bind(listener_, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(listener_, 4) != 0)
+        throw std::runtime_error("bind/listen failed on " + unixPath);
+    start();
+}
+
+void TSocketPeer::start() {
     thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
 }
 
-TTcpPeer::~TTcpPeer() {
+TSocketPeer::~TSocketPeer() {
     thread_.request_stop();
     if (thread_.joinable())
         thread_.join();
     ::close(listener_);
+    if (!unixPath_.empty())
+        ::unlink(unixPath_.c_str());
 }
 
-std::vector<std::string> TTcpPeer::requests() const {
+std::vector<std::string> TSocketPeer::requests() const {
     std::lock_guard lock(mutex_);
     return requests_;
 }
 
-std::size_t TTcpPeer::lineFramer(const std::string& received) {
+std::size_t TSocketPeer::lineFramer(const std::string& received) {
     const std::size_t lf = received.find('\n');
     return lf == std::string::npos ? 0 : lf + 1;
 }
 
-void TTcpPeer::run(std::stop_token stop) {
+void TSocketPeer::run(std::stop_token stop) {
     while (!stop.stop_requested()) {
         pollfd p{listener_, POLLIN, 0};
         if (::poll(&p, 1, 20) <= 0)
@@ -54,14 +75,15 @@ void TTcpPeer::run(std::stop_token stop) {
         if (client < 0)
             continue;
         int on = 1;
-        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        if (unixPath_.empty())
+            ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         ++connections_;
         serve(client, stop);
         ::close(client);
     }
 }
 
-bool TTcpPeer::serve(int client, std::stop_token& stop) {
+bool TSocketPeer::serve(int client, std::stop_token& stop) {
     std::string pending;
     char chunk[4096];
     while (!stop.stop_requested()) {

@@ -1,5 +1,6 @@
 #pragma once
-// A TCP server on the loopback interface at a free port, answering each request from a script.
+// A server answering each request from a script: over TCP on the loopback interface at a free port,
+// or over a Unix socket at a given path (the motor program).
 // `framer` says how long the first complete request in the received bytes is (0: not complete yet),
 // so the same server serves line protocols and framed binary ones. One connection at a time; a
 // new one is accepted after the previous was dropped.
@@ -14,15 +15,16 @@
 
 namespace ordexa::peers {
 
-class TTcpPeer {
+class TSocketPeer {
 public:
     using Framer = std::function<std::size_t(const std::string& received)>;
     using Script = std::function<std::vector<TPiece>(const std::string& request)>;
 
-    TTcpPeer(Framer framer, Script script);
-    ~TTcpPeer();
-    TTcpPeer(const TTcpPeer&) = delete;
-    TTcpPeer& operator=(const TTcpPeer&) = delete;
+    TSocketPeer(Framer framer, Script script);
+    TSocketPeer(const std::string& unixPath, Framer framer, Script script);
+    ~TSocketPeer();
+    TSocketPeer(const TSocketPeer&) = delete;
+    TSocketPeer& operator=(const TSocketPeer&) = delete;
 
     int port() const { return port_; }
     std::vector<std::string> requests() const;
@@ -37,7 +39,9 @@ private:
 
     Framer framer_;
     Script script_;
+    void start();
     int listener_ = -1;
+    std::string unixPath_;
     int port_ = 0;
     std::atomic<int> connections_{0};
     mutable std::mutex mutex_;
