@@ -131,6 +131,12 @@ void TMonochromator::Disconnect() {
     disconnectLocked();
 }
 
+void TMonochromator::setSimulation(bool on) {
+    std::lock_guard lock(lock_);
+    if (simulation.exchange(on) != on)
+        disconnectLocked();
+}
+
 void TMonochromator::connectLocked() {
     if (connected_)
         return;

@@ -64,6 +64,8 @@ public:
     static bool isSerialHost(const std::string& host);
     void Connect();
     void Disconnect();
+    // Switching simulation on or off closes the transport; the next command opens the right one.
+    void setSimulation(bool on);
     bool connected() const { return connected_.load(); }
     TMonoCon connectionType() const { return connectionType_.load(); }
 

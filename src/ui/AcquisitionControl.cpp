@@ -3,10 +3,14 @@
 #include "acquisition/AcqThread.h"
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/Analyzer.h"
+#include "acquisition/Instruments.h"
+#include "acquisition/Monochromator.h"
+#include "acquisition/Xantrex.h"
 #include "acquisition/PhoibosAnalyzer.h"
 #include "support/AppFolders.h"
 #include "support/Config.h"
 #include "support/Progress.h"
+#include "data/Startup.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/DateTime.h"
@@ -112,6 +116,8 @@ struct AcquisitionControl::Impl {
     QAction* autosaveAction = nullptr;
     QAction* autoDisconnectAction = nullptr;
     QAction* panelAction = nullptr;
+    QAction* xantrexAction = nullptr;
+    std::unique_ptr<TXantrex> xantrex;
     QToolButton* connectButton = nullptr;
     AcquisitionStatusShape* shape = nullptr;
     AcquisitionPanel* panel = nullptr;
@@ -141,6 +147,7 @@ struct AcquisitionControl::Impl {
     void acqNewData(TXPSRegion* region);
     void regDone(TXPSRegion& region);
     void reportTickError(std::exception_ptr error);
+    void xantrexToggled(bool down);
 };
 
 // --- construction -----------------------------------------------------------------------------------
@@ -201,6 +208,14 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
     connect(d.stopAction, &QAction::triggered, this, &AcquisitionControl::stop);
     connect(d.pauseAction, &QAction::triggered, this, &AcquisitionControl::togglePause);
 
+    d.xantrexAction = makeAction(QStringLiteral("Xantrex Control"),
+                                 QStringLiteral("Enable chopping of heating current during acquisition by Xantrex "
+                                                "Control interface"),
+                                 QStyle::SP_DialogApplyButton, style, "acqXantrex");
+    d.xantrexAction->setCheckable(true);
+    d.xantrexAction->setVisible(getDefault("XantrexControl", "Use", false));
+    connect(d.xantrexAction, &QAction::triggered, this, [this](bool down) { d_->xantrexToggled(down); });
+
     d.panel = new AcquisitionPanel(window);
     d.panel->hide();
     // Scans are not measured by this program yet: their sequence controls stay visible but unusable.
@@ -244,6 +259,7 @@ void AcquisitionControl::addToToolBar(QToolBar* toolBar) {
     d.connectButton->setPopupMode(QToolButton::MenuButtonPopup);
     d.connectButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
     toolBar->addWidget(d.connectButton);
+    toolBar->addAction(d.xantrexAction);
     d.shape = new AcquisitionStatusShape(toolBar);
     toolBar->addWidget(d.shape);
     toolBar->addAction(d.startAction);
@@ -331,6 +347,11 @@ void AcquisitionControl::Impl::updateControls() {
         connectAction->setChecked(open);
     }
     connectAction->setEnabled(state < 2);
+    xantrexAction->setEnabled(state < 2);
+    {
+        const QSignalBlocker block(xantrexAction);
+        xantrexAction->setChecked(xantrex != nullptr);
+    }
     if (shape)
         shape->showAnalyzer(current);
 }
@@ -399,6 +420,7 @@ void AcquisitionControl::Impl::openAnalyzer(const QString& kind, std::string& me
             current->close();
         setAnalyzer(nullptr);
         setAnalyzer(factory(kind));
+        followAnalyzer(kind == QLatin1String("Simulation") ? AnalyzerKind::Simulation : AnalyzerKind::Real);
         setDefault("Ordexa", "Analyzer", kind.toStdString());
         setPanelVisible(true);
         panel->setStatusText(QStringLiteral(" Connecting ..."));
@@ -422,9 +444,39 @@ void AcquisitionControl::Impl::closeAnalyzer(std::string& message) {
         panel->clearItemAndEnergy();
         panel->setErrorText("OK");
         setAnalyzer(std::make_unique<TAnalSimulator>());
+        followAnalyzer(AnalyzerKind::None);
+        if (xantrex)
+            xantrexToggled(false);
     } catch (...) {
         message = errorText(std::current_exception());
     }
+}
+
+void AcquisitionControl::Impl::xantrexToggled(bool down) {
+    // Never under a running worker: it may be inside one of the client's calls.
+    if (state >= 2) {
+        updateControls();
+        return;
+    }
+    if (xantrex) {
+        xantrex->Disconnect();
+        xantrex.reset();
+    }
+    if (down) {
+        const std::string driverHost = getDefault("XantrexControl", "host", loopbackHostName);
+        const int port = getDefault("XantrexControl", "port", 21710);
+        const int timeout = getDefault("XantrexControl", "timeout", 2000);
+        auto client = std::make_unique<TXantrex>();
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        const bool ok = client->Connect(driverHost, port, timeout);
+        QApplication::restoreOverrideCursor();
+        if (ok)
+            xantrex = std::move(client);
+        else
+            host.reportError(QString::fromStdString("Can't to connect to Xantrex Control Driver\r\nat " + driverHost + ":" +
+                                                    std::to_string(port)));
+    }
+    updateControls();
 }
 
 // --- start, stop, pause -----------------------------------------------------------------------------
@@ -470,7 +522,15 @@ void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
     thread.reset();
     setRegions.clear();
     try {
-        thread = std::make_unique<TAcqThread>(item, TAcqThread::Instruments(analyzer(), gui.get()));
+        TAcqThread::Instruments instruments(analyzer(), gui.get());
+        if (TMonochromator* mono = monochromator())
+            instruments.readMeshCurrent = [mono] {
+                mono->logMesh();
+                return mono->mesh.load();
+            };
+        // The heating client stays while the worker runs: its toggle is locked until the end.
+        instruments.xantrex = xantrex.get();
+        thread = std::make_unique<TAcqThread>(item, instruments);
         collectSetRegions(item, setRegions);
         timer.start();
         lastAutosave = 0;

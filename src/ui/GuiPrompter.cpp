@@ -55,6 +55,13 @@ void GuiPrompter::showMessage(const std::string& text, PromptKind kind) {
     box.exec();
 }
 
+bool GuiPrompter::confirmOkCancel(const std::string& title, const std::string& text) {
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(title), messageText(text),
+                    QMessageBox::Ok | QMessageBox::Cancel, parent_);
+    box.setDefaultButton(QMessageBox::Ok);
+    return box.exec() == QMessageBox::Ok;
+}
+
 bool GuiPrompter::ctrlHeld() const {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ControlModifier;
 }

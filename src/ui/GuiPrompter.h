@@ -14,6 +14,7 @@ public:
     explicit GuiPrompter(QWidget* parent) : parent_(parent) {}
     bool askYesNo(const std::string& text, PromptKind kind) override;
     void showMessage(const std::string& text, PromptKind kind) override;
+    bool confirmOkCancel(const std::string& title, const std::string& text) override;
     bool ctrlHeld() const override;
     bool shiftHeld() const override;
 

@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
 #include "data/TreeObserver.h"
@@ -90,6 +91,11 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
         return acq_->isInMeasuredTask(item) ? 1 : 0;
     };
     model_->isLocked = [this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); };
+    instruments_ = std::make_unique<InstrumentControl>(this, prompter());
+    instruments_->setPolarStatusLabel(statusPanels_[3]);
+    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](int state) {
+        instruments_->acquisitionRuns(state >= 2 ? acq_->measuredRoot() : nullptr);
+    });
 
     buildActions();
     buildMenus();
@@ -126,7 +132,9 @@ MainWindow::~MainWindow() {
             // Nobody is left to tell: the placement stays as it was stored.
         }
     }
-    // The acquisition control goes first: its worker may still reach the tree through the host.
+    // The instrument panels finish what their helper threads do; then the acquisition control goes:
+    // its worker may still reach the tree through the host.
+    instruments_.reset();
     acq_.reset();
     progressScope_.reset();
     if (previousHooks_)
@@ -192,6 +200,7 @@ void MainWindow::setPrompter(IPrompter* prompter) {
     prompter_ = prompter ? prompter : guiPrompter_.get();
     treeHooks().prompter = prompter_;
     acq_->setPrompter(prompter);
+    instruments_->setPrompter(*prompter_);
 }
 
 IPrompter& MainWindow::prompter() {

@@ -35,6 +35,7 @@ namespace ordexa {
 class ExperimentTreeModel;
 class GuiPrompter;
 class IPrompter;
+class InstrumentControl;
 class ProgressDisplay;
 class ProgressScope;
 class TPluginForm;
@@ -50,6 +51,7 @@ public:
     ExperimentTreeModel& model() const { return *model_; }
     QTreeView* tree() const { return tree_; }
     AcquisitionControl& acquisition() const { return *acq_; }
+    InstrumentControl& instruments() const { return *instruments_; }
     ProgressDisplay& progress() const { return *progress_; }
     RecentFiles& recentFiles() { return recent_; }
     // Questions and messages go here (tests put scripted answers in); null restores the dialogs.
@@ -172,6 +174,7 @@ private:
     std::unique_ptr<ProgressDisplay> progress_;
     std::unique_ptr<ProgressScope> progressScope_;
     std::unique_ptr<AcquisitionControl> acq_;
+    std::unique_ptr<InstrumentControl> instruments_;
     RecentFiles recent_;
 
     QToolBar* toolBar_ = nullptr;

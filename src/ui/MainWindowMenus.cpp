@@ -1,5 +1,6 @@
 // The main window's menus, tool bar and the tree's context menu.
 #include "ui/MainWindow.h"
+#include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
 #include "support/Version.h"
@@ -138,8 +139,10 @@ void MainWindow::buildMenus() {
     newMenu_ = buildNewMenu(this, false);
 
     QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
+    tools->addAction(instruments_->manipulatorAction());
     if (QAction* panel = acq_->panelAction())
         tools->addAction(panel);
+    tools->addAction(instruments_->monochromatorAction());
 
     windowMenu_ = menuBar()->addMenu(QStringLiteral("Window"));
     connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
@@ -199,8 +202,13 @@ void MainWindow::buildToolBar() {
     }
     toolBar_->addSeparator();
     toolBar_->addAction(QStringLiteral("Plugin setup"), this, &MainWindow::showPluginSetup);
+    toolBar_->addAction(instruments_->manipulatorAction());
     if (QAction* panel = acq_->panelAction())
         toolBar_->addAction(panel);
+    // The monochromator toggle carries only its hint.
+    toolBar_->addAction(instruments_->monochromatorAction());
+    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(instruments_->monochromatorAction())))
+        button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     acq_->addToToolBar(toolBar_);
 }
 

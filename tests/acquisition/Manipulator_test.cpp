@@ -194,8 +194,10 @@ TEST(PolarNotificationTest, OtherUsersCannotSubscribe) {
         if (::setgid(65534) != 0 || ::setuid(65534) != 0)
             ::_exit(2);
         auto client = TLocalSocket::connectTo(path);
-        if (!client || !client->writeLine("32891 1 77"))
+        if (!client)
             ::_exit(3);
+        // The program may hang up on a stranger before the line is even written.
+        (void)client->writeLine("32891 1 77");
         std::this_thread::sleep_for(300ms);
         ::_exit(0);
     }
