@@ -5,8 +5,8 @@
 #include "acquisition/MSBManipulator.h"
 #include "acquisition/Monochromator.h"
 #include "acquisition/PolarNotifier.h"
-#include "data/AppFolders.h"
-#include "data/Config.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
 #include "data/Startup.h"
 
 namespace ordexa {

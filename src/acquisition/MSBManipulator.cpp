@@ -6,8 +6,8 @@
 
 #include "acquisition/GuiThread.h"
 #include "acquisition/LocalSocket.h"
-#include "data/Config.h"
-#include "data/Progress.h"
+#include "support/Config.h"
+#include "support/Progress.h"
 #include "support/NumberText.h"
 
 namespace ordexa {

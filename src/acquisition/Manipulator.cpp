@@ -2,7 +2,7 @@
 
 #include "acquisition/PolarNotifier.h"
 #include "acquisition/VokCOM.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/DateTime.h"
 #include "support/NumberText.h"
 

@@ -5,7 +5,7 @@
 
 #include "acquisition/TcpCmdClient.h"
 #include "acquisition/VokCOM.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/Startup.h"
 #include "support/DateTime.h"
 #include "support/NumberText.h"

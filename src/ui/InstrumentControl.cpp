@@ -4,7 +4,7 @@
 #include "acquisition/MSBManipulator.h"
 #include "acquisition/Monochromator.h"
 #include "acquisition/PolarNotifier.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "ui/InstrumentJobs.h"
 #include "ui/ManipulatorPanel.h"
 #include "ui/MonochromatorPanel.h"

@@ -1,7 +1,7 @@
 #include "ui/ManipulatorPanel.h"
 
 #include "acquisition/Manipulator.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/NumberText.h"
 #include "ui/InstrumentJobs.h"
 #include "ui/TextWindow.h"

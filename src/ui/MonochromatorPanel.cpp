@@ -1,8 +1,8 @@
 #include "ui/MonochromatorPanel.h"
 
 #include "acquisition/Monochromator.h"
-#include "data/AppFolders.h"
-#include "data/Config.h"
+#include "support/AppFolders.h"
+#include "support/Config.h"
 #include "support/NumberText.h"
 #include "ui/InstrumentJobs.h"
 #include "ui/TextWindow.h"

@@ -16,8 +16,8 @@
 #include <unistd.h>
 
 #include "SettingsScope.h"
-#include "data/Config.h"
-#include "data/Progress.h"
+#include "support/Config.h"
+#include "support/Progress.h"
 
 namespace ordexa {
 namespace {

@@ -10,7 +10,7 @@
 #include <map>
 
 #include "SettingsScope.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
 

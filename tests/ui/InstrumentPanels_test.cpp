@@ -4,7 +4,7 @@
 #include "acquisition/Instruments.h"
 #include "acquisition/Manipulator.h"
 #include "acquisition/Monochromator.h"
-#include "data/Config.h"
+#include "support/Config.h"
 #include "data/Startup.h"
 #include "data/XPD.h"
 #include "data/XPS.h"
