@@ -53,12 +53,14 @@ struct MonoProgram {
             return {{0ms, "state: ok\r\n"}};
         if (name == "GetMC")
             return {{0ms, "mc: 0.125\r\n"}};
+        // The program reads numbers with "." whatever the locale of the test.
+        auto value = [&](std::size_t from) { return StrToFloat(line.substr(from)); };
         if (name == "setEnergy")
-            energy = std::stod(line.substr(10));
+            energy = value(10);
         else if (name == "setPM")
-            pm = std::stod(line.substr(6));
+            pm = value(6);
         else if (name == "setPG")
-            pg = std::stod(line.substr(6));
+            pg = value(6);
         return {{0ms, "ok\r\n"}};
     }
 };
