@@ -64,11 +64,7 @@ int TMSBManipulator::callMotors(long long message, long long wParam, long long l
 
 double TMSBManipulator::move(bool azimuth, double angle) {
     auto lock = beginMove();
-    const TAngleLimits l = limits();
-    if (azimuth)
-        checkRange("Az", angle, l.azMin, l.azMax);
-    else
-        checkRange("Pol", angle, l.polMin, l.polMax);
+    checkLimits(azimuth, angle);
     double reached = angle;
     if (!simulation) {
         if (findTarget()) {

@@ -53,6 +53,14 @@ void TManipulator::checkRange(const char* axis, double value, double low, double
                                     formatFixed(low, 2) + " to " + formatFixed(high, 2));
 }
 
+void TManipulator::checkLimits(bool azimuth, double angle) const {
+    const TAngleLimits l = limits();
+    if (azimuth)
+        checkRange("Az", angle, l.azMin, l.azMax);
+    else
+        checkRange("Pol", angle, l.polMin, l.polMax);
+}
+
 std::string TManipulator::MoveAz(double Az) {
     return move(true, Az);
 }
@@ -63,11 +71,7 @@ std::string TManipulator::MovePol(double Pol) {
 
 std::string TManipulator::move(bool azimuth, double angle) {
     auto lock = beginMove();
-    const TAngleLimits l = limits();
-    if (azimuth)
-        checkRange("Az", angle, l.azMin, l.azMax);
-    else
-        checkRange("Pol", angle, l.polMin, l.polMax);
+    checkLimits(azimuth, angle);
 
     std::string reply;
     if (!simulation) {

@@ -82,6 +82,8 @@ protected:
     // Holds the move lock for a scope; EManipulatorException when another move runs.
     std::unique_lock<std::mutex> beginMove();
     void checkRange(const char* axis, double value, double low, double high) const;
+    // The target against this kind's limits, before anything is sent.
+    void checkLimits(bool azimuth, double angle) const;
 
     IInstrumentClock* clock_ = &realInstrumentClock();
 

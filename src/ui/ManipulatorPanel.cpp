@@ -4,7 +4,7 @@
 #include "support/Config.h"
 #include "support/NumberText.h"
 #include "ui/InstrumentJobs.h"
-#include "ui/TextWindow.h"
+#include "ui/InstrumentLogWindow.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -173,10 +173,7 @@ void ManipulatorPanel::goHome() {
 }
 
 void ManipulatorPanel::showLog() {
-    QString text;
-    for (const std::string& line : manipulator_.log.lines())
-        text += QString::fromStdString(line) + QLatin1Char('\n');
-    showTextWindow(this, QStringLiteral("Manipulator log"), text, {640, 400}, TextWindowFont::Fixed);
+    showInstrumentLog(this, QStringLiteral("Manipulator log"), manipulator_.log);
 }
 
 } // namespace ordexa

@@ -5,7 +5,7 @@
 #include "support/Config.h"
 #include "support/NumberText.h"
 #include "ui/InstrumentJobs.h"
-#include "ui/TextWindow.h"
+#include "ui/InstrumentLogWindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -347,10 +347,7 @@ void MonochromatorPanel::readValues() {
 }
 
 void MonochromatorPanel::showLog() {
-    QString text;
-    for (const std::string& line : mono_.log.lines())
-        text += QString::fromStdString(line) + QLatin1Char('\n');
-    showTextWindow(this, QStringLiteral("Monochromator log"), text, {640, 400}, TextWindowFont::Fixed);
+    showInstrumentLog(this, QStringLiteral("Monochromator log"), mono_.log);
 }
 
 void MonochromatorPanel::toggleConsole() {
