@@ -18,7 +18,7 @@ std::unique_ptr<TMonochromator> theMonochromator;
 std::unique_ptr<TRegionMonochromatorLink> theRegionLink;
 std::unique_ptr<TPolarNotifier> theNotifier;
 
-void startManipulator() {
+void startManipulator(bool withPolarNotifier) {
     const ManipulatorSettings settings = readManipulatorSettings();
     std::unique_ptr<TManipulator> created;
     if (settings.manualAxis) {
@@ -30,10 +30,13 @@ void startManipulator() {
     }
     created->simulation = settings.simulation;
     created->log.setFile(configFile("manipulator.log"));
-    try {
-        theNotifier = std::make_unique<TPolarNotifier>();
-    } catch (const std::exception&) {
-        theNotifier.reset(); // no runtime folder: no outside program can subscribe, nothing else changes
+    theNotifier.reset();
+    if (withPolarNotifier) {
+        try {
+            theNotifier = std::make_unique<TPolarNotifier>();
+        } catch (const std::exception&) {
+            // No runtime folder: no outside program can subscribe; nothing else changes.
+        }
     }
     created->setPolarNotifier(theNotifier.get());
     theManipulator = std::move(created);
@@ -72,9 +75,10 @@ void finishMonochromator() {
 
 } // namespace
 
-void registerInstrumentsStartup() {
-    registerInstrumentStep(InstrumentSlot::Manipulator, startManipulator, finishManipulator);
-    registerInstrumentStep(InstrumentSlot::Monochromator, startMonochromator, finishMonochromator);
+void registerInstrumentsStartup(InstrumentSteps& steps, bool withPolarNotifier) {
+    steps.add(
+        InstrumentSlot::Manipulator, [withPolarNotifier] { startManipulator(withPolarNotifier); }, finishManipulator);
+    steps.add(InstrumentSlot::Monochromator, startMonochromator, finishMonochromator);
 }
 
 TManipulator* manipulator() {

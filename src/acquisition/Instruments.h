@@ -4,12 +4,15 @@
 // notification service. Use them on any thread between dataInit and dataFinalize.
 namespace ordexa {
 
+class InstrumentSteps;
 class TManipulator;
 class TMonochromator;
 class TPolarNotifier;
 
-// Registers the start and finish steps of the manipulator and the monochromator with start-up.
-void registerInstrumentsStartup();
+// Registers the start and finish steps of the manipulator and the monochromator. The window's run
+// also offers the polar-angle notification (`withPolarNotifier`); a batch run must not take its
+// socket from a window that is open.
+void registerInstrumentsStartup(InstrumentSteps& steps, bool withPolarNotifier);
 
 // The instruments; null outside dataInit .. dataFinalize.
 TManipulator* manipulator();

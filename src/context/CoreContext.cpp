@@ -1,6 +1,7 @@
 #include "context/CoreContext.h"
 
 #include "acquisition/Analyzer.h"
+#include "acquisition/Instruments.h"
 #include "data/Palettes.h"
 #include "fitting/CurveCustom.h"
 #include "formats/FormatReaders.h"
@@ -52,6 +53,7 @@ CoreContext::CoreContext(const AppFolders& folders, CoreRole role)
     fit_.linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
 
     registerFormatReaders(readers_);
+    registerInstrumentsStartup(instruments_, role_ == CoreRole::Window);
     registerAnalyzerStartup(instruments_);
     try {
         instruments_.startAll();

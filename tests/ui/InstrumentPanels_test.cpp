@@ -5,11 +5,13 @@
 #include "acquisition/Manipulator.h"
 #include "acquisition/Monochromator.h"
 #include "support/Config.h"
+#include "context/CoreContext.h"
 #include "data/Startup.h"
 #include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "data/ExperimentFolder.h"
+#include "support/Config.h"
 #include "support/TextLines.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/InstrumentControl.h"
@@ -60,8 +62,27 @@ void settle(InstrumentJobs& jobs) {
 
 struct PanelTest : ::testing::Test {
     PanelTest() { qtApp(); }
-    UiFolderScope folders{"panels"};
+    TestCore core{"panels"};
     std::vector<QString> errors;
+};
+
+// A started program whose settings file held `lines` before it started.
+class ConfiguredCore {
+public:
+    explicit ConfiguredCore(const StringList& lines) : folder_("instruments") {
+        writeTextFileLines(folder_ / "defaults.ini", lines);
+        AppFolders folders = appFolders();
+        folders.configDir = withTrailingSeparator(folder_.path());
+        folders.commonDir = withTrailingSeparator(folder_.path());
+        folders.configResolved = folders.commonResolved = true;
+        core_ = std::make_unique<CoreContext>(folders);
+    }
+    ~ConfiguredCore() { core_.reset(); }
+    const std::filesystem::path& folder() const { return folder_.path(); }
+
+private:
+    TempFolder folder_;
+    std::unique_ptr<CoreContext> core_;
 };
 
 TEST_F(PanelTest, ManipulatorPanelMovesOnItsHelperThreadAndFollowsOtherMoves) {
@@ -160,7 +181,7 @@ TEST_F(PanelTest, GoMovesTheChosenAxisAndKeepsAHistoryPerAxis) {
     ASSERT_EQ(value->count(), 2);
     EXPECT_EQ(value->itemText(0), QStringLiteral("250"));
     EXPECT_EQ(value->itemText(1), QStringLiteral("10"));
-    const StringList lines = readTextFileLines(folders.folder() / "defaults.ini");
+    const StringList lines = readTextFileLines(core.folder() / "defaults.ini");
     const auto section = std::find(lines.begin(), lines.end(), "[MonoHistory_PG]");
     ASSERT_NE(section, lines.end());
     EXPECT_EQ(*std::next(section), "250");
@@ -291,27 +312,9 @@ TEST(InstrumentUseTest, ScansAndMonochromatorRegionsLockTheirInstruments) {
     }
 }
 
-// The instruments of a started program, for the lifetime of the object.
-class InstrumentsScope {
-public:
-    InstrumentsScope() {
-        for (int slot = 0; slot < instrumentSlotCount; ++slot)
-            registerInstrumentStep(static_cast<InstrumentSlot>(slot), {}, {});
-        registerInstrumentsStartup();
-        dataInit(appFolders());
-    }
-    ~InstrumentsScope() {
-        dataFinalize();
-        for (int slot = 0; slot < instrumentSlotCount; ++slot)
-            registerInstrumentStep(static_cast<InstrumentSlot>(slot), {}, {});
-    }
-};
-
-TEST_F(PanelTest, TheToggleOpensToolWindowsThatFollowTheConfiguredManipulator) {
-    setDefault("Manipulator", "Type", "serial");
-    setDefault("Manipulator", "Simulation", true);
-    setDefault("Monochromator", "energy", 812.5);
-    InstrumentsScope instruments;
+TEST(InstrumentControlTest, TheToggleOpensToolWindowsThatFollowTheConfiguredManipulator) {
+    qtApp();
+    ConfiguredCore instruments({"[Manipulator]", "Type=serial", "Simulation=true", "[Monochromator]", "energy=812.5"});
     ASSERT_NE(manipulator(), nullptr);
     EXPECT_FALSE(manipulator()->manualAxis());
     EXPECT_DOUBLE_EQ(monochromator()->energy.load(), 812.5); // the last run's value
@@ -345,10 +348,9 @@ TEST_F(PanelTest, TheToggleOpensToolWindowsThatFollowTheConfiguredManipulator) {
     EXPECT_EQ(getDefault("Window-Manipulator", "Width", -1) > 0, true);
 }
 
-TEST_F(PanelTest, TheManualAxisManipulatorSaysSoInTheCaption) {
-    setDefault("Manipulator", "Type", "MSB");
-    setDefault("Manipulator", "Simulation", true);
-    InstrumentsScope instruments;
+TEST(InstrumentControlTest, TheManualAxisManipulatorSaysSoInTheCaption) {
+    qtApp();
+    ConfiguredCore instruments({"[Manipulator]", "Type=MSB", "Simulation=true"});
     QWidget window;
     ScriptedPrompter prompter;
     InstrumentControl control(&window, prompter);
@@ -370,9 +372,9 @@ public:
     void reportError(const QString& message) override { errors << message; }
 };
 
-TEST_F(PanelTest, TheAnalyzerConnectionDecidesWhatSimulatesAndTheHeatingToggleReportsAFailedDriver) {
-    setDefault("Manipulator", "Type", "serial");
-    setDefault("XantrexControl", "Use", true);
+TEST(InstrumentControlTest, TheAnalyzerConnectionDecidesWhatSimulatesAndTheHeatingToggleReportsAFailedDriver) {
+    qtApp();
+    ConfiguredCore instruments({"[Manipulator]", "Type=serial", "[XantrexControl]", "Use=true"});
     // A port nobody listens on: bound, never listening.
     const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
@@ -384,8 +386,6 @@ TEST_F(PanelTest, TheAnalyzerConnectionDecidesWhatSimulatesAndTheHeatingToggleRe
     setDefault("XantrexControl", "host", "127.0.0.1");
     setDefault("XantrexControl", "port", static_cast<int>(ntohs(addr.sin_port)));
 
-    InstrumentsScope instruments;
-    AnalyzerScope analyzerScope;
     QWidget window;
     QuietHost host;
     AcquisitionControl control(&window, host);
