@@ -84,10 +84,11 @@ TEST(CliMeasure, MeasuresTheRegionSetByKeysAndSavesIt) {
 TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
     test::TempFolder home("measure");
     const std::string out = (home / "fail.exp").string();
-    // No monochromator answers in the command-line tool.
+    // No monochromator program listens where the settings say ([Monochromator] host and port by
+    // default): the measurement ends with the link's own reason.
     Result r = runMeasure(home, "'" + out + "' --set UseMonochromator=-1 --set Dwell=1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(errText(home), "error: Monochromator not responding\n");
+    EXPECT_THAT(errText(home), testing::StartsWith("error: Cannot connect to localhost:20005"));
     EXPECT_THAT(r.out, testing::EndsWith("Finished with error\n"));
     auto doc = loadFromFile(out);
     ASSERT_EQ(doc->Items.size(), 1u);
@@ -95,7 +96,7 @@ TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
     ASSERT_TRUE(region);
     EXPECT_TRUE(region->UseMono);
     const std::string log = readFileBytes(home / "Brindle" / "Ordexa" / "acqdebug.log");
-    EXPECT_THAT(log, testing::HasSubstr("] EAcquisitionError: \"Monochromator not responding\"\r\n"));
+    EXPECT_THAT(log, testing::HasSubstr("] ETcpLinkError: \"Cannot connect to localhost:20005"));
 }
 
 TEST(CliMeasure, BadArgumentsFailBeforeAnythingIsMeasuredOrWritten) {
