@@ -138,7 +138,6 @@ private:
         R_.resize(m, m);
         N_.resize(m, m);
         M_.resize(m, m);
-        llt_ = Eigen::LLT<Eigen::MatrixXd>(m);
         // Sized on first use: the QR path is the exception, and untouched megabytes still cost page
         // faults.
         damped_ = Eigen::HouseholderQR<Eigen::MatrixXd>(2 * m, m);
