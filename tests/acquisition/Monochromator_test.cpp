@@ -34,6 +34,12 @@ struct MonoProgram {
     std::map<std::string, std::function<std::vector<TPiece>()>> overrides;
     std::mutex mutex;
 
+    // The peer thread may still be answering an earlier, abandoned request.
+    void set(const std::string& name, std::function<std::vector<TPiece>()> reply) {
+        std::lock_guard lock(mutex);
+        overrides[name] = std::move(reply);
+    }
+
     std::vector<TPiece> answer(const std::string& request) {
         std::lock_guard lock(mutex);
         const std::string line = chomp(request);
@@ -132,10 +138,10 @@ TEST_F(MonoFixture, MovesSendTheCommandTextsByteForByte) {
 TEST_F(MonoFixture, MalformedOrFailedReadingsKeepTheValuesReadBefore) {
     mono.reload(false);
     EXPECT_DOUBLE_EQ(mono.pm.load(), 1000);
-    program.overrides["getEnergy"] = [] { return std::vector<TPiece>{{0ms, "energy: 5\r\n"}}; };
-    program.overrides["getPM"] = [] { return std::vector<TPiece>{{0ms, "pm: 7\r\n"}}; };
-    program.overrides["getPG"] = [] { return std::vector<TPiece>{{0ms, "ERROR busy\r\n"}}; };
-    program.overrides["getCff"] = [] { return std::vector<TPiece>{{0ms, "cff: x\r\n"}}; };
+    program.set("getEnergy", [] { return std::vector<TPiece>{{0ms, "energy: 5\r\n"}}; });
+    program.set("getPM", [] { return std::vector<TPiece>{{0ms, "pm: 7\r\n"}}; });
+    program.set("getPG", [] { return std::vector<TPiece>{{0ms, "ERROR busy\r\n"}}; });
+    program.set("getCff", [] { return std::vector<TPiece>{{0ms, "cff: x\r\n"}}; });
     mono.reload(false);
     EXPECT_DOUBLE_EQ(mono.energy.load(), 400);
     EXPECT_DOUBLE_EQ(mono.pm.load(), 1000);
@@ -147,7 +153,7 @@ TEST_F(MonoFixture, MalformedOrFailedReadingsKeepTheValuesReadBefore) {
 }
 
 TEST_F(MonoFixture, ErrorRepliesAreRetriedOnAFreshConnection) {
-    program.overrides["getPG"] = [] { return std::vector<TPiece>{{0ms, "ERROR not ready\r\n"}}; };
+    program.set("getPG", [] { return std::vector<TPiece>{{0ms, "ERROR not ready\r\n"}}; });
     int result = 0;
     EXPECT_EQ(mono.sendCommand("getPG", result), "ERROR not ready");
     EXPECT_EQ(result, -1);
@@ -158,19 +164,19 @@ TEST_F(MonoFixture, ErrorRepliesAreRetriedOnAFreshConnection) {
 }
 
 TEST_F(MonoFixture, SilenceAndOverlongLinesFailTheCommand) {
-    program.overrides["getPG"] = [] { return std::vector<TPiece>{}; };
+    program.set("getPG", [] { return std::vector<TPiece>{}; });
     int result = 0;
     const auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(mono.sendCommand("getPG", result), "");
     EXPECT_EQ(result, -1);
     EXPECT_GE(std::chrono::steady_clock::now() - start, 4 * 900ms); // four read deadlines
-    program.overrides["getPG"] = [] { return std::vector<TPiece>{{0ms, std::string(5000, 'x')}}; };
+    program.set("getPG", [] { return std::vector<TPiece>{{0ms, std::string(5000, 'x')}}; });
     EXPECT_THROW(mono.sendCommand("getPG", result), ETcpLinkError);
 }
 
 TEST_F(MonoFixture, AMoveThatNeverSettlesTimesOut) {
     setDefault("Monochromator", "MoveTimeout", 2.0);
-    program.overrides["GetState"] = [] { return std::vector<TPiece>{{0ms, "state: moving\r\n"}}; };
+    program.set("GetState", [] { return std::vector<TPiece>{{0ms, "state: moving\r\n"}}; });
     try {
         mono.SetEnergy(TMonoAxis::axisPG, 10);
         FAIL() << "a move that never settled was reported as done";
@@ -184,9 +190,12 @@ TEST_F(MonoFixture, AMoveThatNeverSettlesTimesOut) {
 TEST_F(MonoFixture, EnergyWithinTheToleranceForTwentyPollsCountsAsSettled) {
     // The program never says "state: ok" but reports an energy 0.04 eV off: inside the 0.05 eV
     // tolerance, so a 1 eV step of a photon-energy scan does move and settle.
-    program.overrides["GetState"] = [] { return std::vector<TPiece>{{0ms, "state: moving\r\n"}}; };
-    program.overrides["setEnergy"] = [] { return std::vector<TPiece>{{0ms, "ok\r\n"}}; };
-    program.energy = 101.04;
+    program.set("GetState", [] { return std::vector<TPiece>{{0ms, "state: moving\r\n"}}; });
+    program.set("setEnergy", [] { return std::vector<TPiece>{{0ms, "ok\r\n"}}; });
+    {
+        std::lock_guard lock(program.mutex);
+        program.energy = 101.04;
+    }
     mono.reload(true);
     mono.SetEnergy(TMonoAxis::axisE, 101);
     EXPECT_DOUBLE_EQ(mono.energy.load(), 101.04);
@@ -198,18 +207,18 @@ TEST_F(MonoFixture, EnergyWithinTheToleranceForTwentyPollsCountsAsSettled) {
 
 TEST_F(MonoFixture, AStopWhileSettlingIsAnErrorNotADoneMove) {
     std::atomic<int> polls{0};
-    program.overrides["GetState"] = [&] {
+    program.set("GetState", [&] {
         if (++polls == 3)
             mono.stop();
         return std::vector<TPiece>{{0ms, "state: moving\r\n"}};
-    };
+    });
     EXPECT_THROW(mono.SetEnergy(TMonoAxis::axisPM, 5), EMonochromatorException);
     EXPECT_EQ(mono.status(), "Unknown status");
     EXPECT_EQ(polls.load(), 3);
 }
 
 TEST_F(MonoFixture, ARefusedMoveCommandIsTunedFourTimesThenRaised) {
-    program.overrides["setPG"] = [] { return std::vector<TPiece>{{0ms, "error: locked\r\n"}}; };
+    program.set("setPG", [] { return std::vector<TPiece>{{0ms, "error: locked\r\n"}}; });
     try {
         mono.SetEnergy(TMonoAxis::axisPG, 3);
         FAIL();
