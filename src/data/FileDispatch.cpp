@@ -5,6 +5,7 @@
 #include "data/ExperimentFolder.h"
 #include "data/ItemBinary.h"
 #include "data/XPS.h"
+#include "support/Config.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -194,6 +195,9 @@ ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::strin
             throw EOrdexaError("Unknown file format \"" + std::string(format) + "\"");
     }
     const FileProbe probe = probeFile(fileName, format);
+    // Every region read takes its defaults from the settings: one look at the settings file serves
+    // the whole document.
+    const SettingsHold settings;
     const FileReaderEntry* chosen = named && named->whenNamed == WhenNamed::ReadsAtOnce ? named : nullptr;
     for (const auto& e : table.entries()) {
         if (chosen)

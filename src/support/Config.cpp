@@ -63,6 +63,7 @@ void SettingsStore::setFile(std::filesystem::path file) {
     std::lock_guard<std::mutex> guard(mutex_);
     file_ = file.empty() ? defaultSettingsFile() : std::move(file);
     cache_.reset();
+    lookup_.reset();
     stamp_.reset();
 }
 
@@ -75,20 +76,23 @@ void SettingsStore::refreshLocked() {
     if (cache_ && stamp_ && *stamp_ == now)
         return;
     cache_.reset();
+    lookup_.reset();
     stamp_.reset();
     ++fileReads_;
     cache_ = std::make_unique<IniFile>(path);
+    lookup_ = std::make_unique<IniLookup>(*cache_);
     stamp_ = std::make_unique<Stamp>(now);
 }
 
 std::optional<std::string> SettingsStore::find(std::string_view section, std::string_view key) {
     std::lock_guard<std::mutex> guard(mutex_);
     try {
-        refreshLocked();
+        if (holds_ == 0 || !cache_)
+            refreshLocked();
     } catch (const std::exception&) {
         return std::nullopt;
     }
-    return cache_->find(section, key);
+    return lookup_->find(section, key);
 }
 
 void SettingsStore::write(std::string_view section, std::string_view key, std::string_view value) {
@@ -105,6 +109,7 @@ void SettingsStore::write(std::string_view section, std::string_view key, std::s
             return;
         changed.updateFile();
         *cache_ = std::move(changed);
+        *lookup_ = IniLookup(*cache_);
         stamp_ = std::make_unique<Stamp>(Stamp::of(path));
     } catch (const ERangeError&) {
         throw;
@@ -112,6 +117,30 @@ void SettingsStore::write(std::string_view section, std::string_view key, std::s
         throw EFileError("The setting [" + std::string(section) + "] " + std::string(key) +
                          " could not be saved in the settings file \"" + path.string() + "\".\n" + e.what());
     }
+}
+
+void SettingsStore::hold() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    if (holds_++ == 0) {
+        try {
+            refreshLocked();
+        } catch (const std::exception&) {
+            // Unreadable: every read of the hold looks again and yields the defaults.
+        }
+    }
+}
+
+void SettingsStore::release() {
+    std::lock_guard<std::mutex> guard(mutex_);
+    --holds_;
+}
+
+SettingsHold::SettingsHold() : store_(settingsStore()) {
+    store_.hold();
+}
+
+SettingsHold::~SettingsHold() {
+    store_.release();
 }
 
 std::uint64_t SettingsStore::fileReads() const {

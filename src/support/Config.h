@@ -29,6 +29,7 @@
 namespace ordexa {
 
 class IniFile;
+class IniLookup;
 
 class SettingsStore {
 public:
@@ -53,6 +54,10 @@ public:
     // How many times the file has been read so far (the cache's misses).
     std::uint64_t fileReads() const;
 
+    // While held (see SettingsHold), reads come from memory without looking at the file.
+    void hold();
+    void release();
+
 private:
     struct Stamp;
     void refreshLocked();
@@ -60,8 +65,25 @@ private:
     mutable std::mutex mutex_;
     std::filesystem::path file_;
     std::unique_ptr<IniFile> cache_;
+    std::unique_ptr<IniLookup> lookup_; // of cache_
     std::unique_ptr<Stamp> stamp_;
     std::uint64_t fileReads_ = 0;
+    int holds_ = 0;
+};
+
+// Within a hold, the current store looks at the file once, when the hold begins, and serves every
+// read from memory. For operations that read the same settings thousands of times in a moment:
+// every region of a document being opened reads its defaults, and a look at the file costs more than
+// the read itself. Writes still go to the file at once. Holds nest.
+class SettingsHold {
+public:
+    SettingsHold();
+    ~SettingsHold();
+    SettingsHold(const SettingsHold&) = delete;
+    SettingsHold& operator=(const SettingsHold&) = delete;
+
+private:
+    SettingsStore& store_;
 };
 
 // The store the accessors below use: the core context's while one exists, else one for the file

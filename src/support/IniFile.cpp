@@ -207,4 +207,44 @@ void IniFile::updateFile() const {
     writeTextFileLines(path_, lines_);
 }
 
+namespace {
+
+std::string lookupKey(std::string_view section, std::string_view key) {
+    std::string joined = asciiLower(trimBlanks(section));
+    joined += '\n';
+    joined += asciiLower(trimBlanks(key));
+    return joined;
+}
+
+} // namespace
+
+IniLookup::IniLookup(const IniFile& ini) {
+    // The first section of a name and the first key of a name in it win, as in IniFile::find: a
+    // later section of a name already seen is skipped whole.
+    StringList seenSections;
+    bool skipping = true; // lines before the first section belong to none
+    std::string section;
+    for (const auto& line : ini.lines()) {
+        if (const auto name = sectionName(line)) {
+            section = asciiLower(*name);
+            skipping = false;
+            for (const auto& seen : seenSections)
+                skipping = skipping || seen == section;
+            seenSections.push_back(section);
+            continue;
+        }
+        if (skipping)
+            continue;
+        if (const auto kv = keyValue(line))
+            values_.try_emplace(section + '\n' + asciiLower(kv->key), std::string(kv->value));
+    }
+}
+
+std::optional<std::string> IniLookup::find(std::string_view section, std::string_view key) const {
+    const auto it = values_.find(lookupKey(section, key));
+    if (it == values_.end())
+        return std::nullopt;
+    return it->second;
+}
+
 } // namespace ordexa

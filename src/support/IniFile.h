@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -67,6 +68,19 @@ private:
 
     std::filesystem::path path_;
     StringList lines_;
+};
+
+// Every value IniFile::find would give for the store as it is, looked up in constant time: for a
+// store that is read far more often than it changes (the settings, read by every new region).
+class IniLookup {
+public:
+    IniLookup() = default;
+    explicit IniLookup(const IniFile& ini);
+    std::optional<std::string> find(std::string_view section, std::string_view key) const;
+
+private:
+    // Lower-case section and key, joined by a line break (which neither may hold), to the value.
+    std::unordered_map<std::string, std::string> values_;
 };
 
 } // namespace ordexa

@@ -4,12 +4,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
-#include <sys/stat.h>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <thread>
 
 #include "support/AppFolders.h"
@@ -183,6 +183,23 @@ TEST_F(ConfigTest, TheFileIsReadOnceAndAgainOnlyWhenItChanges) {
     fs::last_write_time(path_, time + std::chrono::seconds(2));
     EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 60.1);
     EXPECT_EQ(store.fileReads(), readsBefore + 3);
+}
+
+TEST_F(ConfigTest, WithinAHoldReadsComeFromMemoryAndWritesStillGoThrough) {
+    writeSettings("[Quant]\r\nAngle=45\r\n");
+    {
+        SettingsHold hold;
+        writeSettings("[Quant]\r\nAngle=50\r\n"); // another program's change during the hold
+        EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 45.0);
+        { SettingsHold nested; }
+        EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 45.0);
+        // A write looks at the file first, so the change is not lost under it.
+        setDefault("Quant", "CrossPath", "/x/");
+        EXPECT_EQ(readTextFileLines(path_), (StringList{"[Quant]", "Angle=50", "CrossPath=/x/"}));
+        EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 50.0);
+        writeSettings("[Quant]\r\nAngle=55\r\n");
+    }
+    EXPECT_EQ(getDefault("Quant", "Angle", 0.0), 55.0);
 }
 
 TEST_F(ConfigTest, WritingTheStoredValueAgainLeavesTheFileAlone) {

@@ -22,6 +22,25 @@ protected:
     const fs::path dir_ = temp_.path();
 };
 
+// The lookup table answers every question exactly as the store's own search does.
+TEST_F(IniFileTest, TheLookupTableGivesWhatFindGives) {
+    const IniFile ini(file("l.ini"),
+                      {"orphan=before any section", "; comment=not a key", "[Quant]", "  Angle = 54.7  ",
+                       "angle=60", "; Angle=1", "CrossPath=/x/", "[ quant ]",
+                       "Extra=in a second Quant section", "[Open", "Key=missing bracket", "[Empty]",
+                       "=no name", "NoEquals", "[quant]", "Angle=70"});
+    const IniLookup lookup(ini);
+    const std::pair<const char*, const char*> questions[] = {
+        {"Quant", "Angle"},   {"QUANT", "angle"}, {" Quant ", " ANGLE "}, {"Quant", "CrossPath"},
+        {"Quant", "Extra"},   {"Open", "Key"},    {"Empty", ""},          {"Empty", "NoEquals"},
+        {"Missing", "Angle"}, {"", "orphan"},     {"Quant", "comment"},   {"; comment", "not a key"},
+    };
+    for (const auto& [section, key] : questions)
+        EXPECT_EQ(lookup.find(section, key), ini.find(section, key)) << section << " / " << key;
+    EXPECT_EQ(lookup.find("quant", "angle"), "54.7");
+    EXPECT_EQ(lookup.find("Quant", "Extra"), std::nullopt);
+}
+
 TEST_F(IniFileTest, MatchesSectionsAndKeysIgnoringCaseFirstMatchWins) {
     IniFile ini(file("a.ini"), {"; settings", "[monochromator]", "  pm_MIN = -5  ", "PM_min=7",
                                 "[Monochromator]", "PM_min=9", "Energy_max=1000"});
