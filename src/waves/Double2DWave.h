@@ -5,8 +5,9 @@
 // Implementation files by topic: Double2DWave.cpp (size, values, statistics, interpolation, slices,
 // profiles), Double2DWaveFilters.cpp (smooth, local equalisation), Double2DWaveDraw.cpp (drawing
 // through a palette), Double2DWaveText.cpp (the numeric-table reader).
-#include "waves/Wave.h"
 #include "support/RgbImage.h"
+#include "waves/DimInfo.h"
+#include "waves/Wave.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -19,35 +20,6 @@ namespace ordexa {
 
 class IProgress;
 class TVokPalette;
-
-// One axis: the value of index i is start + i·step.
-struct TDimInfo {
-    double start = 0;
-    double step = 1;
-    std::string caption;
-    std::string units;
-    bool reverse = false;
-};
-
-struct TWaveStat {
-    double min = 0;
-    double max = 0;
-    int Count = 0;
-    int NaNCount = 0;
-};
-
-struct TDoublePoint {
-    double X = 0;
-    double Y = 0;
-};
-
-// In data space rectangles run bottom to top: Top is the larger y value.
-struct TDoubleRect {
-    double Left = 0;
-    double Top = 0;
-    double Right = 0;
-    double Bottom = 0;
-};
 
 // The flat view of a 2-D wave: values at pdata[x + y·xLen], read and written in place.
 struct TWave2DRecord {
@@ -157,14 +129,5 @@ private:
     int xLen_ = 0;
     int yLen_ = 0;
 };
-
-// Index ↔ value along one axis, for points (x by dimension 0, y by 1) and rectangles (Left/Right by
-// dimension 0, Top/Bottom by 1).
-double DimIndex2Value(const TDimInfo& dim, double index);
-double DimValue2Index(const TDimInfo& dim, double value);
-TDoublePoint DimIndex2Value(const TDimInfo dims[2], TDoublePoint p);
-TDoublePoint DimValue2Index(const TDimInfo dims[2], TDoublePoint p);
-TDoubleRect DimIndex2Value(const TDimInfo dims[2], const TDoubleRect& r);
-TDoubleRect DimValue2Index(const TDimInfo dims[2], const TDoubleRect& r);
 
 } // namespace ordexa
