@@ -6,6 +6,8 @@
 namespace ordexa {
 
 CollapsiblePanel::CollapsiblePanel(const QString& caption, QWidget* parent) : QWidget(parent) {
+    // A panel is as tall as its contents, collapsed or not; the space left over stays below the panels.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

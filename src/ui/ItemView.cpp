@@ -131,6 +131,17 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent) : QWidget(parent), it
     showNotes();
 }
 
+void ItemView::reload() {
+    if (title_->text() != QString::fromStdString(item_.Title))
+        title_->setText(QString::fromStdString(item_.Title));
+    const QString notes = joinNotes(item_.Notes);
+    if (source_->toPlainText() != notes) {
+        const QSignalBlocker block(source_);
+        source_->setPlainText(notes);
+    }
+    showNotes();
+}
+
 void ItemView::showNotes() {
     if (html_ && !sourceSwitch_->isChecked()) {
         rendered_->setHtml(joinNotes(item_.Notes));

@@ -26,6 +26,8 @@ public:
     // The view's notes editor (tests).
     QPlainTextEdit* notesSource() const { return source_; }
     QLineEdit* titleEdit() const { return title_; }
+    // Shows the item's title and notes again (they were changed elsewhere).
+    void reload();
 
 signals:
     // The title or the colour changed: the tree repaints the node.

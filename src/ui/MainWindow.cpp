@@ -2,6 +2,7 @@
 #include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
+#include "data/DocumentCommands.h"
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -9,6 +10,7 @@
 #include "ui/ProgressDisplay.h"
 #include "ui/QtGuiThread.h"
 #include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -52,6 +54,9 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     guiPrompter_ = std::make_unique<GuiPrompter>(this);
     prompter_ = guiPrompter_.get();
     model_ = new ExperimentTreeModel(this);
+    histories_ = std::make_unique<TDocumentCommands>();
+    histories_->setLockTest([this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); });
+    histories_->onChanged = [this](TCommandStack&) { updateUndoActions(); };
     previousHooks_ = std::make_unique<TreeHooks>(treeHooks());
     treeHooks().keyboard = guiPrompter_.get();
     treeHooks().prompter = prompter_;
@@ -237,6 +242,11 @@ void MainWindow::setShownViewEnabled(bool enabled) {
 }
 
 void MainWindow::redrawShownRegion(TXPSRegion& region) {
+    if (auto* regionView = qobject_cast<RegionView*>(dispFrame_)) {
+        if (&regionView->region() == &region)
+            regionView->repaintChart();
+        return;
+    }
     auto* view = qobject_cast<RegionChartView*>(dispFrame_);
     if (!view)
         return;

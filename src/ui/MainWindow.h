@@ -11,6 +11,7 @@
 #include "data/ExperimentItem.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/ExperimentTreeDelegate.h"
+#include "ui/RegionViewHost.h"
 #include "ui/logic/RecentFiles.h"
 
 #include <QMainWindow>
@@ -38,11 +39,13 @@ class IPrompter;
 class InstrumentControl;
 class ProgressDisplay;
 class ProgressScope;
+class TCommandStack;
+class TDocumentCommands;
 class TPluginForm;
 struct NewMenuEntry;
 struct TreeHooks;
 
-class MainWindow : public QMainWindow, public IAcquisitionHost {
+class MainWindow : public QMainWindow, public IAcquisitionHost, public IRegionViewHost {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -88,7 +91,6 @@ public:
     // Deletes the selected items (with the questions of the tree).
     void deleteSelected();
     void toggleMark();
-    const TExperimentItem* markedItem() const { return paintState_.markedItem; }
 
     // --- selection and views -----------------------------------------------------------------------
 
@@ -109,6 +111,35 @@ public:
     void refreshShownView() override;
     void repaintTree() override;
     void reportError(const QString& message) override;
+
+    // --- undo (MainWindowUndo.cpp) -----------------------------------------------------------------
+
+    // The open documents' histories.
+    TDocumentCommands& histories() const { return *histories_; }
+    // The top-level item (document) that holds `item`.
+    TExperimentItem* documentOf(const TExperimentItem& item) const;
+    // The document of the shown or focused item (the one changed last when nothing is selected).
+    TExperimentItem* currentDocument() const;
+    // Its history; null without one.
+    TCommandStack* currentHistory() const;
+    // Edit > Undo / Redo on the current history; refusals are shown.
+    void undo();
+    void redo();
+    bool debugMode() const override { return debugMode_; }
+    void setDebugMode(bool on);
+
+    // --- IRegionViewHost ---------------------------------------------------------------------------
+
+    IPrompter& viewPrompter() override { return prompter(); }
+    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    bool isLocked(const TExperimentItem& item) const override;
+    TExperimentItem* markedItem() const override;
+    std::string itemPath(const TExperimentItem& item) const override;
+    void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                       const std::string& text, int editTitleSuffix) override;
+    void itemChanged(TExperimentItem& item) override;
+    void showMultiView() override;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -145,6 +176,9 @@ private:
     void clearViews();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
+    void buildUndoActions(QMenu* edit);
+    void updateUndoActions();
+    void afterHistoryStep();
     void treeDoubleClicked();
 
     void buildTree(QWidget* parent);
@@ -191,6 +225,15 @@ private:
     QAction* closeDocAction_ = nullptr;
     bool placementSaved_ = false;
     bool closing_ = false;
+
+    std::unique_ptr<TDocumentCommands> histories_;
+    // The document last changed through its history: Undo and Redo serve it while nothing is
+    // selected (after an insertion was taken back, for one).
+    TExperimentItem* lastDocument_ = nullptr;
+    QAction* undoAction_ = nullptr;
+    QAction* redoAction_ = nullptr;
+    QAction* debugAction_ = nullptr;
+    bool debugMode_ = false;
 };
 
 } // namespace ordexa

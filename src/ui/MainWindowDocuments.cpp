@@ -1,6 +1,8 @@
 // The main window's documents: open, save, save all, recent files, drop, close, export, update.
 #include "ui/MainWindow.h"
 
+#include "data/DocumentCommands.h"
+
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
 #include "support/StringListFile.h"
@@ -189,16 +191,24 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
 bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int typeIndex, QString* error) {
     (void)typeIndex; // one form each for the kinds saved here
     const std::filesystem::path file = toPath(QFileInfo(path).absoluteFilePath());
+    // A whole document written: its history's present state is the saved one.
+    auto saved = [&] {
+        if (documentOf(item) == &item)
+            if (TCommandStack* history = histories_->find(item))
+                history->setClean();
+    };
     try {
         WaitCursor wait;
         if (item.kind() == ItemKind::Region) {
             static_cast<TXPSRegion&>(item).saveToTxtFile(file);
             progress_->finish();
+            saved();
             return true;
         }
         if (isFolderKind(item)) {
             static_cast<TExperimentFolder&>(item).saveToTxtFile(file);
             progress_->finish();
+            saved();
             item.fileName = file;
             addFileToHistory(QString::fromStdString(file.string()), 0);
             return true;

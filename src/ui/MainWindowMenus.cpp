@@ -134,6 +134,7 @@ void MainWindow::buildMenus() {
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
+    buildUndoActions(edit);
     edit->addAction(QStringLiteral("Copy path(s)"), this, &MainWindow::copyPaths);
 
     newMenu_ = buildNewMenu(this, false);
@@ -148,6 +149,9 @@ void MainWindow::buildMenus() {
     connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    debugAction_ = help->addAction(QStringLiteral("&Debug && Testing"));
+    debugAction_->setCheckable(true);
+    connect(debugAction_, &QAction::toggled, this, &MainWindow::setDebugMode);
     help->addAction(QStringLiteral("&About..."), this, &MainWindow::showAboutPanel);
 
     // The about panel lives at the top of the view area, hidden until asked for.

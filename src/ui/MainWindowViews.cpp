@@ -2,9 +2,11 @@
 // regions.
 #include "ui/MainWindow.h"
 
+#include "data/DocumentCommands.h"
 #include "data/XPSRegion.h"
 #include "ui/ItemView.h"
 #include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <QItemSelectionModel>
@@ -54,6 +56,13 @@ void MainWindow::selectItem(TExperimentItem* item) {
 }
 
 void MainWindow::clearViews() {
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_)) {
+        // What was typed goes into the history while the region is still there; a command that
+        // runs now (and takes the region out) has had the view commit before it started.
+        if (!histories_->running())
+            view->commitEdits();
+        view->setEnabled(false);
+    }
     if (dispFrame_) {
         viewLayout_->removeWidget(dispFrame_);
         dispFrame_->hide();
@@ -104,7 +113,11 @@ void MainWindow::updateViews() {
     }
     TExperimentItem* item = selected.size() == 1 ? selected.front() : focused;
     if (item->kind() == ItemKind::Region) {
-        showView(new RegionChartView({static_cast<TXPSRegion*>(item)}, viewArea_), item);
+        auto* view = new RegionView(*static_cast<TXPSRegion*>(item), *this, viewArea_);
+        connect(view, &RegionView::itemChanged, this,
+                [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+        showView(view, item);
+        updateUndoActions();
         return;
     }
     auto* view = new ItemView(*item, viewArea_);
@@ -128,6 +141,16 @@ void MainWindow::forgetItem(TExperimentItem* item) {
             clear = clear || affected(r);
     if (clear)
         clearViews();
+    // Commands that reach into what goes can no longer be taken back; a closed document takes its
+    // whole history along. A command's own removals (an insertion undone) keep theirs.
+    if (!histories_->running()) {
+        if (!model_->treeParent(item)) {
+            histories_->remove(*item);
+            if (lastDocument_ == item)
+                lastDocument_ = nullptr;
+        }
+        histories_->discardCommands([&](const TExperimentItem& touched) { return affected(&touched); });
+    }
     if (paintState_.markedItem && affected(paintState_.markedItem))
         paintState_.markedItem = nullptr;
     if (paintState_.fitItem && affected(paintState_.fitItem))
@@ -140,6 +163,10 @@ void MainWindow::forgetItem(TExperimentItem* item) {
 }
 
 void MainWindow::treeDoubleClicked() {
+    if (qobject_cast<RegionView*>(dispFrame_)) {
+        showMultiView();
+        return;
+    }
     auto* chart = qobject_cast<RegionChartView*>(dispFrame_);
     TExperimentItem* focused = focusedItem();
     if (chart && !dispItem_ && focused && focused->kind() == ItemKind::Region) {

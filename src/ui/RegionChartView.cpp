@@ -58,7 +58,7 @@ void RegionChartView::redraw(bool rescale) {
     chart_->yAxis->setLabel(QStringLiteral("Counts"));
     chart_->legend->setVisible(several);
     if (rescale) {
-        chart_->rescaleAxes();
+        rescaleToData(*chart_);
         bool hasPoints = false;
         for (const TXPSRegion* r : regions_)
             hasPoints = hasPoints || r->DispData.N() > 0;

@@ -2,6 +2,8 @@
 
 #include "waves/Wave.h"
 
+#include <cmath>
+
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QGuiApplication>
@@ -68,6 +70,42 @@ QCPGraph* displayWaveUpd(const TWave& wave, QCustomPlot& chart, QCPGraph* series
     return series;
 }
 
+void rescaleToData(QCustomPlot& chart) {
+    double kLo = INFINITY, kHi = -INFINITY, vLo = INFINITY, vHi = -INFINITY;
+    for (int g = 0; g < chart.graphCount(); ++g) {
+        const QCPGraph* graph = chart.graph(g);
+        const bool swapped = graph->keyAxis() == chart.yAxis;
+        for (auto it = graph->data()->constBegin(); it != graph->data()->constEnd(); ++it) {
+            const double k = swapped ? it->value : it->key;
+            const double v = swapped ? it->key : it->value;
+            if (std::isfinite(k)) {
+                kLo = std::min(kLo, k);
+                kHi = std::max(kHi, k);
+            }
+            if (std::isfinite(v)) {
+                vLo = std::min(vLo, v);
+                vHi = std::max(vHi, v);
+            }
+        }
+    }
+    auto widen = [](double& lo, double& hi) {
+        if (lo == hi) {
+            const double m = lo == 0 ? 1 : std::abs(lo) * 0.05;
+            lo -= m;
+            hi += m;
+        }
+    };
+    if (kLo <= kHi) {
+        widen(kLo, kHi);
+        chart.xAxis->setRange(kLo, kHi);
+    }
+    if (vLo <= vHi) {
+        widen(vLo, vHi);
+        const double margin = (vHi - vLo) * 0.03;
+        chart.yAxis->setRange(vLo - margin, vHi + margin);
+    }
+}
+
 std::unique_ptr<TWave> createFromChartSeries(const QCPGraph& series) {
     auto wave = std::make_unique<TWave>();
     for (auto it = series.data()->constBegin(); it != series.data()->constEnd(); ++it)
@@ -81,6 +119,9 @@ bool previewWave(const TWave& wave, bool reverseBottomAxis, bool buttonsOkCancel
     dialog.setWindowTitle("Preview");
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         dialog.resize(screen->availableSize() / 2);
+    // Centred on the main window.
+    if (QWidget* window = parent ? parent->window() : nullptr)
+        dialog.move(window->geometry().center() - QPoint(dialog.width() / 2, dialog.height() / 2));
     auto* layout = new QVBoxLayout(&dialog);
     auto* chart = new QCustomPlot(&dialog);
     chart->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
@@ -88,12 +129,11 @@ bool previewWave(const TWave& wave, bool reverseBottomAxis, bool buttonsOkCancel
     for (const TWave* other : behind)
         if (other)
             displayWave(*other, *chart, nullptr, 0x808080, false);
-    displayWave(wave, *chart, nullptr, 0xC00000, false); // dark blue, red in the lowest byte
-    chart->rescaleAxes();
+    displayWave(wave, *chart, nullptr, 0x000000, false);
+    rescaleToData(*chart);
     layout->addWidget(chart, 1);
-    auto* buttons = new QDialogButtonBox(buttonsOkCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel
-                                                         : QDialogButtonBox::Ok,
-                                         &dialog);
+    auto* buttons = new QDialogButtonBox(
+        buttonsOkCancel ? QDialogButtonBox::Ok | QDialogButtonBox::Cancel : QDialogButtonBox::Ok, &dialog);
     QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
     layout->addWidget(buttons);

@@ -30,11 +30,17 @@ QCPGraph* displayWave(const TWave& wave, QCustomPlot& chart, QCPGraph* series, s
 QCPGraph* displayWaveUpd(const TWave& wave, QCustomPlot& chart, QCPGraph* series, std::uint32_t color,
                          bool updX, bool updY, bool points);
 
+// Fits both axes of `chart` to the points of all its lines, whatever their point order (a line keeps
+// the order of its wave, so falling energies are not sorted and the chart's own rescale misreads
+// them). A line of one point, or flat data, gets a small margin.
+void rescaleToData(QCustomPlot& chart);
+
 // The X and Y values of a chart line as a new wave (range unset).
 std::unique_ptr<TWave> createFromChartSeries(const QCPGraph& series);
 
-// A modal "Preview" window half the screen's size showing the wave, with further waves drawn in
-// grey behind it, "OK" and (with buttonsOkCancel) "Cancel". True when closed with OK.
+// A modal "Preview" window half the screen's size, centred on the parent's window, showing the wave
+// in black with further waves in grey behind it, "OK" and (with buttonsOkCancel) "Cancel". True when
+// closed with OK.
 bool previewWave(const TWave& wave, bool reverseBottomAxis, bool buttonsOkCancel,
                  const std::vector<const TWave*>& behind = {}, QWidget* parent = nullptr);
 

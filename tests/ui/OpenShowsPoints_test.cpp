@@ -2,7 +2,7 @@
 // region whose points are the chart's.
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
-#include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
 #include "ui/logic/OpenFileTypes.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +23,13 @@ using namespace ordexa::test;
 
 namespace {
 
-// The chart view of the selected region once the window has shown it; nullptr after 5 s.
-RegionChartView* shownChart(MainWindow& window) {
+// The region view of the selected region once the window has shown it; nullptr after 5 s.
+RegionView* shownView(MainWindow& window) {
     QElapsedTimer clock;
     clock.start();
     while (clock.elapsed() < 5000) {
         QCoreApplication::processEvents();
-        if (auto* view = qobject_cast<RegionChartView*>(window.currentView()))
+        if (auto* view = qobject_cast<RegionView*>(window.currentView()))
             return view;
     }
     return nullptr;
@@ -64,15 +64,13 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
         window.show();
         window.openFiles({QString::fromUtf8(c.file)}, c.filterIndex, false);
         EXPECT_TRUE(prompter.messages.empty()) << c.file << ": " << prompter.messages.front();
-        RegionChartView* view = shownChart(window);
+        RegionView* view = shownView(window);
         ASSERT_NE(view, nullptr) << c.file;
-        ASSERT_EQ(view->regions().size(), 1u);
-        const TWave& data = view->regions().front()->DispData;
+        const TWave& data = view->region().DispData;
         if (c.points)
             EXPECT_EQ(std::size_t(data.N()), c.points) << c.file;
         ASSERT_GT(data.N(), 0) << c.file;
-        ASSERT_GE(view->chart()->graphCount(), 1);
-        const auto* shown = view->chart()->graph(0)->data().data();
+        const auto* shown = view->spectrumSeries()->data().data();
         ASSERT_EQ(shown->size(), data.N()) << c.file;
         int i = 0;
         for (auto it = shown->constBegin(); it != shown->constEnd(); ++it, ++i) {

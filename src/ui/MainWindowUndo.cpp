@@ -1,0 +1,205 @@
+// The main window's undo: one history per open document, Edit > Undo / Redo on the document of the
+// focused item, and what the region view asks of the window (commands, the tree, the marked item).
+#include "ui/MainWindow.h"
+
+#include "data/CommandGroup.h"
+#include "data/DocumentCommands.h"
+#include "data/InsertItemCommand.h"
+#include "data/XPSRegion.h"
+#include "support/Progress.h"
+#include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QTreeView>
+
+namespace ordexa {
+
+TExperimentItem* MainWindow::documentOf(const TExperimentItem& item) const {
+    const TExperimentItem* top = &item;
+    while (const TExperimentItem* p = model_->treeParent(top))
+        top = p;
+    for (const auto& root : model_->roots())
+        if (root.get() == top)
+            return root.get();
+    return nullptr;
+}
+
+TExperimentItem* MainWindow::currentDocument() const {
+    TExperimentItem* item = dispItem_ ? dispItem_ : focusedItem();
+    return item ? documentOf(*item) : lastDocument_;
+}
+
+TCommandStack* MainWindow::currentHistory() const {
+    TExperimentItem* document = currentDocument();
+    return document ? &histories_->stackFor(*document) : nullptr;
+}
+
+void MainWindow::buildUndoActions(QMenu* edit) {
+    undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, &MainWindow::undo);
+    undoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
+    redoAction_ = edit->addAction(QStringLiteral("&Redo"), this, &MainWindow::redo);
+    redoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
+    edit->addSeparator();
+    // The texts follow the focused document whenever the menu opens.
+    connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateUndoActions);
+    updateUndoActions();
+}
+
+void MainWindow::updateUndoActions() {
+    if (!undoAction_)
+        return;
+    TCommandStack* history = currentHistory();
+    const bool canUndo = history && history->canUndo();
+    const bool canRedo = history && history->canRedo();
+    undoAction_->setEnabled(canUndo);
+    redoAction_->setEnabled(canRedo);
+    undoAction_->setText(canUndo ? QStringLiteral("&Undo ") + QString::fromStdString(history->undoText())
+                                 : QStringLiteral("&Undo"));
+    redoAction_->setText(canRedo ? QStringLiteral("&Redo ") + QString::fromStdString(history->redoText())
+                                 : QStringLiteral("&Redo"));
+}
+
+void MainWindow::undo() {
+    // What was typed in the view so far is a step of its own, and the first one taken back.
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
+        view->commitEdits();
+    TCommandStack* history = currentHistory();
+    if (!history || !history->canUndo())
+        return;
+    lastDocument_ = currentDocument();
+    try {
+        history->undo();
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+    }
+    afterHistoryStep();
+}
+
+void MainWindow::redo() {
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
+        view->commitEdits();
+    TCommandStack* history = currentHistory();
+    if (!history || !history->canRedo())
+        return;
+    lastDocument_ = currentDocument();
+    try {
+        history->redo();
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+    }
+    afterHistoryStep();
+}
+
+void MainWindow::afterHistoryStep() {
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
+        view->reload();
+    else if (auto* chart = qobject_cast<RegionChartView*>(dispFrame_))
+        chart->redraw(true);
+    model_->repaintAll();
+    updateUndoActions();
+}
+
+void MainWindow::setDebugMode(bool on) {
+    debugMode_ = on;
+    if (debugAction_ && debugAction_->isChecked() != on)
+        debugAction_->setChecked(on);
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
+        view->setDebugMode(on);
+}
+
+// --- IRegionViewHost
+// ----------------------------------------------------------------------------------------
+
+bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
+    if (!command)
+        return false;
+    TExperimentItem* document = documentOf(item);
+    if (!document)
+        return false;
+    lastDocument_ = document;
+    try {
+        histories_->stackFor(*document).execute(std::move(command));
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+        updateUndoActions();
+        return false;
+    }
+    updateUndoActions();
+    return true;
+}
+
+void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
+    if (!command)
+        return;
+    if (TExperimentItem* document = documentOf(item)) {
+        lastDocument_ = document;
+        histories_->stackFor(*document).push(std::move(command));
+    }
+    updateUndoActions();
+}
+
+bool MainWindow::isLocked(const TExperimentItem& item) const {
+    return acq_ && acq_->isInMeasuredTask(item);
+}
+
+TExperimentItem* MainWindow::markedItem() const {
+    auto* marked = const_cast<TExperimentItem*>(paintState_.markedItem);
+    return marked && model_->contains(marked) ? marked : nullptr;
+}
+
+std::string MainWindow::itemPath(const TExperimentItem& item) const {
+    return item.path(nullptr, &model_->roots());
+}
+
+void MainWindow::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                               const std::string& text, int editTitleSuffix) {
+    if (regions.empty())
+        return;
+    TExperimentItem* parent = model_->treeParent(&from);
+    auto group = std::make_unique<TCommandGroup>(text);
+    std::vector<TExperimentItem*> placed;
+    for (auto& region : regions) {
+        placed.push_back(region.get());
+        if (parent)
+            group->add(std::make_unique<TInsertItemCommand>(std::move(region), *parent, SIZE_MAX, text));
+        else
+            group->add(
+                std::make_unique<TInsertItemCommand>(std::move(region), model_->roots(), SIZE_MAX, text));
+    }
+    if (!runCommand(from, std::move(group)))
+        return;
+    selectItem(placed.front());
+    updateViews();
+    tree_->setFocus();
+    if (editTitleSuffix <= 0)
+        return;
+    const QModelIndex index = model_->indexFromItem(placed.front());
+    tree_->edit(index);
+    // The suffix is selected, ready to be typed over.
+    for (QLineEdit* editor : tree_->findChildren<QLineEdit*>()) {
+        if (!editor->isVisible() && editor != QApplication::focusWidget())
+            continue;
+        const int length = int(editor->text().size());
+        editor->setSelection(std::max(0, length - editTitleSuffix), std::min(length, editTitleSuffix));
+    }
+}
+
+void MainWindow::itemChanged(TExperimentItem& item) {
+    model_->itemChanged(&item);
+}
+
+void MainWindow::showMultiView() {
+    std::vector<TXPSRegion*> regions;
+    for (TExperimentItem* item : selectedItems())
+        if (item->kind() == ItemKind::Region)
+            regions.push_back(static_cast<TXPSRegion*>(item));
+    if (regions.empty())
+        return;
+    showView(new RegionChartView(std::move(regions), viewArea_), nullptr);
+}
+
+} // namespace ordexa

@@ -1,0 +1,250 @@
+#pragma once
+// The region view: the editor the main window shows for one selected spectrum region. On the left
+// the item header (title, file, notes) and the collapsible panels with the region's settings and
+// commands; on the right the chart (spectrum, fit curves, analyzer window marks, working range,
+// snapshot pattern), the status strip and the optional point table.
+//
+// Every change goes through the region's document history: typed settings are recorded when the
+// field is left (or another change begins), the data operations run as commands after their
+// preview, so that Undo gives back the region exactly. While the region is measured the window
+// disables the view and feeds it new counts through drawPeak / repaintChart.
+//
+// Implementation files by topic: RegionView.cpp (layout, filling the fields), RegionViewFields.cpp
+// (typed settings, steps, axis, excitation, lens mode), RegionViewChart.cpp (chart, range, status
+// strip, table), RegionViewOperations.cpp (data operations, new regions, export, cross sections).
+#include "data/RegionCommands.h"
+#include "ui/logic/RegionChartLogic.h"
+#include "ui/logic/RegionFields.h"
+#include "waves/Wave.h"
+
+#include <QWidget>
+
+#include <map>
+#include <memory>
+#include <optional>
+
+class QAbstractButton;
+class QButtonGroup;
+class QCheckBox;
+class QComboBox;
+class QCPGraph;
+class QCustomPlot;
+class QGridLayout;
+class QLabel;
+class QMenu;
+class QMouseEvent;
+class QPushButton;
+class QRadioButton;
+class QSplitter;
+class QTableView;
+class QTabWidget;
+class QToolButton;
+class QWheelEvent;
+
+namespace ordexa {
+
+class CollapsiblePanel;
+class IRegionViewHost;
+class ItemView;
+class PointTableModel;
+class RegionChartDecor;
+class RegionFieldEdit;
+class TVokButton;
+class TXPSRegion;
+struct TRegionOpResult;
+
+class RegionView : public QWidget {
+    Q_OBJECT
+public:
+    RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* parent = nullptr);
+    ~RegionView() override;
+
+    TXPSRegion& region() const { return *region_; }
+
+    // --- what the window calls ---------------------------------------------------------------------
+
+    // Shows a region (the view's own at creation; again after a measurement ended).
+    void assignRegion(TXPSRegion& region);
+    // Fills every field from the region; `dontLoad` keeps its text (the field being typed in).
+    void loadValues(std::optional<RegionField> dontLoad = std::nullopt);
+    void repaintChart();
+    // Draws `wave` as the spectrum curve (new counts during a measurement).
+    void drawPeak(const TWave& wave);
+    void viewRange();
+    void showArea();
+    void loadGrid();
+    // Everything shown again after a change made elsewhere (undo, redo, another view).
+    void reload();
+    // Records the settings typed so far as one step of undo.
+    void commitEdits();
+    // Shows or hides the development panel.
+    void setDebugMode(bool on);
+
+    // --- commands (the buttons and menus call these) -----------------------------------------------
+
+    void subtractBackground();
+    void formulaCorrection();
+    void calibrationCorrection();
+    void gaussSmooth();
+    void addMarkedRegion();
+    void multiply();
+    void offset();
+    void xShift();
+    void xEquidistant();
+    void duplicateFull();
+    void duplicateRange();
+    void split();
+    void exportData();
+    void exportGainCalibration();
+    void loadCrossSection();
+    void showCrossTables();
+    void setFullRange();
+    void setRangeByZoom();
+    void typeRangeBorder(int border);
+
+    // --- parts, for the window and for tests ---------------------------------------------------------
+
+    RegionFieldEdit* fieldEdit(RegionField field) const;
+    QComboBox* excitationList() const { return excitation_; }
+    QComboBox* lensModeList() const { return lensMode_; }
+    QRadioButton* bindingButton() const { return binding_; }
+    QRadioButton* kineticButton() const { return kinetic_; }
+    QCheckBox* convertOnSwitch() const { return convert_; }
+    QTabWidget* modePages() const { return pages_; }
+    QCustomPlot* chart() const { return chart_; }
+    QCPGraph* spectrumSeries() const { return spectrum_; }
+    QCPGraph* boundsSeries() const { return bounds_; }
+    QTableView* table() const { return table_; }
+    ItemView* header() const { return header_; }
+    CollapsiblePanel* panel(int index) const;
+    QToolButton* viewTableButton() const { return viewTable_; }
+    QToolButton* viewPointsButton() const { return viewPoints_; }
+    QLabel* areaLabel() const { return areaLabel_; }
+    QLabel* rangeLabel() const { return rangeLabel_; }
+    QLabel* positionLabel() const { return positionLabel_; }
+    // A button of the panels by its caption ("FITTING", "Export ...", ...); null when there is none.
+    QAbstractButton* button(const QString& caption) const;
+    TVokButton* duplicateButton() const { return duplicateButton_; }
+    TVokButton* operationsButton() const { return operationsButton_; }
+    // The " Set range" menu as it opens (rebuilt each time).
+    QMenu* setRangeMenu() const { return setRangeMenu_; }
+    // The chart's context menu entries (copy, save as PNG, SVG, PDF).
+    void saveChart(const QString& fileName);
+    void copyChart();
+
+signals:
+    void itemChanged(TExperimentItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    friend class RegionChartDecor;
+
+    // RegionView.cpp
+    void buildPanels(QWidget* parent);
+    void buildXDataPanel(CollapsiblePanel* panel);
+    void buildAnalyzerPanel(CollapsiblePanel* panel);
+    void buildQuantPanel(CollapsiblePanel* panel);
+    void buildProcessingPanel(CollapsiblePanel* panel);
+    void buildDevelopmentPanel(CollapsiblePanel* panel);
+    void buildRightSide(QWidget* parent);
+    RegionFieldEdit* addField(RegionField field, const QString& caption, QWidget* parent, QGridLayout* grid,
+                              int row, int column);
+    QPushButton* addButton(const QString& caption, const QString& hint, QWidget* parent);
+    void updateButtons();
+    void titleChanged();
+
+    // RegionViewFields.cpp
+    void fieldEdited(RegionFieldEdit* edit);
+    void fieldStep(RegionFieldEdit* edit, bool up, bool shift, bool ctrl);
+    void applyOutcome(RegionFieldEdit* edit, const FieldOutcome& outcome);
+    void beginEdit(const QString& label);
+    void axisChosen(bool binding);
+    void excitationEdited(const QString& text);
+    void lensModeChosen(const QString& text);
+    void modePageChanged(int page);
+    void convUsesWFToggled(bool on);
+    void fillLensModes();
+    void fillExcitation();
+    bool refuseWhileMeasured();
+
+    // RegionViewChart.cpp
+    void buildChart(QWidget* parent);
+    void chartMousePress(QMouseEvent* event);
+    void chartMouseMove(QMouseEvent* event);
+    void chartMouseRelease(QMouseEvent* event);
+    void showChartMenu(const QPoint& pos);
+    void rebuildSetRangeMenu();
+    void setRange(double x1, double x2, const QString& text);
+    void tableToggled(bool on);
+    void pointsToggled(bool on);
+    void editPoint(int row, int column, const QString& text);
+    void rangeDragFinished();
+
+    // RegionViewOperations.cpp
+    // Asks for a value in an input box, again as long as the text is not taken; nothing when
+    // cancelled. With a key, the text is remembered under [XPSRegion] key.
+    std::optional<double> askValue(const QString& caption, const QString& prompt, const char* key,
+                                   const QString& fallback, bool coefficient);
+    // Shows the result with the references and applies it when confirmed.
+    bool previewAndApply(TRegionOpResult result);
+    bool applyResult(TRegionOpResult result);
+    void afterDataChange();
+    std::string regionPath() const;
+
+    TXPSRegion* region_;
+    IRegionViewHost& host_;
+    bool dontRepaint_ = false;
+    bool dontUpdate_ = false;
+    TWave pW_;
+    RangeDragger rangeDrag_;
+    std::optional<TRegionState> rangeBefore_;
+    RegionFieldEdit* bndEdit_ = nullptr;
+    // The field whose text is being applied (its text is the user's, never refilled under them).
+    std::optional<RegionField> typing_;
+
+    // The typed-settings session: the state before its first change, and what it is called.
+    std::optional<TRegionState> editBefore_;
+    QString editLabel_;
+
+    ItemView* header_ = nullptr;
+    QSplitter* leftSplitter_ = nullptr;
+    std::vector<CollapsiblePanel*> panels_;
+    std::map<RegionField, RegionFieldEdit*> fields_;
+    QLabel* dataStart_ = nullptr;
+    QLabel* dataEnd_ = nullptr;
+    QLabel* dataStep_ = nullptr;
+    QRadioButton* binding_ = nullptr;
+    QRadioButton* kinetic_ = nullptr;
+    QComboBox* excitation_ = nullptr;
+    QCheckBox* convert_ = nullptr;
+    QTabWidget* pages_ = nullptr;
+    QComboBox* lensMode_ = nullptr;
+    QCheckBox* convUsesWF_ = nullptr;
+    QPushButton* gainButton_ = nullptr;
+    QPushButton* mcdButton_ = nullptr;
+    QPushButton* fittingButton_ = nullptr;
+    QPushButton* shirleyButton_ = nullptr;
+    TVokButton* duplicateButton_ = nullptr;
+    TVokButton* operationsButton_ = nullptr;
+    std::vector<QAbstractButton*> buttons_;
+
+    QCustomPlot* chart_ = nullptr;
+    QCPGraph* spectrum_ = nullptr;
+    QCPGraph* bounds_ = nullptr;
+    QCPGraph* points_ = nullptr;
+    RegionChartDecor* decor_ = nullptr;
+    RegionChartDecor* overlay_ = nullptr;
+    QLabel* positionLabel_ = nullptr;
+    QLabel* areaLabel_ = nullptr;
+    QLabel* rangeLabel_ = nullptr;
+    QToolButton* setRangeButton_ = nullptr;
+    QMenu* setRangeMenu_ = nullptr;
+    QToolButton* viewTable_ = nullptr;
+    QToolButton* viewPoints_ = nullptr;
+    QTableView* table_ = nullptr;
+    PointTableModel* tableModel_ = nullptr;
+};
+
+} // namespace ordexa

@@ -1,0 +1,45 @@
+#pragma once
+// What the region view needs from the window that shows it: the undo history of the region's
+// document, the tree (paths, the marked item, where new regions go), the lock of what is being
+// measured, and the questions and messages of the window.
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ordexa {
+
+class IPrompter;
+class TCommand;
+class TExperimentItem;
+class TXPSRegion;
+
+class IRegionViewHost {
+public:
+    virtual ~IRegionViewHost() = default;
+
+    virtual IPrompter& viewPrompter() = 0;
+    // Runs the command in the history of the document that holds `item`; a refusal or an error is
+    // shown to the user. True when the change was made.
+    virtual bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
+    // Records a change already made (typed settings) in that history.
+    virtual void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
+    // True while the acquisition worker owns the item (it is measured, or lies in what is measured).
+    virtual bool isLocked(const TExperimentItem& item) const = 0;
+
+    // The marked item when it is still in the tree; null otherwise.
+    virtual TExperimentItem* markedItem() const = 0;
+    virtual std::string itemPath(const TExperimentItem& item) const = 0;
+    // Appends the regions after the last child of the parent `from` has in the tree, as one step of
+    // undo named `text`; then selects the first new one and, with `editTitleSuffix` > 0, opens the
+    // tree's title editor with that many trailing characters selected.
+    virtual void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                               const std::string& text, int editTitleSuffix) = 0;
+    // The item's title or colour changed: the tree shows it again.
+    virtual void itemChanged(TExperimentItem& item) = 0;
+    // Shows the selected regions in one chart in place of this view.
+    virtual void showMultiView() = 0;
+    // The program-wide debug flag (Help > Debug & Testing).
+    virtual bool debugMode() const = 0;
+};
+
+} // namespace ordexa
