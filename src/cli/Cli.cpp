@@ -28,6 +28,8 @@ const Command kCommands[] = {
      &runMeasureCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
      &runFitCommand},
+    {"process", "process FILE PATH OP [VALUE...] [--out OUT]  a data operation on a region (smooth, multiply, ...)",
+     &runProcessCommand},
     {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
      &runPluginsCommand},
 };

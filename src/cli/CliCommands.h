@@ -23,6 +23,11 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out);
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
 
+// process FILE PATH OPERATION [VALUE...] [--out OUT]: one data operation of the region view (smooth,
+// multiply, offset, xshift, equidistant, subtract-background, correct-formula, correct-calibration)
+// on the region at PATH; prints the note line it adds; --out saves the document.
+int runProcessCommand(const std::vector<std::string>& args, std::ostream& out);
+
 // plugins: every plug-in in the plug-in folders with its functions and parameters, one per line
 // (PluginDescription.h); a library that does not load is an "error" line with the reason.
 int runPluginsCommand(const std::vector<std::string>& args, std::ostream& out);
