@@ -9,7 +9,7 @@
 #include "support/NumberText.h"
 #include "support/TextLines.h"
 #include "ui/MainWindow.h"
-#include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
 
 #include <gtest/gtest.h>
 
@@ -101,8 +101,8 @@ TXPSRegion* openedRegion(MainWindow& window) {
     clock.start();
     while (clock.elapsed() < 5000) {
         QCoreApplication::processEvents();
-        if (auto* view = qobject_cast<RegionChartView*>(window.currentView()))
-            return view->regions().front();
+        if (auto* view = qobject_cast<RegionView*>(window.currentView()))
+            return &view->region();
     }
     return nullptr;
 }
