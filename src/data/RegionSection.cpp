@@ -1,6 +1,9 @@
 // The [Region] text section with its [Fit], [Data] and [AcqData] sub-sections, and the region file.
 #include <algorithm>
 #include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
 
 #include "data/CrossSections.h"
 #include "data/DocumentFile.h"
@@ -15,32 +18,101 @@
 
 namespace ordexa {
 
+namespace {
+
+// The keys of the [Region] section in the order they are written. Loading takes them in any order
+// and passes over keys it does not know; one table for both, so no key is saved and not read back.
+using RegionField = std::variant<std::monostate, std::string TXPSRegion::*, StringList TXPSRegion::*,
+                                 double TXPSRegion::*, int TXPSRegion::*, bool TXPSRegion::*>;
+
+struct RegionKey {
+    std::string_view name;
+    RegionField field; // monostate: the number of child items, which the reader needs first
+    // For a text field stored in more than one form: the form kept in memory.
+    std::string (*fromText)(std::string_view) = nullptr;
+};
+
+const std::vector<RegionKey>& regionKeys() {
+    using R = TXPSRegion;
+    static const std::vector<RegionKey> keys = {
+        {"Title", &R::Title},
+        {"Notes", &R::Notes},
+        {"timeStart", &R::TimeStart},
+        {"timeEnd", &R::TimeEnd},
+        {"Color", &R::color},
+        {"ItemCount", std::monostate{}},
+        {"Start", &R::EStart},
+        {"End", &R::EEnd},
+        {"Dwell", &R::Dwell},
+        {"DwellSmart", &R::DwellSmart},
+        {"PassEn", &R::EPass},
+        {"ExcitEn", &R::EExcit},
+        {"Step", &R::EStep},
+        {"Sweeps", &R::Sweeps},
+        {"NumOfPointSets", &R::NSets},
+        {"AxisBindingEn", &R::AxisBind},
+        {"Smart", &R::Smart},
+        {"WF", &R::WF},
+        {"AxisConvUsesWF", &R::AxisConvUsesWF},
+        {"Udet", &R::UDet},
+        {"LensMode", &R::Mode, lensModeFromText}, // a number in older files
+        {"UseMonochromator", &R::UseMono},
+        {"Level", &R::Level},
+        {"Cross", &R::Cross},
+        {"Asym", &R::Asym},
+        {"ChargeShift", &R::Shift},
+        {"AreaMult", &R::AreaMult},
+    };
+    return keys;
+}
+
+// Keys compare exactly, as they always have.
+const RegionKey* findRegionKey(std::string_view name) {
+    for (const RegionKey& key : regionKeys())
+        if (key.name == name)
+            return &key;
+    return nullptr;
+}
+
+template <class... F>
+struct Overloaded : F... {
+    using F::operator()...;
+};
+
+void writeKey(SectionWriter& w, const TXPSRegion& r, const RegionKey& key) {
+    std::visit(Overloaded{
+                   [&](std::monostate) { w.integer(key.name, (long long)r.Items.size()); },
+                   [&](std::string TXPSRegion::*f) { w.text(key.name, r.*f); },
+                   [&](StringList TXPSRegion::*f) { w.notes(key.name, r.*f); },
+                   [&](double TXPSRegion::*f) { w.real(key.name, r.*f); },
+                   [&](int TXPSRegion::*f) { w.integer(key.name, r.*f); },
+                   [&](bool TXPSRegion::*f) { w.boolean(key.name, r.*f); },
+               },
+               key.field);
+}
+
+// A value that does not convert throws with the reader still on its line.
+void readKey(TXPSRegion& r, const RegionKey& key, std::string_view value, int& itemCount) {
+    std::visit(Overloaded{
+                   [&](std::monostate) { itemCount = parseIntValue(value); },
+                   [&](std::string TXPSRegion::*f) {
+                       r.*f = key.fromText ? key.fromText(value) : std::string(value);
+                   },
+                   [&](StringList TXPSRegion::*f) { r.*f = stringToLines(value); },
+                   [&](double TXPSRegion::*f) { r.*f = parseRealValue(value); },
+                   [&](int TXPSRegion::*f) { r.*f = parseIntValue(value); },
+                   [&](bool TXPSRegion::*f) { r.*f = parseBoolValue(value); },
+               },
+               key.field);
+}
+
+} // namespace
+
 void TXPSRegion::saveToStringList(StringList& s, bool saveData) const {
     SectionWriter w(s);
     w.header("Region");
-    w.commonKeys(*this, false);
-    w.integer("ItemCount", (long long)Items.size());
-    w.real("Start", EStart);
-    w.real("End", EEnd);
-    w.real("Dwell", Dwell);
-    w.real("DwellSmart", DwellSmart);
-    w.real("PassEn", EPass);
-    w.real("ExcitEn", EExcit);
-    w.real("Step", EStep);
-    w.integer("Sweeps", Sweeps);
-    w.integer("NumOfPointSets", NSets);
-    w.boolean("AxisBindingEn", AxisBind);
-    w.boolean("Smart", Smart);
-    w.real("WF", WF);
-    w.boolean("AxisConvUsesWF", AxisConvUsesWF);
-    w.real("Udet", UDet);
-    w.text("LensMode", Mode);
-    w.boolean("UseMonochromator", UseMono);
-    w.text("Level", Level);
-    w.real("Cross", Cross);
-    w.real("Asym", Asym);
-    w.real("ChargeShift", Shift);
-    w.real("AreaMult", AreaMult);
+    for (const RegionKey& key : regionKeys())
+        writeKey(w, *this, key);
     if (fitcurve.peakCount() > 0) {
         w.raw("[Fit]");
         fitcurve.saveToStringList(s);
@@ -105,6 +177,7 @@ void TXPSRegion::loadFromStringList(const StringList& s, int& fromLine) {
         expectHeader(s, line, "[region]", "not Region section");
         ++line;
         int itemCount = 0;
+        bool dwellRead = false;
         bool dwellSmartRead = false;
         for (; line < int(s.size()); ++line) {
             const std::string& raw = s[std::size_t(line)];
@@ -118,64 +191,15 @@ void TXPSRegion::loadFromStringList(const StringList& s, int& fromLine) {
             const std::string_view key = text.substr(0, eq);
             const std::string_view value =
                 eq == std::string_view::npos ? std::string_view() : text.substr(eq + 1);
-            if (key == "Title")
-                Title = std::string(value);
-            else if (key == "Notes")
-                Notes = stringToLines(value);
-            else if (key == "timeStart")
-                TimeStart = parseRealValue(value);
-            else if (key == "timeEnd")
-                TimeEnd = parseRealValue(value);
-            else if (key == "Color")
-                color = parseIntValue(value);
-            else if (key == "ItemCount")
-                itemCount = parseIntValue(value);
-            else if (key == "Start")
-                EStart = parseRealValue(value);
-            else if (key == "End")
-                EEnd = parseRealValue(value);
-            else if (key == "Dwell") {
-                Dwell = parseRealValue(value);
-                if (!dwellSmartRead)
-                    DwellSmart = Dwell;
-            } else if (key == "DwellSmart") {
-                DwellSmart = parseRealValue(value);
-                dwellSmartRead = true;
-            } else if (key == "PassEn")
-                EPass = parseRealValue(value);
-            else if (key == "ExcitEn")
-                EExcit = parseRealValue(value);
-            else if (key == "Step")
-                EStep = parseRealValue(value);
-            else if (key == "Sweeps")
-                Sweeps = parseIntValue(value);
-            else if (key == "NumOfPointSets")
-                NSets = parseIntValue(value);
-            else if (key == "AxisBindingEn")
-                AxisBind = parseBoolValue(value);
-            else if (key == "Smart")
-                Smart = parseBoolValue(value);
-            else if (key == "WF")
-                WF = parseRealValue(value);
-            else if (key == "AxisConvUsesWF")
-                AxisConvUsesWF = parseBoolValue(value);
-            else if (key == "Udet")
-                UDet = parseRealValue(value);
-            else if (key == "LensMode")
-                Mode = lensModeFromText(value);
-            else if (key == "UseMonochromator")
-                UseMono = parseBoolValue(value);
-            else if (key == "Level")
-                Level = std::string(value);
-            else if (key == "Cross")
-                Cross = parseRealValue(value);
-            else if (key == "Asym")
-                Asym = parseRealValue(value);
-            else if (key == "ChargeShift")
-                Shift = parseRealValue(value);
-            else if (key == "AreaMult")
-                AreaMult = parseRealValue(value);
+            if (const RegionKey* known = findRegionKey(key)) {
+                readKey(*this, *known, value, itemCount);
+                dwellRead = dwellRead || known->name == "Dwell";
+                dwellSmartRead = dwellSmartRead || known->name == "DwellSmart";
+            }
         }
+        // Files from before the smart dwell had one dwell for both modes.
+        if (dwellRead && !dwellSmartRead)
+            DwellSmart = Dwell;
 
         if (Level.empty()) {
             Level = StrToLevel(Title);

@@ -124,6 +124,50 @@ TEST(RegionSection, SavingReproducesTheFileButForTheVersionLines) {
     }
 }
 
+TEST(RegionSection, EveryKeyWrittenIsReadBack) {
+    test::SettingsScope settings;
+    TXPSRegion written;
+    written.Title = "O 1s";
+    written.Notes = {"a", "b"};
+    written.TimeStart = 1.5;
+    written.TimeEnd = 2.5;
+    written.color = 77;
+    written.EStart = 1;
+    written.EEnd = 2;
+    written.Dwell = 3;
+    written.DwellSmart = 4;
+    written.EPass = 5;
+    written.EExcit = 6;
+    written.EStep = 7;
+    written.Sweeps = 8;
+    written.NSets = 9;
+    written.AxisBind = false;
+    written.Smart = true;
+    written.WF = 10;
+    written.AxisConvUsesWF = true;
+    written.UDet = 11;
+    written.Mode = "Wide";
+    written.UseMono = true;
+    written.Level = "O1s";
+    written.Cross = 12;
+    written.Asym = 13;
+    written.Shift = 14;
+    written.AreaMult = 15;
+    StringList lines;
+    written.saveToStringList(lines, false);
+    const auto read = loadSection(lines);
+    StringList again;
+    read->saveToStringList(again, false);
+    EXPECT_EQ(again, lines);
+    EXPECT_EQ(read->Notes, written.Notes);
+    EXPECT_EQ(read->color, 77);
+    EXPECT_EQ(read->DwellSmart, 4);
+    EXPECT_EQ(read->Mode, "Wide");
+    EXPECT_EQ(read->Cross, 12);
+    EXPECT_EQ(read->Asym, 13);
+    EXPECT_EQ(read->AreaMult, 15);
+}
+
 TEST(RegionSection, OlderFileFormsAreUnderstood) {
     test::SettingsScope settings;
     TXPSRegion region;
