@@ -50,13 +50,9 @@ TDldChannels::TDldChannels(const std::filesystem::path& fileName)
 void TDldChannels::LoadDll() {
     if (library_.loaded())
         return;
-    if (!library_.load(dllFileName_))
-        throw EDetectorException("Error loading library \"" + dllFileName_.string() + "\"\r\n" +
-                                 library_.loadError());
+    loadVendorLibrary<EDetectorException>(library_, dllFileName_);
     auto resolve = [this](auto& entry, const char* name) {
-        entry = library_.function<std::remove_reference_t<decltype(entry)>>(name);
-        if (!entry)
-            throw EDetectorException(std::string("Error loading dll, function \"") + name + "\" not found");
+        bindVendorFunction<EDetectorException>(library_, entry, name);
     };
     resolve(Dll_Info, "_Dll_Info");
     resolve(Dld_Open, "_Dld_Open");

@@ -136,13 +136,9 @@ TPhoibos::~TPhoibos() {
 }
 
 void TPhoibos::loadDLLs(const std::filesystem::path& library) {
-    if (!library_.load(library))
-        throw EAnalyzerException("Error loading library \"" + library.string() + "\"\r\n" +
-                                 library_.loadError());
+    loadVendorLibrary<EAnalyzerException>(library_, library);
     auto resolve = [this](auto& entry, const char* name) {
-        entry = library_.function<std::remove_reference_t<decltype(entry)>>(name);
-        if (!entry)
-            throw EAnalyzerException(std::string("Error loading dll, function \"") + name + "\" not found");
+        bindVendorFunction<EAnalyzerException>(library_, entry, name);
     };
     resolve(EC_NONE, "EC_NONE");
     resolve(EC_TO_TEXT, "EC_TO_TEXT");

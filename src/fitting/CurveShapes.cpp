@@ -59,36 +59,42 @@ double shape::glProductAreaFactor(double m) {
     return 0.35 * (m - 0.25) * (m - 0.25) + 1.04 + 9e-8 * std::exp(15 * m);
 }
 
-// --- Lorentzian --------------------------------------------------------------------------------------
+// --- Lorentzian and Gaussian ------------------------------------------------------------------------
 
-TCurveLorenz::TCurveLorenz() : TCurve("Lorenz", {"pos", "amp", "wid"}, 3) {
+template <class Shape>
+TCurvePeak<Shape>::TCurvePeak() : TCurve(Shape::name, {"pos", "amp", "wid"}, 3) {
     setCoef(0, 0, -inf, inf);
     setCoef(1, 1, 0, inf);
     setCoef(2, 1, minWidth, inf);
 }
 
-double TCurveLorenz::getY(double x) {
-    return shape::lorentz(x - coefs[0], coefs[1], coefs[2]);
+template <class Shape>
+double TCurvePeak<Shape>::getY(double x) {
+    return Shape::value(x - coefs[0], coefs[1], coefs[2]);
 }
 
-double TCurveLorenz::getYbyIndex(int) {
+template <class Shape>
+double TCurvePeak<Shape>::getYbyIndex(int) {
     return 0;
 }
 
-bool TCurveLorenz::getDerivatives(double x, int, double* dyda) {
-    shape::lorentzDerivatives(x - coefs[0], coefs[1], coefs[2], dyda);
+template <class Shape>
+bool TCurvePeak<Shape>::getDerivatives(double x, int, double* dyda) {
+    Shape::derivatives(x - coefs[0], coefs[1], coefs[2], dyda);
     return true;
 }
 
-double TCurveLorenz::getPrm(int prm) {
+template <class Shape>
+double TCurvePeak<Shape>::getPrm(int prm) {
     if (prm == 0)
-        return coefs[1] * coefs[2] * shape::lorentzAreaFactor;
+        return coefs[1] * coefs[2] * Shape::areaFactor;
     if (prm == 1)
         return findFWHM(coefs[0], coefs[2]);
     return 0;
 }
 
-void TCurveLorenz::manualDraw(std::span<const double> v) {
+template <class Shape>
+void TCurvePeak<Shape>::manualDraw(std::span<const double> v) {
     if (v.size() < 4)
         return;
     coefs[0] = v[0];
@@ -96,42 +102,8 @@ void TCurveLorenz::manualDraw(std::span<const double> v) {
     coefs[2] = std::fabs(v[2] - v[0]) / 2;
 }
 
-// --- Gaussian ----------------------------------------------------------------------------------------
-
-TCurveGauss::TCurveGauss() : TCurve("Gauss", {"pos", "amp", "wid"}, 3) {
-    setCoef(0, 0, -inf, inf);
-    setCoef(1, 1, 0, inf);
-    setCoef(2, 1, minWidth, inf);
-}
-
-double TCurveGauss::getY(double x) {
-    return shape::gauss(x - coefs[0], coefs[1], coefs[2]);
-}
-
-double TCurveGauss::getYbyIndex(int) {
-    return 0;
-}
-
-bool TCurveGauss::getDerivatives(double x, int, double* dyda) {
-    shape::gaussDerivatives(x - coefs[0], coefs[1], coefs[2], dyda);
-    return true;
-}
-
-double TCurveGauss::getPrm(int prm) {
-    if (prm == 0)
-        return coefs[1] * coefs[2] * shape::gaussAreaFactor;
-    if (prm == 1)
-        return findFWHM(coefs[0], coefs[2]);
-    return 0;
-}
-
-void TCurveGauss::manualDraw(std::span<const double> v) {
-    if (v.size() < 4)
-        return;
-    coefs[0] = v[0];
-    coefs[1] = v[1] - v[3];
-    coefs[2] = std::fabs(v[2] - v[0]) / 2;
-}
+template class TCurvePeak<LorentzShape>;
+template class TCurvePeak<GaussShape>;
 
 // --- Gaussian + Lorentzian ---------------------------------------------------------------------------
 

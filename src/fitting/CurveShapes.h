@@ -35,25 +35,42 @@ void glProductDerivatives(double t, double m, double& dt, double& dm);
 double glProductAreaFactor(double m);
 } // namespace shape
 
-class TCurveLorenz : public TCurve {
+// The Lorentzian and the Gaussian peak (pos, amp, wid): they differ only in their shape and area
+// factor, given by Shape.
+template <class Shape>
+class TCurvePeak : public TCurve {
 public:
-    TCurveLorenz();
+    TCurvePeak();
     double getY(double x) override;
     double getYbyIndex(int index) override;
     bool getDerivatives(double x, int index, double* dyda) override;
+    // Area: factor * amp * wid; width: the full width at half maximum.
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
 };
 
-class TCurveGauss : public TCurve {
-public:
-    TCurveGauss();
-    double getY(double x) override;
-    double getYbyIndex(int index) override;
-    bool getDerivatives(double x, int index, double* dyda) override;
-    double getPrm(int prm) override;
-    void manualDraw(std::span<const double> values) override;
+struct LorentzShape {
+    static constexpr const char* name = "Lorenz";
+    static constexpr double areaFactor = shape::lorentzAreaFactor;
+    static double value(double d, double amp, double wid) { return shape::lorentz(d, amp, wid); }
+    static void derivatives(double d, double amp, double wid, double out[3]) {
+        shape::lorentzDerivatives(d, amp, wid, out);
+    }
 };
+
+struct GaussShape {
+    static constexpr const char* name = "Gauss";
+    static constexpr double areaFactor = shape::gaussAreaFactor;
+    static double value(double d, double amp, double wid) { return shape::gauss(d, amp, wid); }
+    static void derivatives(double d, double amp, double wid, double out[3]) {
+        shape::gaussDerivatives(d, amp, wid, out);
+    }
+};
+
+extern template class TCurvePeak<LorentzShape>;
+extern template class TCurvePeak<GaussShape>;
+using TCurveLorenz = TCurvePeak<LorentzShape>;
+using TCurveGauss = TCurvePeak<GaussShape>;
 
 // Lorentzian plus Gaussian with their own heights and widths: pos, lamp, lwid, gamp, gwid.
 class TCurveGLSum : public TCurve {
