@@ -34,6 +34,12 @@ QString number(double value, int digits) {
     return QString::fromStdString(formatGeneral(value, digits));
 }
 
+// A reply longer than its box shows its beginning, which says what the answer is.
+void showReply(QLineEdit* box, const QString& reply) {
+    box->setText(reply);
+    box->setCursorPosition(0);
+}
+
 } // namespace
 
 QString formatThousands(double value, int decimals) {
@@ -394,7 +400,7 @@ void MonochromatorPanel::consoleGo() {
     for (const std::string& entry : commandHistory_.entries())
         consoleCommand_->addItem(QString::fromStdString(entry));
     consoleCommand_->setEditText(command);
-    send(command, [this](const QString& reply, bool) { consoleAnswer_->setText(reply); });
+    send(command, [this](const QString& reply, bool) { showReply(consoleAnswer_, reply); });
 }
 
 void MonochromatorPanel::sendRow(int row) {
@@ -404,7 +410,7 @@ void MonochromatorPanel::sendRow(int row) {
     if (question.isEmpty())
         return;
     send(question, [this, row](const QString& reply, bool ok) {
-        answers_[row]->setText(reply);
+        showReply(answers_[row], reply);
         // The cyclic queries stop at the first error.
         if (!ok && timer_->isActive()) {
             timer_->stop();
