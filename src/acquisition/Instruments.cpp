@@ -35,7 +35,8 @@ void startManipulator(bool withPolarNotifier) {
         try {
             theNotifier = std::make_unique<TPolarNotifier>();
         } catch (const std::exception&) {
-            // No runtime folder: no outside program can subscribe; nothing else changes.
+            // No runtime folder, or another window serves the socket: no outside program can
+            // subscribe to this run; nothing else changes.
         }
     }
     created->setPolarNotifier(theNotifier.get());

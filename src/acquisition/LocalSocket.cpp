@@ -130,6 +130,10 @@ std::optional<std::string> TLocalSocket::readLine(std::chrono::milliseconds time
 
 TLocalListener::TLocalListener(std::filesystem::path path) : path_(std::move(path)) {
     const sockaddr_un addr = addressOf(path_);
+    // Unlinking a live socket would cut off the program that serves it (an open window, or a second
+    // test run) without a word; only what a program that ended left behind is replaced.
+    if (TLocalSocket::connectTo(path_))
+        throw ELocalSocketError("Another program listens on " + path_.string());
     fd_ = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
     if (fd_ < 0)
         throw ELocalSocketError("Cannot create a socket: " + std::string(std::strerror(errno)));

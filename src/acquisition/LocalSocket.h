@@ -49,7 +49,8 @@ private:
     std::string input_;
 };
 
-// A listening socket at `path`, owner-only; a stale socket file is replaced.
+// A listening socket at `path`, owner-only; a stale socket file is replaced, one that a running
+// program still listens on is not (ELocalSocketError).
 class TLocalListener {
 public:
     explicit TLocalListener(std::filesystem::path path);

@@ -11,7 +11,10 @@
 
 #include <cmath>
 #include <future>
+#include <cstdio>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +181,32 @@ TEST(PolarNotificationTest, ASubscriberReceivesThePolarAngleInThousandths) {
     for (int i = 0; i < 200 && notifier.subscriber() != 0; ++i)
         std::this_thread::sleep_for(5ms);
     EXPECT_EQ(notifier.subscriber(), 0);
+}
+
+TEST(PolarNotificationTest, ALiveSocketIsNeverTakenOverAndAStaleOneIsReplaced) {
+    test::SettingsScope settings;
+    const auto path = settings.folder() / "polar.sock";
+    {
+        TPolarNotifier first(path);
+        EXPECT_THROW(TPolarNotifier second(path), ELocalSocketError);
+        // The first still serves its socket: a subscriber reaches it.
+        auto client = TLocalSocket::connectTo(path);
+        ASSERT_TRUE(client);
+        ASSERT_TRUE(client->writeLine("32891 1 7"));
+        for (int i = 0; i < 200 && first.subscriber() == 0; ++i)
+            std::this_thread::sleep_for(5ms);
+        EXPECT_EQ(first.subscriber(), 7);
+    }
+    // A socket file left behind by a program that ended without removing it.
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    std::snprintf(addr.sun_path, sizeof addr.sun_path, "%s", path.c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    TPolarNotifier replacing(path);
+    EXPECT_TRUE(TLocalSocket::connectTo(path));
 }
 
 TEST(PolarNotificationTest, OtherUsersCannotSubscribe) {
