@@ -12,6 +12,9 @@
 #include <string>
 
 #include "acquisition/Analyzer.h"
+#include "acquisition/Instruments.h"
+#include "acquisition/Manipulator.h"
+#include "acquisition/Monochromator.h"
 #include "data/Palettes.h"
 #include "fitting/CurveCustom.h"
 #include "support/Errors.h"
@@ -99,6 +102,44 @@ TEST_F(CoreContextTest, ABatchRunLeavesTheWindowsSideFilesAlone) {
     }
     for (const char* name : {"temp.url", "temp.log", "debug.log"})
         EXPECT_TRUE(fs::exists(f.commonDir / name)) << name;
+}
+
+TEST_F(CoreContextTest, TheInstrumentsStartFromTheSettingsAndAnUnreadMonochromatorKeepsItsValues) {
+    const AppFolders f = folders();
+    fs::create_directories(f.configDir);
+    writeFileAtomic(f.configDir / "defaults.ini",
+                    "[Manipulator]\r\nType=COM\r\nCOM=ttyUSB3\r\nCOMBAUD=9600\r\nSimulation=1\r\n"
+                    "[Monochromator]\r\nhost=mono.lab\r\nport=20007\r\nenergy=400.5\r\npm=1000\r\npg=2000\r\n"
+                    "cff=2.25\r\n");
+    {
+        CoreContext core(f, CoreRole::Batch);
+        TManipulator* m = manipulator();
+        ASSERT_NE(m, nullptr);
+        EXPECT_FALSE(m->manualAxis());
+        EXPECT_EQ(m->comport, "ttyUSB3");
+        EXPECT_EQ(m->combaud, 9600);
+        EXPECT_TRUE(m->simulation.load());
+        m->MoveAz(12.5);
+        // The move log is on disk at once, in the settings folder.
+        const StringList log = readTextFileLines(ConfigDir() / "manipulator.log");
+        ASSERT_EQ(log.size(), 1u);
+        EXPECT_NE(log[0].find("(Pol=0,Az=12.5) >"), std::string::npos) << log[0];
+
+        TMonochromator* mono = monochromator();
+        ASSERT_NE(mono, nullptr);
+        EXPECT_EQ(mono->host, "mono.lab");
+        EXPECT_EQ(mono->port, 20007);
+        EXPECT_DOUBLE_EQ(mono->energy.load(), 400.5);
+        EXPECT_EQ(polarNotifier(), nullptr); // a batch run leaves the socket to the window
+        core.finish();
+        EXPECT_EQ(manipulator(), nullptr);
+        EXPECT_EQ(monochromator(), nullptr);
+        // Nothing was read from the monochromator in this run: the values of the last run stay.
+        EXPECT_EQ(getDefault("Monochromator", "energy", 0.0), 400.5);
+        EXPECT_EQ(getDefault("Monochromator", "pm", 0.0), 1000);
+        EXPECT_EQ(getDefault("Monochromator", "pg", 0.0), 2000);
+        EXPECT_EQ(getDefault("Monochromator", "cff", 0.0), 2.25);
+    }
 }
 
 TEST_F(CoreContextTest, CreatesMissingFoldersAndWritesTheDemoCurvesWithoutFiles) {
