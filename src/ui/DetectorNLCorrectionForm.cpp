@@ -1,11 +1,11 @@
 #include "ui/DetectorNLCorrectionForm.h"
 
 #include "data/DetectorNLCorrection.h"
-#include "data/HistoryList.h"
 #include "data/XPSRegion.h"
 #include "support/AppFolders.h"
 #include "support/Errors.h"
 #include "ui/WavePlot.h"
+#include "ui/logic/HistoryList.h"
 
 #include <QComboBox>
 #include <QDialogButtonBox>
@@ -46,7 +46,9 @@ DetectorNLCorrectionForm::DetectorNLCorrectionForm(TDetectorNLCorrection& correc
     file_->setEditable(true);
     file_->setInsertPolicy(QComboBox::NoInsert);
     try {
-        for (const std::string& entry : loadHistory(historyFile(), nlCorrectionHistorySection))
+        HistoryList history(historyFile(), nlCorrectionHistorySection);
+        history.load();
+        for (const std::string& entry : history.entries())
             file_->addItem(QString::fromStdString(entry));
     } catch (const EOrdexaError&) {
         // Without the names used before the box simply starts empty.
@@ -106,9 +108,10 @@ void DetectorNLCorrectionForm::fileChanged(const QString& name) {
         g->setName(QStringLiteral("Calibration"));
         rescaleToData(*calibrationChart_);
         try {
-            StringList entries = loadHistory(historyFile(), nlCorrectionHistorySection);
-            addToHistory(entries, name.toStdString());
-            saveHistory(historyFile(), nlCorrectionHistorySection, entries);
+            HistoryList history(historyFile(), nlCorrectionHistorySection);
+            history.load();
+            history.add(name.toStdString());
+            history.save();
         } catch (const EOrdexaError&) {
             // The correction works without remembering the name.
         }

@@ -6,6 +6,7 @@
 #include "support/Config.h"
 #include "support/Errors.h"
 #include "ui/CollapsiblePanel.h"
+#include "ui/ControlValues.h"
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
@@ -21,10 +22,13 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -69,6 +73,13 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
     auto* panelsHost = new QWidget(scroll);
     buildPanels(panelsHost);
     scroll->setWidget(panelsHost);
+    // The panels are never cut at the side: the column is at least as wide as the widest panel
+    // would be expanded (a collapsed panel's contents still count, so expanding one later fits).
+    int panelsWidth = panelsHost->minimumSizeHint().width();
+    for (CollapsiblePanel* p : panels_)
+        panelsWidth = std::max(panelsWidth, p->body()->minimumSizeHint().width());
+    scroll->setMinimumWidth(panelsWidth + scroll->verticalScrollBar()->sizeHint().width() +
+                            2 * scroll->frameWidth());
     leftSplitter_->addWidget(header_);
     leftSplitter_->addWidget(scroll);
     const int headerHeight = getDefault(section, "FrameExpItem.Height", 160);
@@ -119,10 +130,11 @@ void RegionView::buildPanels(QWidget* parent) {
     for (int i = 0; i < 5; ++i) {
         auto* p = new CollapsiblePanel(captions[i], parent);
         p->setObjectName(QString::fromLatin1(panelNames[i]));
-        p->setExpanded(getDefault(section, std::string(panelNames[i]) + ".Expanded", true));
-        connect(p, &CollapsiblePanel::expandedChanged, this, [i](bool on) {
+        const std::string key = std::string(panelNames[i]) + ".Expanded";
+        LoadCtrl(section, key, p);
+        connect(p, &CollapsiblePanel::expandedChanged, this, [p, key] {
             try {
-                setDefault(section, std::string(panelNames[i]) + ".Expanded", on);
+                SaveCtrl(section, key, p);
             } catch (const EOrdexaError&) {
                 // Remembering the panel is a convenience; the view works on without it.
             }
@@ -402,8 +414,8 @@ void RegionView::assignRegion(TXPSRegion& region) {
             // A record that does not add up keeps the counts the region has; its spectrum stays.
         }
     }
-    viewTable_->setChecked(getDefault(section, "ViewTable", false));
-    viewPoints_->setChecked(getDefault(section, "ViewPoints", false));
+    LoadCtrl(section, "ViewTable", viewTable_);
+    LoadCtrl(section, "ViewPoints", viewPoints_);
     table_->setVisible(viewTable_->isChecked());
     updateButtons();
     repaintChart();

@@ -178,7 +178,7 @@ private:
     void rebuildSetRangeMenu();
     void setRange(double x1, double x2, const QString& text);
     void tableToggled(bool on);
-    void pointsToggled(bool on);
+    void pointsToggled();
     void editPoint(int row, int column, const QString& text);
     void rangeDragFinished();
 

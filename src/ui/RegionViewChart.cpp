@@ -12,6 +12,7 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
+#include "ui/ControlValues.h"
 #include "ui/ModelPlot.h"
 #include "ui/PointTableModel.h"
 #include "ui/RegionFieldEdit.h"
@@ -511,15 +512,15 @@ void RegionView::saveChart(const QString& fileName) {
 void RegionView::tableToggled(bool on) {
     table_->setVisible(on);
     try {
-        setDefault(section, "ViewTable", on);
+        SaveCtrl(section, "ViewTable", viewTable_);
     } catch (const EOrdexaError&) {
         // The table shows; only remembering it failed.
     }
 }
 
-void RegionView::pointsToggled(bool on) {
+void RegionView::pointsToggled() {
     try {
-        setDefault(section, "ViewPoints", on);
+        SaveCtrl(section, "ViewPoints", viewPoints_);
     } catch (const EOrdexaError&) {
         // As for the table.
     }

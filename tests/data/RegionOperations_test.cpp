@@ -4,7 +4,6 @@
 #include "data/CommandStack.h"
 #include "support/Config.h"
 #include "data/DetectorNLCorrection.h"
-#include "data/HistoryList.h"
 #include "data/RegionCommands.h"
 #include "data/RegionOperations.h"
 #include "data/XPSRegion.h"
@@ -187,32 +186,6 @@ TEST(RegionOperations, SplitOffersTheMiddleForAValueOutsideAndRefusesTheEnds) {
     EXPECT_EQ(high->Title, "C 1s (286.5 - 288)");
     EXPECT_EQ(low->DispData.N() + high->DispData.N(), 9);
     EXPECT_EQ(high->Notes.front(), "Duplicated from [Exp]\\C 1s (286.5 - 288)");
-}
-
-TEST(HistoryList, EntriesNewestFirstUnderTheirSectionOnly) {
-    test::TempFolder folder("history");
-    const auto file = folder / "history.ini";
-    {
-        std::ofstream out(file);
-        out << "[Other]\r\nkeep me\r\n[NLCorrection]\r\nold.txt\r\n\r\n[Tail]\r\nx\r\n";
-    }
-    StringList entries = loadHistory(file, "nlcorrection");
-    EXPECT_EQ(entries, StringList{"old.txt"});
-    addToHistory(entries, "new.txt");
-    addToHistory(entries, "old.txt");
-    addToHistory(entries, "  ");
-    EXPECT_EQ(entries, (StringList{"old.txt", "new.txt"}));
-    for (int i = 0; i < 30; ++i)
-        addToHistory(entries, "f" + std::to_string(i));
-    EXPECT_EQ(entries.size(), historyMaxEntries);
-    EXPECT_EQ(entries.front(), "f29");
-    saveHistory(file, "NLCorrection", entries);
-    EXPECT_EQ(loadHistory(file, "NLCorrection"), entries);
-    EXPECT_EQ(loadHistory(file, "Other"), StringList{"keep me"});
-    EXPECT_EQ(loadHistory(file, "Tail"), StringList{"x"});
-    saveHistory(file, "New", {"a", "[b", "c\nd"}); // lines that would break the file are left out
-    EXPECT_EQ(loadHistory(file, "New"), StringList{"a"});
-    EXPECT_TRUE(loadHistory(folder / "none.ini", "X").empty());
 }
 
 TEST(DetectorNLCorrection, FileChecksAndOneUndoableCommandForAllRegions) {

@@ -1,10 +1,14 @@
 // The rules behind the custom controls, without widgets: choice lines, spin edit steps and
-// characters, and the image cell's zoom and pan limits.
+// characters, the image cell's zoom and pan limits, and the entries of history boxes.
+#include "support/TextLines.h"
 #include "ui/logic/ChoiceLine.h"
+#include "ui/logic/HistoryList.h"
 #include "ui/logic/ImageCellGeometry.h"
 #include "ui/logic/SpinEditRules.h"
 
 #include <gtest/gtest.h>
+
+#include "TestHelpers.h"
 
 #include <cmath>
 
@@ -129,4 +133,41 @@ TEST(ImageCellGeometry, KeysMoveAndZoomInTheirSteps) {
     g.dragTo(0, 0, 30, -7); // at 100 %: a pixel of mouse is a pixel of picture
     EXPECT_EQ(g.dX(), -30);
     EXPECT_EQ(g.dY(), 7);
+}
+
+TEST(HistoryList, EntriesNewestFirstUnderTheirSectionOnly) {
+    test::TempFolder folder("history");
+    const auto file = folder / "history.ini";
+    writeTextFileLines(file, {"[Other]", "keep me", "[NLCorrection]", "old.txt", "", "[Tail]", "x"});
+    HistoryList history(file, "nlcorrection"); // the section's name in any case
+    history.load();
+    EXPECT_EQ(history.entries(), (std::vector<std::string>{"old.txt"}));
+    history.add("new.txt");
+    history.add("old.txt");
+    history.add("  ");
+    EXPECT_EQ(history.entries(), (std::vector<std::string>{"old.txt", "new.txt"}));
+    for (int i = 0; i < 30; ++i)
+        history.add("f" + std::to_string(i));
+    EXPECT_EQ(history.entries().size(), HistoryList::maxEntries);
+    EXPECT_EQ(history.entries().front(), "f29");
+    history.save();
+    const std::vector<std::string> saved = history.entries();
+    history.load();
+    EXPECT_EQ(history.entries(), saved);
+    for (const auto& [section, expected] : {std::pair<const char*, const char*>{"Other", "keep me"}, {"Tail", "x"}}) {
+        HistoryList other(file, section);
+        other.load();
+        EXPECT_EQ(other.entries(), std::vector<std::string>{expected}) << section;
+    }
+
+    // Entries that would end the section early are not written.
+    HistoryList added(file, "New");
+    for (const char* entry : {"c\nd", "[b", "a"})
+        added.add(entry);
+    added.save();
+    added.load();
+    EXPECT_EQ(added.entries(), std::vector<std::string>{"a"});
+    HistoryList none(folder / "none.ini", "X");
+    none.load();
+    EXPECT_TRUE(none.entries().empty());
 }

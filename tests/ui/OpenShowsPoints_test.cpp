@@ -67,8 +67,9 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
         RegionView* view = shownView(window);
         ASSERT_NE(view, nullptr) << c.file;
         const TWave& data = view->region().DispData;
-        if (c.points)
+        if (c.points) {
             EXPECT_EQ(std::size_t(data.N()), c.points) << c.file;
+        }
         ASSERT_GT(data.N(), 0) << c.file;
         const auto* shown = view->spectrumSeries()->data().data();
         ASSERT_EQ(shown->size(), data.N()) << c.file;

@@ -433,6 +433,20 @@ TEST(RegionView, PanelsRememberTheirStateAndTheDevelopmentPanelFollowsDebugMode)
     EXPECT_TRUE(again.panel(0)->isExpanded());
     EXPECT_TRUE(again.panel(4)->isVisibleTo(&again));
     EXPECT_FALSE(again.button("FITTING")->isEnabled());
+
+    // However narrow the window, the panels are never cut at the side: the column keeps room for
+    // the widest of them expanded, the collapsed one included.
+    again.resize(700, 700);
+    again.show();
+    again.panel(1)->setExpanded(true);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    const QWidget* viewport = again.panel(0)->parentWidget()->parentWidget();
+    for (int i = 0; i < 5; ++i) {
+        const QWidget* body = again.panel(i)->body();
+        EXPECT_GE(body->width(), body->minimumSizeHint().width()) << i;
+        EXPECT_LE(body->mapTo(viewport, QPoint(body->width(), 0)).x(), viewport->width()) << i;
+    }
 }
 
 TEST(RegionView, AxisSwitchConvertsWhenAskedAndIsOneStepOfUndo) {

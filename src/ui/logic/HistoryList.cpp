@@ -26,7 +26,7 @@ HistoryList::HistoryList(std::filesystem::path file, std::string section)
     : file_(std::move(file)), section_(std::move(section)) {}
 
 void HistoryList::add(const std::string& entry) {
-    if (entry.empty())
+    if (trim(entry).empty())
         return;
     entries_.erase(std::remove(entries_.begin(), entries_.end(), entry), entries_.end());
     entries_.insert(entries_.begin(), entry);
@@ -49,6 +49,11 @@ void HistoryList::load() {
 }
 
 void HistoryList::save() const {
+    // An entry with a line break or a leading "[" would end the section early: it is not written.
+    StringList block;
+    for (const std::string& e : entries_)
+        if (e.find_first_of("\r\n") == std::string::npos && !startsSection(e))
+            block.push_back(e);
     StringList lines;
     std::error_code ec;
     if (std::filesystem::exists(file_, ec))
@@ -58,11 +63,11 @@ void HistoryList::save() const {
         if (!lines.empty() && !trim(lines.back()).empty())
             lines.push_back("");
         lines.push_back("[" + section_ + "]");
-        lines.insert(lines.end(), entries_.begin(), entries_.end());
+        lines.insert(lines.end(), block.begin(), block.end());
     } else {
         auto end = std::find_if(std::next(begin), lines.end(), startsSection);
         const auto at = lines.erase(std::next(begin), end);
-        lines.insert(at, entries_.begin(), entries_.end());
+        lines.insert(at, block.begin(), block.end());
     }
     writeTextFileLines(file_, lines);
 }

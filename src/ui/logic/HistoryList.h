@@ -15,11 +15,12 @@ public:
     HistoryList(std::filesystem::path file, std::string section);
 
     const std::vector<std::string>& entries() const { return entries_; }
-    // Puts `entry` at the top, removing equal entries further down.
+    // Puts `entry` at the top, removing equal entries further down; blank entries are not added.
     void add(const std::string& entry);
     // Reads the section (a missing file or section gives no entries).
     void load();
-    // Writes the section back (atomically); EFileError when it cannot.
+    // Writes the section back (atomically); EFileError when it cannot. Entries that would break
+    // the file (a line break, a leading "[") are left out.
     void save() const;
     void setSection(std::string section) { section_ = std::move(section); }
     const std::string& section() const { return section_; }
