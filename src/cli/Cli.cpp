@@ -22,7 +22,8 @@ const Command kCommands[] = {
      &runXyCommand},
     {"tree", "tree FILE                print the items of a document, one line each", &runTreeCommand},
     {"wave", "wave FILE [PATH]         print the display wave of a region as X<TAB>Y lines", &runWaveCommand},
-    {"convert", "convert IN OUT [--binary] save IN as a native .exp document or .xps region",
+    {"convert", "convert IN OUT [--binary] save IN (any readable file, .itx and tables included) as a native .exp "
+                "document or .xps region",
      &runConvertCommand},
     {"measure", "measure OUT [--set KEY=VALUE]... [--sweeps N]  measure a new region with the simulator",
      &runMeasureCommand},
@@ -30,6 +31,9 @@ const Command kCommands[] = {
      &runFitCommand},
     {"process", "process FILE PATH OP [VALUE...] [--out OUT]  a data operation on a region (smooth, multiply, ...)",
      &runProcessCommand},
+    {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]  write the item "
+               "at PATH as Igor Text or a table",
+     &runExportCommand},
     {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
      &runPluginsCommand},
 };

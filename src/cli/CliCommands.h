@@ -28,6 +28,11 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
 // on the region at PATH; prints the note line it adds; --out saves the document.
 int runProcessCommand(const std::vector<std::string>& args, std::ostream& out);
 
+// export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]: the region, the
+// regions of the folder, or the scan region at PATH written in the chosen form (from OUT's extension
+// when not given); prints the files written. --force lets the one-file-per-curve layouts overwrite.
+int runExportCommand(const std::vector<std::string>& args, std::ostream& out);
+
 // plugins: every plug-in in the plug-in folders with its functions and parameters, one per line
 // (PluginDescription.h); a library that does not load is an "error" line with the reason.
 int runPluginsCommand(const std::vector<std::string>& args, std::ostream& out);

@@ -73,7 +73,7 @@ ExperimentItemPtr loadDocument(const std::string& file) {
     return loadFromFile(std::filesystem::absolute(file));
 }
 
-TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path) {
+TExperimentItem& itemAt(ExperimentItemPtr& root, const std::string& path) {
     TExperimentItem* item = root.get();
     if (!path.empty()) {
         ItemList topLevel;
@@ -83,9 +83,14 @@ TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path) {
         if (!item)
             throw EOrdexaError("No item at path " + path);
     }
-    auto* region = dynamic_cast<TXPSRegion*>(item);
+    return *item;
+}
+
+TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path) {
+    TExperimentItem& item = itemAt(root, path);
+    auto* region = dynamic_cast<TXPSRegion*>(&item);
     if (!region)
-        throw EOrdexaError("\"" + item->Title + "\" is not a region");
+        throw EOrdexaError("\"" + item.Title + "\" is not a region");
     return *region;
 }
 

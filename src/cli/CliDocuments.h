@@ -13,6 +13,9 @@ class TXPSRegion;
 // The file given on the command line, read by the open dispatcher.
 ExperimentItemPtr loadDocument(const std::string& file);
 
+// The item at `path`, resolved as regionAt resolves it; an error when there is none.
+TExperimentItem& itemAt(ExperimentItemPtr& root, const std::string& path);
+
 // The region at `path`, resolved from the top level where the loaded root is the one item (so a path
 // starts with the root's title: "[My sample]\[Folder]\C 1s[2]"); an empty path means the root itself.
 TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path);

@@ -8,13 +8,14 @@
 // has its region's display X; it is a full copy, never shared.
 //
 // Implementation files by topic: XPD.cpp (construction, grid, index arithmetic, form parameters,
-// kinds, tree behaviour).
+// kinds, tree behaviour), XPDItx.cpp (the Igor Text block of a region).
 #include "data/ExperimentItem.h"
 #include "data/FrmValue.h"
 #include "waves/Wave.h"
 
 #include <array>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -160,6 +161,13 @@ public:
     // Copies the eight grid values into frAzB, frAzFrom, frAzTo, frAzStep, frPolB, frPolFrom, frPolTo,
     // frPolStep.
     void setFrmData();
+
+    // --- export (XPDItx.cpp) ---------------------------------------------------------------------------
+
+    // The spectra of one region over the whole grid as one three-dimensional Igor Text wave (energy,
+    // polar, azimuth), "NAN" where nothing was measured, named after the file. ERangeError for a
+    // region index outside the scan.
+    void saveRegionToItx3D(int region, const std::filesystem::path& fileName) const;
 };
 
 } // namespace ordexa

@@ -23,6 +23,10 @@ std::string windows1252ToUtf8(std::string_view bytes);
 // Characters that Windows-1252 cannot hold become "?".
 std::string utf8ToWindows1252(std::string_view text);
 
+// The longest prefix of `text` of at most `maxBytes` bytes that does not end inside a UTF-8
+// sequence (for names cut to a byte limit).
+std::string_view utf8Prefix(std::string_view text, std::size_t maxBytes);
+
 // Appends the UTF-8 form of one code point.
 void appendUtf8(std::string& out, char32_t codePoint);
 

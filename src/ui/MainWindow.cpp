@@ -7,6 +7,7 @@
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "ui/GuiPrompter.h"
+#include "ui/ITXImportForm.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/QtGuiThread.h"
 #include "ui/RegionChartView.h"
@@ -61,6 +62,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     treeHooks().keyboard = guiPrompter_.get();
     treeHooks().prompter = prompter_;
     treeHooks().observer = model_;
+    importForm_ = new TITXImportForm(this);
+    itxImport().setDialog(importForm_);
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(splitter);
@@ -144,6 +147,8 @@ MainWindow::~MainWindow() {
     progressScope_.reset();
     if (previousHooks_)
         treeHooks() = *previousHooks_;
+    if (itxImport().dialog() == importForm_)
+        itxImport().setDialog(nullptr);
     model_->clear();
 }
 

@@ -41,6 +41,7 @@ class ProgressDisplay;
 class ProgressScope;
 class TCommandStack;
 class TDocumentCommands;
+class TITXImportForm;
 class TPluginForm;
 struct NewMenuEntry;
 struct TreeHooks;
@@ -59,6 +60,8 @@ public:
     RecentFiles& recentFiles() { return recent_; }
     // Questions and messages go here (tests put scripted answers in); null restores the dialogs.
     void setPrompter(IPrompter* prompter);
+    // The Igor text and table import dialog the file readers show.
+    TITXImportForm* importForm() const { return importForm_; }
 
     // --- documents ---------------------------------------------------------------------------------
 
@@ -197,6 +200,8 @@ private:
     QVBoxLayout* viewLayout_ = nullptr;
     QWidget* aboutPanel_ = nullptr;
     TPluginForm* pluginForm_ = nullptr;
+    // The one import dialog of the program: the core's import asks it while the window lives.
+    TITXImportForm* importForm_ = nullptr;
     QWidget* dispFrame_ = nullptr;
     TExperimentItem* dispItem_ = nullptr;
     QTimer* selectionTimer_ = nullptr;

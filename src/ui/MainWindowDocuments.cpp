@@ -5,6 +5,7 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
+#include "formats/ITXImport.h"
 #include "support/StringListFile.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -87,6 +88,8 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
     if (files.isEmpty() || progress_->running())
         return;
     WaitCursor wait;
+    // Files opened together are one batch of the import dialog ("OK to all").
+    itxImport().reset(int(files.size()));
     OpenTarget target(*model_, focusedItem());
     TExperimentItem* lastPlaced = nullptr;
     for (int i = 0; i < files.size(); ++i) {
@@ -109,6 +112,9 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
             if (TExperimentItem* t = target.target())
                 tree_->expand(model_->indexFromItem(t));
             addFileToHistory(file, filterIndex);
+        } catch (const EImportCancelled&) {
+            // The user chose not to import the file: nothing to report.
+            progress_->finish();
         } catch (const EUserBreak& e) {
             progress_->finish();
             // The file is fine; the user broke off.

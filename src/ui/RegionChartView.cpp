@@ -1,10 +1,15 @@
 #include "ui/RegionChartView.h"
 
 #include "data/XPSRegion.h"
+#include "formats/RegionExport.h"
 #include "support/NumberText.h"
+#include "ui/ExportDialogs.h"
+#include "ui/ExporterChart.h"
 #include "ui/WavePlot.h"
 
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -27,9 +32,15 @@ QString regionSummary(const TXPSRegion& r) {
 RegionChartView::RegionChartView(std::vector<TXPSRegion*> regions, QWidget* parent)
     : QWidget(parent), regions_(std::move(regions)) {
     auto* layout = new QVBoxLayout(this);
+    auto* top = new QHBoxLayout;
     caption_ = new QLabel(this);
     caption_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    layout->addWidget(caption_);
+    top->addWidget(caption_, 1);
+    export_ = new QPushButton(QStringLiteral("Export ..."), this);
+    export_->setToolTip(QStringLiteral("Export data"));
+    top->addWidget(export_);
+    layout->addLayout(top);
+    connect(export_, &QPushButton::clicked, this, [this] { exportData(); });
     chart_ = new QCustomPlot(this);
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     layout->addWidget(chart_, 1);
@@ -70,6 +81,21 @@ void RegionChartView::redraw(bool rescale) {
         }
     }
     chart_->replot();
+}
+
+bool RegionChartView::exportData() {
+    std::unique_ptr<TDataExporter> exporter;
+    if (regions_.size() == 1) {
+        exporter = exporterForRegions({regions_.front()});
+    } else {
+        // Several regions: the chart's curves as they are drawn, colours included.
+        exporter = std::make_unique<TDataExporter>();
+        addWavesFromChart(*exporter, *chart_);
+        exporter->reverseAxis = chart_->xAxis->rangeReversed();
+    }
+    if (exporter->count() == 0)
+        return false;
+    return exportInteractively(*exporter, this);
 }
 
 } // namespace ordexa

@@ -7,6 +7,7 @@
 
 class QCustomPlot;
 class QLabel;
+class QPushButton;
 
 namespace ordexa {
 
@@ -21,11 +22,16 @@ public:
     QCustomPlot* chart() const { return chart_; }
     // Draws the display waves again (after a measurement step or a change of the data).
     void redraw(bool rescale = true);
+    // "Export ...": one region's display data named by its title, or every curve of the chart with
+    // its colour, through the export dialogs. True when something was written.
+    bool exportData();
+    QPushButton* exportButton() const { return export_; }
 
 private:
     std::vector<TXPSRegion*> regions_;
     QLabel* caption_ = nullptr;
     QCustomPlot* chart_ = nullptr;
+    QPushButton* export_ = nullptr;
 };
 
 } // namespace ordexa

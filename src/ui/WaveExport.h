@@ -1,10 +1,7 @@
 #pragma once
 // The one road by which views export curves to a file: a list of waves with their names, and
-// whether the energy axis runs reversed. Today the curves are written as a list of X/Y tables
-// (each curve's name, its points one per line, an empty line); the full exporter with its names
-// dialog and file types takes this function's place.
-#include <QString>
-
+// whether the energy axis runs reversed. The curves go to the exporter, which asks for their names,
+// the file and its type (Igor Text or one of the tables).
 #include <string>
 #include <vector>
 
@@ -19,9 +16,8 @@ struct ExportCurve {
     std::string name;
 };
 
-// Asks for a file name and writes the curves; false when cancelled. Errors are thrown (EFileError).
+// The export-names dialog, the save dialog and the writer it chooses; false when cancelled or when
+// nothing could be written (the error is shown).
 bool exportCurves(QWidget* parent, const std::vector<ExportCurve>& curves, bool reverseAxis);
-// Writes the curves to `file` as exportCurves does, without asking (atomically).
-void writeCurveList(const std::string& file, const std::vector<ExportCurve>& curves);
 
 } // namespace ordexa

@@ -4,7 +4,7 @@
 //
 // Implementation files by topic: Double2DWave.cpp (size, values, statistics, interpolation, slices,
 // profiles), Double2DWaveFilters.cpp (smooth, local equalisation), Double2DWaveDraw.cpp (drawing
-// through a palette), Double2DWaveText.cpp (the numeric-table reader).
+// through a palette), Double2DWaveText.cpp (the numeric-table reader), Double2DWaveItx.cpp (Igor Text).
 #include "support/RgbImage.h"
 #include "waves/DimInfo.h"
 #include "waves/Wave.h"
@@ -14,6 +14,7 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ordexa {
@@ -124,6 +125,15 @@ public:
     // fields along y. A file without rows leaves the wave as it was; the axes are not changed.
     void loadFromTXT(const std::filesystem::path& fileName);
     void loadFromTXTLines(const StringList& lines);
+    // Igor Text: one WAVES/D/N=(xLen,yLen) block (a line per x index), the scaling of both axes, the
+    // note, the image and its colour table. An empty waveName is the file name up to its first ".";
+    // the name is written as a liberal name (IgorText.h).
+    void saveToITX(const std::filesystem::path& fileName, const std::string& waveName) const;
+    // Reads the two-dimensional wave named waveName (any, when empty) with its scaling and note.
+    // Sizes are checked against the file before anything is allocated.
+    void loadFromITX(const std::filesystem::path& fileName, const std::string& waveName);
+    void loadFromITXLines(const StringList& lines, const std::string& waveName, std::string_view fileName,
+                          std::size_t fileBytes);
 
 private:
     int xLen_ = 0;

@@ -5,7 +5,8 @@
 //
 // Implementation files by topic: Wave.cpp (construction, copying, arithmetic, queries, interpolation,
 // integration), WaveProcessing.cpp (backgrounds, range wave, reduction, resampling, convolution,
-// normalisation, mesh current), WaveIO.cpp (text form, binary block, plain-text reader, saveToFile).
+// normalisation, mesh current), WaveIO.cpp (text form, binary block, plain-text reader, saveToFile),
+// IgorText.cpp (Igor Text names, literals and the 1-D reader behind loadFromITX).
 #include "support/TextLines.h"
 
 #include <cstddef>
@@ -150,6 +151,10 @@ public:
     void loadFromPlainTextFile(const std::filesystem::path& fileName);
     // The plain-text/CSV reader on lines already in memory.
     void loadFromPlainTextLines(const StringList& lines);
+    // The curve named `waveName` (without regard to case; the first when empty) of an Igor Text
+    // file: its points and note. No such curve: the wave becomes empty with an empty note; a file
+    // without curves leaves the wave as it was. Reader errors pass on (IgorText.h).
+    void loadFromITX(const std::filesystem::path& fileName, const std::string& waveName);
 };
 
 // Sorts the points by ascending X (Y moves with X; equal X values keep no particular order).

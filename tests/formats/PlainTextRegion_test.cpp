@@ -74,10 +74,11 @@ TEST_F(PlainTextRegionTest, WindowOfOneColumnAndOfASinglePoint) {
 
 TEST_F(PlainTextRegionTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
     // By content this is an Igor text file, which this table cannot read; named, it is a table.
-    const fs::path p = fileWith("looks-like-igor.txt", "IGOR\r\n1 2\r\n3 4\r\n");
+    const fs::path p = fileWith("looks-like-igor.txt", "IGOR\r\n1 2\r\n3 5\r\n4 4\r\n");
     EXPECT_THROW(loadFromFile(p), EOrdexaError);
     const auto item = loadFromFile(p, "plain text");
-    EXPECT_EQ(static_cast<const TXPSRegion&>(*item).DispData.N(), 2);
+    ASSERT_EQ(item->kind(), ItemKind::Region);
+    EXPECT_EQ(static_cast<const TXPSRegion&>(*item).DispData.N(), 3);
 }
 
 TEST_F(PlainTextRegionTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
@@ -85,7 +86,8 @@ TEST_F(PlainTextRegionTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
         loadFromFile(fs::path(ORDEXA_FIXTURES) / "no-numbers.txt");
         FAIL() << "a file without numbers was read";
     } catch (const EOrdexaError& e) {
-        EXPECT_EQ(e.message(), "No numeric data lines found.");
+        // Tables go through the import, which names what it looked for.
+        EXPECT_EQ(e.message(), "No numeric columns found");
     }
 }
 

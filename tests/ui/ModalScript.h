@@ -83,10 +83,12 @@ inline ModalStep inspectThenOk(std::function<void(QWidget*)> check) {
 }
 
 // Chooses `file` in a file dialog.
-inline ModalStep chooseFile(const QString& file) {
-    return [file](QWidget* w) {
+inline ModalStep chooseFile(const QString& file, const QString& nameFilter = {}) {
+    return [file, nameFilter](QWidget* w) {
         auto* d = qobject_cast<QFileDialog*>(w);
         ASSERT_NE(d, nullptr) << "expected a file dialog";
+        if (!nameFilter.isEmpty())
+            d->selectNameFilter(nameFilter);
         d->selectFile(file);
         QMetaObject::invokeMethod(d, "accept");
     };

@@ -172,7 +172,9 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     view->viewTableButton()->click();
     shot(&window, "point-table");
     const auto exported = folders.folder() / "c1s.dat";
-    ModalScript exporting({chooseFile(QString::fromStdString(exported.string()))});
+    // The names as they are, then the XY list of the save dialog's types.
+    ModalScript exporting({press(QDialogButtonBox::Ok),
+                           chooseFile(QString::fromStdString(exported.string()), QStringLiteral("List: XY (*.dat)"))});
     view->exportData();
     EXPECT_EQ(exporting.pending(), 0u);
     StringList lines;

@@ -1,0 +1,52 @@
+#include "ui/ExportDialogs.h"
+
+#include "support/Progress.h"
+#include "ui/ErrorReport.h"
+#include "ui/ExportNameForm.h"
+#include "ui/GuiPrompter.h"
+
+#include <QFileDialog>
+
+namespace ordexa {
+
+bool GuiExportDialogs::editNames(TDataExporter& exporter) {
+    TExportNameForm form(exporter, parent_);
+    return form.exec() == QDialog::Accepted;
+}
+
+std::filesystem::path GuiExportDialogs::chooseFile(const StringList& filters, int& filterIndex) {
+    QStringList names;
+    for (const std::string& f : filters)
+        names << QString::fromStdString(f);
+    QFileDialog dialog(parent_, QStringLiteral("Export"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters(names);
+    if (filterIndex >= 1 && filterIndex <= names.size())
+        dialog.selectNameFilter(names[filterIndex - 1]);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    const int chosen = int(names.indexOf(dialog.selectedNameFilter()));
+    if (chosen >= 0)
+        filterIndex = chosen + 1;
+    if (!accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+}
+
+bool exportInteractively(TDataExporter& exporter, QWidget* parent) {
+    GuiExportDialogs dialogs(parent);
+    GuiPrompter prompter(parent);
+    // The writers report progress; whatever happens, the progress run ends with the export.
+    struct EndProgress {
+        ~EndProgress() { currentProgress().FitEvent(100); }
+    } endProgress;
+    try {
+        return exporter.save(dialogs, &prompter);
+    } catch (const EUserBreak&) {
+        return false;
+    } catch (const std::exception& e) {
+        showErrorReport(e, parent);
+        return false;
+    }
+}
+
+} // namespace ordexa
