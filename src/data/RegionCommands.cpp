@@ -1,5 +1,6 @@
 #include "data/RegionCommands.h"
 
+#include "data/ScanRegion.h"
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
 
@@ -93,6 +94,8 @@ TRegionState TRegionState::capture(const TXPSRegion& region, unsigned parts) {
         s.notes = region.Notes;
     if (parts & rpTitle)
         s.title = region.Title;
+    if (parts & rpScanSpectra)
+        s.scanSpectra = captureScanSpectra(region);
     return s;
 }
 
@@ -103,6 +106,8 @@ void TRegionState::applyTo(TXPSRegion& region) const {
         region.DispData = data;
     if (parts & rpTitle)
         region.Title = title;
+    if (parts & rpScanSpectra)
+        restoreScanSpectra(region, scanSpectra);
     if ((parts & rpNotes) && region.Notes != notes) {
         region.Notes = notes;
         if (ITreeObserver* observer = treeHooks().observer)
@@ -119,6 +124,16 @@ bool TRegionState::sameAs(const TRegionState& other) const {
         return false;
     if ((parts & rpNotes) && notes != other.notes)
         return false;
+    if (parts & rpScanSpectra) {
+        if (scanSpectra.size() != other.scanSpectra.size())
+            return false;
+        for (std::size_t i = 0; i < scanSpectra.size(); ++i) {
+            const auto& a = scanSpectra[i];
+            const auto& b = other.scanSpectra[i];
+            if (a.has_value() != b.has_value() || (a && !sameWave(*a, *b)))
+                return false;
+        }
+    }
     return !(parts & rpTitle) || title == other.title;
 }
 

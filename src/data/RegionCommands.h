@@ -7,7 +7,9 @@
 #include "support/TextLines.h"
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace ordexa {
 
@@ -33,6 +35,7 @@ enum TRegionPart : unsigned {
     rpData = 2,     // the display data (DispData), with its working range and note
     rpNotes = 4,
     rpTitle = 8,
+    rpScanSpectra = 16, // the region's spectra in the scan it belongs to (ScanRegion.h)
 };
 
 // Some parts of a region at one moment.
@@ -42,6 +45,7 @@ struct TRegionState {
     TWave data;
     StringList notes;
     std::string title;
+    std::vector<std::optional<TWave>> scanSpectra;
 
     static TRegionState capture(const TXPSRegion& region, unsigned parts);
     // Writes the held parts into the region; the tree hooks hear of changed notes.

@@ -2,6 +2,7 @@
 
 #include "acquisition/Analyzer.h"
 #include "data/AcqData.h"
+#include "data/ScanRegion.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/Errors.h"
@@ -404,6 +405,10 @@ void RegionView::assignRegion(TXPSRegion& region) {
     region_ = &region;
     dontUpdate_ = true;
     fillLensModes();
+    // A region of a scan shows the scan's spectrum at the scan's current position (not while the
+    // worker owns the scan: it writes those spectra).
+    if (!host_.isLocked(region))
+        showScanSpectrum(region);
     loadValues();
     loadGrid();
     dontUpdate_ = false;

@@ -159,7 +159,8 @@ private:
     void fieldEdited(RegionFieldEdit* edit);
     void fieldStep(RegionFieldEdit* edit, bool up, bool shift, bool ctrl);
     void applyOutcome(RegionFieldEdit* edit, const FieldOutcome& outcome);
-    void beginEdit(const QString& label);
+    // Starts a step of undo named `label` that keeps `parts` of the region (TRegionPart).
+    void beginEdit(const QString& label, unsigned parts = rpSettings | rpData);
     void axisChosen(bool binding);
     void excitationEdited(const QString& text);
     void lensModeChosen(const QString& text);

@@ -4,6 +4,7 @@
 #include "ui/RegionView.h"
 
 #include "acquisition/Analyzer.h"
+#include "data/ScanRegion.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
 #include "ui/RegionFieldEdit.h"
@@ -71,11 +72,11 @@ bool RegionView::refuseWhileMeasured() {
 
 // --- the typed-settings session ----------------------------------------------------------------------
 
-void RegionView::beginEdit(const QString& label) {
-    if (editBefore_ && editLabel_ == label)
+void RegionView::beginEdit(const QString& label, unsigned parts) {
+    if (editBefore_ && editLabel_ == label && editBefore_->parts == parts)
         return;
     commitEdits();
-    editBefore_ = TRegionState::capture(*region_, rpSettings | rpData);
+    editBefore_ = TRegionState::capture(*region_, parts);
     editLabel_ = label;
 }
 
@@ -144,10 +145,15 @@ void RegionView::axisChosen(bool binding) {
     }
     commitEdits();
     // One step of undo for the switch with everything it converts.
-    beginEdit(binding ? QStringLiteral("Binding") : QStringLiteral("Kinetic"));
-    if (convert_->isChecked())
+    const bool convert = convert_->isChecked();
+    // A region of a scan takes the scan's spectra of it along to the other axis.
+    const bool inScan = convert && owningScan(*region_);
+    beginEdit(binding ? QStringLiteral("Binding") : QStringLiteral("Kinetic"),
+              rpSettings | rpData | (inScan ? rpScanSpectra : 0u));
+    if (convert) {
+        switchScanSpectraAxis(*region_);
         region_->switchAxis(nullptr, false);
-    else
+    } else
         region_->AxisBind = binding;
     commitEdits();
     loadValues();

@@ -4,7 +4,9 @@
 #include "data/ExperimentFolder.h"
 #include "data/InsertItemCommand.h"
 #include "data/RegionCommands.h"
+#include "data/ScanRegion.h"
 #include "data/TreeObserver.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 
@@ -99,6 +101,88 @@ TEST(RegionCommands, SinceStateRecordsTypedSettingsOnlyWhenTheyChanged) {
     stack.redo();
     EXPECT_EQ(region.EStart, 600);
     EXPECT_EQ(region.Mode, "Large Area");
+}
+
+// A scan of two regions on a 2 x 3 grid; every spectrum of region r at (pol, az) has Y = 100 r + 10 pol
+// + az, point (1, 2) of region 1 was never measured, and each polar row has a calibration spectrum.
+std::unique_ptr<TXPD> twoRegionScan() {
+    auto scan = std::make_unique<TXPD>();
+    for (int r = 0; r < 2; ++r) {
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = "R" + std::to_string(r);
+        region->EExcit = 1486.6;
+        region->AxisBind = true;
+        region->DispData = makeWave({290, 289, 288}, {0, 0, 0});
+        scan->addChild(std::move(region));
+    }
+    scan->sizeGrid(2, 3, 2);
+    for (int p = 0; p < 2; ++p) {
+        for (int a = 0; a < 3; ++a)
+            for (int r = 0; r < 2; ++r) {
+                if (r == 1 && p == 1 && a == 2)
+                    continue;
+                const double y = 100 * r + 10 * p + a;
+                scan->Waves[p][a][r] = std::make_unique<TWave>(makeWave({290, 289, 288}, {y, y, y}));
+            }
+        for (int r = 0; r < 2; ++r)
+            scan->CalibWaves[p][r] = std::make_unique<TWave>(makeWave({290, 289, 288}, {1, 1, 1}));
+    }
+    return scan;
+}
+
+TEST(ScanRegion, ShowsTheCurrentPointAndSwitchesTheScansSpectraAsOneStepOfUndo) {
+    test::SettingsScope settings;
+    auto scan = twoRegionScan();
+    auto& region = static_cast<TXPSRegion&>(*scan->Items[1]);
+    int index = -1;
+    EXPECT_EQ(owningScan(region, &index), scan.get());
+    EXPECT_EQ(index, 1);
+    TXPSRegion loose;
+    EXPECT_EQ(owningScan(loose), nullptr);
+    EXPECT_FALSE(showScanSpectrum(loose));
+
+    // The view shows the point under the scan's cursor; a point never measured leaves the data.
+    scan->pol = 1;
+    scan->az = 1;
+    ASSERT_TRUE(showScanSpectrum(region));
+    EXPECT_EQ(region.DispData.Y, (std::vector<double>{111, 111, 111}));
+    scan->az = 2;
+    EXPECT_FALSE(showScanSpectrum(region));
+    EXPECT_EQ(region.DispData.Y[0], 111);
+
+    // The axis switch with conversion takes the region's spectra in the scan along, and only them.
+    const TWave otherBefore = *scan->Waves[0][0][0];
+    const TRegionState before = TRegionState::capture(region, rpSettings | rpData | rpScanSpectra);
+    EXPECT_EQ(before.scanSpectra.size(), 2u * 3u + 2u);
+    switchScanSpectraAxis(region);
+    region.switchAxis(nullptr, false);
+    EXPECT_FALSE(region.AxisBind);
+    for (const TWave* w : {scan->Waves[0][1][1].get(), scan->CalibWaves[1][1].get(), &region.DispData})
+        EXPECT_EQ(w->X, (std::vector<double>{1486.6 - 290, 1486.6 - 289, 1486.6 - 288}));
+    EXPECT_EQ(scan->Waves[1][2][1], nullptr);
+    EXPECT_TRUE(sameWave(*scan->Waves[0][0][0], otherBefore));
+
+    TCommandStack stack;
+    auto command = TRegionCommand::sinceState(region, "Kinetic", before);
+    ASSERT_NE(command, nullptr);
+    stack.push(std::move(command));
+    const TWave converted = *scan->Waves[0][1][1];
+    stack.undo();
+    EXPECT_TRUE(region.AxisBind);
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < 3; ++a)
+            if (const TWave* w = scan->Waves[p][a][1].get()) {
+                EXPECT_EQ(w->X, (std::vector<double>{290, 289, 288})) << p << a;
+            }
+    EXPECT_EQ(scan->Waves[1][2][1], nullptr);
+    EXPECT_EQ(scan->CalibWaves[0][1]->X, (std::vector<double>{290, 289, 288}));
+    stack.redo();
+    EXPECT_TRUE(sameWave(*scan->Waves[0][1][1], converted));
+
+    // A grid resized in between is left alone rather than filled from the wrong places.
+    scan->sizeGrid(1, 1, 2);
+    restoreScanSpectra(region, before.scanSpectra);
+    EXPECT_EQ(scan->Waves[0][0][1], nullptr);
 }
 
 TEST(InsertItemCommand, TakesTheItemOutAndPutsItBackAtItsPlace) {

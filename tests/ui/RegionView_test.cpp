@@ -2,6 +2,7 @@
 // arrow keys, values picked on the chart, the data operations with their input boxes and preview,
 // refusals, the detector correction, the table, the panels and the chart files.
 #include "data/CommandStack.h"
+#include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/Progress.h"
@@ -447,6 +448,41 @@ TEST(RegionView, PanelsRememberTheirStateAndTheDevelopmentPanelFollowsDebugMode)
         EXPECT_GE(body->width(), body->minimumSizeHint().width()) << i;
         EXPECT_LE(body->mapTo(viewport, QPoint(body->width(), 0)).x(), viewport->width()) << i;
     }
+}
+
+TEST(RegionView, ARegionOfAScanShowsTheCurrentPointAndTakesTheScanAlongOnASwitch) {
+    qtApp();
+    TestCore folders("scanregion");
+    FakeHost host;
+    TXPD scan;
+    auto owned = std::make_unique<TXPSRegion>();
+    fillSpectrum(*owned, 5);
+    owned->EExcit = 1486.6;
+    auto& region = static_cast<TXPSRegion&>(*scan.addChild(std::move(owned)));
+    scan.sizeGrid(1, 2, 1);
+    for (int a = 0; a < 2; ++a) {
+        scan.Waves[0][a][0] = std::make_unique<TWave>(region.DispData);
+        scan.Waves[0][a][0]->Y.assign(5, 7.0 + a);
+    }
+    scan.az = 1;
+    {
+        RegionView view(region, host);
+        EXPECT_EQ(region.DispData.Y, std::vector<double>(5, 8.0));
+        EXPECT_EQ(view.spectrumSeries()->data()->size(), 5);
+        view.convertOnSwitch()->setChecked(true);
+        view.kineticButton()->click();
+        EXPECT_NEAR(scan.Waves[0][0][0]->X.front(), 1486.6 - 290, 1e-9);
+        EXPECT_EQ(host.history.count(), 1u);
+        host.history.undo();
+        EXPECT_EQ(scan.Waves[0][0][0]->X.front(), 290);
+        EXPECT_EQ(region.DispData.X.front(), 290);
+    }
+
+    // While the worker owns the region its data are the worker's: the view does not replace them.
+    scan.az = 0;
+    host.locked = &region;
+    RegionView measured(region, host);
+    EXPECT_EQ(region.DispData.Y, std::vector<double>(5, 8.0));
 }
 
 TEST(RegionView, AxisSwitchConvertsWhenAskedAndIsOneStepOfUndo) {

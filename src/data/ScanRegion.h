@@ -1,0 +1,35 @@
+#pragma once
+// A region that belongs to a scan (TXPD): the scan keeps one spectrum per grid point and one
+// calibration spectrum per polar row for it, all on the region's energy axis. What the region's
+// view and its commands need of that bond.
+#include "waves/Wave.h"
+
+#include <optional>
+#include <vector>
+
+namespace ordexa {
+
+class TXPD;
+class TXPSRegion;
+
+// The scan that owns `region` and the region's index among its regions; null when the region's
+// parent is no scan.
+TXPD* owningScan(const TXPSRegion& region, int* regionIndex = nullptr);
+
+// Replaces the display data with a copy of the scan's spectrum at its current (azimuth, polar)
+// position; false (nothing changed) when the region belongs to no scan or that spectrum does not
+// exist.
+bool showScanSpectrum(TXPSRegion& region);
+
+// Converts the region's spectra in its scan (every grid point, every calibration row) to the other
+// energy axis, with the region's excitation energy and work function as its own data are converted.
+void switchScanSpectraAxis(TXPSRegion& region);
+
+// Copies of the region's spectra in its scan, in grid order (points row by row, then the
+// calibration rows); an entry without a spectrum is empty. Nothing when the region belongs to no
+// scan.
+std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region);
+// Writes copies taken by captureScanSpectra back. A grid that has changed size since is left alone.
+void restoreScanSpectra(TXPSRegion& region, const std::vector<std::optional<TWave>>& spectra);
+
+} // namespace ordexa
