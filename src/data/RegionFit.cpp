@@ -32,7 +32,7 @@ TFitResult fitRegion(TXPSRegion& region, const IFitMethod& method, const std::fi
     const TFitResult result = fit.run(method, data.get());
 
     model.saveCoefs(region.DispData.fitCoefs);
-    region.DispData.area = model.getPrm(0);
+    region.DispData.area = model.getPrm(prmArea);
     return result;
 }
 

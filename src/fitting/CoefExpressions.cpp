@@ -115,15 +115,15 @@ double TMultiPeakCurve::evaluateExpression(std::string_view expr) const {
 }
 
 std::string TMultiPeakCurve::compileExpressions() {
-    coefCalcExpr.clear();
-    coefCalcExpr.resize(std::size_t(coefCount));
-    coefCalc.resize(std::size_t(coefCount));
+    coefCalcExpr_.clear();
+    coefCalcExpr_.resize(std::size_t(coefCount));
+    coefCalc_.resize(std::size_t(coefCount));
     // The bindings of a previous pass may point into components that are gone.
     initialised_ = false;
     ensureInitialised();
     for (int g = 0; g < coefCount; ++g) {
         try {
-            coefCalcExpr[std::size_t(g)] = compileExpression(coefCalc[std::size_t(g)]);
+            coefCalcExpr_[std::size_t(g)] = compileExpression(coefCalc_[std::size_t(g)]);
         } catch (const EOrdexaError& e) {
             return e.what();
         }
@@ -134,23 +134,23 @@ std::string TMultiPeakCurve::compileExpressions() {
 void TMultiPeakCurve::setCoefCalc(int index, std::string_view exp) {
     if (index < 0 || index >= coefCount)
         return;
-    coefCalc[std::size_t(index)] = std::string(exp);
+    coefCalc_[std::size_t(index)] = std::string(exp);
 }
 
 std::string TMultiPeakCurve::getCoefCalcExp(int index) const {
     if (index < 0 || index >= coefCount)
         return {};
-    return coefCalc[std::size_t(index)];
+    return coefCalc_[std::size_t(index)];
 }
 
 bool TMultiPeakCurve::isCalculated(int index) const {
-    return index >= 0 && std::size_t(index) < coefCalcExpr.size() && bool(coefCalcExpr[std::size_t(index)]);
+    return index >= 0 && std::size_t(index) < coefCalcExpr_.size() && bool(coefCalcExpr_[std::size_t(index)]);
 }
 
 void TMultiPeakCurve::calculateCoef(int index) {
     if (!isCalculated(index))
         return;
-    const double v = coefCalcExpr[std::size_t(index)].evaluate();
+    const double v = coefCalcExpr_[std::size_t(index)].evaluate();
     if (!std::isnan(v))
         *getCoef(index) = v;
 }
@@ -164,7 +164,7 @@ void TMultiPeakCurve::calculateAll() noexcept {
             calculateCoef(g);
             const double after = *getCoef(g);
             if (after != before && !(std::isnan(after) && std::isnan(before)))
-                dirty_[std::size_t(peakIndex[std::size_t(g)])] = 1;
+                dirty_[std::size_t(peakIndex_[std::size_t(g)])] = 1;
         } catch (...) {
             // A failing expression leaves its coefficient as it was.
         }

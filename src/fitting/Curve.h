@@ -16,6 +16,18 @@ namespace ordexa {
 
 class TWave;
 
+// What TCurve::getPrm reports. The model (TMultiPeakCurve) also reports on its bound wave: its
+// integral, either plain or with linearBackgroundAvgCount end points ("Ends"), and its mesh value.
+enum CurvePrm : int {
+    prmArea = 0,
+    prmFwhm = 1,
+    prmDataIntegralPerMesh = -1,
+    prmDataIntegralEndsPerMesh = -2,
+    prmDataMesh = -3,
+    prmDataIntegral = -4,
+    prmDataIntegralEnds = -5,
+};
+
 class TCurve {
 public:
     std::vector<double> coefs;
@@ -68,7 +80,8 @@ public:
     // How many evaluations so far failed and gave 0 in place of a value (custom curves); a fit
     // compares counts to see whether a trial's cost rests on such stand-ins.
     virtual long evaluationFailures() const;
-    // 0: area, 1: full width at half maximum; any other value gives 0.
+    // A CurvePrm: area or full width at half maximum; any other value gives 0. An int, because scan
+    // files store the selector as a number.
     virtual double getPrm(int prm) = 0;
     // The data (may be null) or coefficient `coef` (-1 = all) changed.
     virtual void update(const TWave* XSource, int coef);

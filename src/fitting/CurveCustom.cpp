@@ -144,9 +144,9 @@ double TCurveCustom::getYbyIndex(int) {
 }
 
 double TCurveCustom::getPrm(int prm) {
-    if (prm == 0)
+    if (prm == prmArea)
         return calcPrmExists("area") ? evaluateCalcPrm("area") : 0;
-    if (prm == 1)
+    if (prm == prmFwhm)
         return calcPrmExists("fwhm") ? evaluateCalcPrm("fwhm") : 0;
     return 0;
 }

@@ -86,9 +86,9 @@ bool TCurvePeak<Shape>::getDerivatives(double x, int, double* dyda) {
 
 template <class Shape>
 double TCurvePeak<Shape>::getPrm(int prm) {
-    if (prm == 0)
+    if (prm == prmArea)
         return coefs[1] * coefs[2] * Shape::areaFactor;
-    if (prm == 1)
+    if (prm == prmFwhm)
         return findFWHM(coefs[0], coefs[2]);
     return 0;
 }
@@ -138,9 +138,9 @@ bool TCurveGLSum::getDerivatives(double x, int, double* dyda) {
 }
 
 double TCurveGLSum::getPrm(int prm) {
-    if (prm == 0)
+    if (prm == prmArea)
         return coefs[1] * coefs[2] * shape::lorentzAreaFactor + coefs[3] * coefs[4] * shape::gaussAreaFactor;
-    if (prm == 1)
+    if (prm == prmFwhm)
         return findFWHM(coefs[0], std::sqrt(coefs[2] * coefs[2] + coefs[4] * coefs[4]));
     return 0;
 }
@@ -195,9 +195,9 @@ bool TCurveGLProd::getDerivatives(double x, int, double* dyda) {
 }
 
 double TCurveGLProd::getPrm(int prm) {
-    if (prm == 0)
+    if (prm == prmArea)
         return shape::glProductAreaFactor(coefs[3]) * coefs[1] * coefs[2];
-    if (prm == 1)
+    if (prm == prmFwhm)
         return findFWHM(coefs[0], coefs[2]);
     return 0;
 }

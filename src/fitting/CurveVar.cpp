@@ -254,9 +254,9 @@ double TCurveVar::getYbyIndex(int index) {
 
 double TCurveVar::getPrm(int prm) {
     using namespace curvekind;
-    if (prm != 0 && prm != 1)
+    if (prm != prmArea && prm != prmFwhm)
         return 0;
-    const bool area = prm == 0;
+    const bool area = prm == prmArea;
     auto hyp = [](double a, double b) { return std::sqrt(a * a + b * b); };
     switch (typ) {
     case linear:

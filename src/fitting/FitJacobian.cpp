@@ -106,8 +106,8 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
     int maxCoefs = 1;
     if (model_) {
         int base = 0;
-        for (std::size_t p = 0; p < model_->peaks.size(); ++p) {
-            TCurve* c = model_->peaks[p].get();
+        for (int p = 0; p < model_->peakCount(); ++p) {
+            TCurve* c = model_->getPeak(p);
             components_.push_back(
                 {c, base, dynamic_cast<TCurveVar*>(c) != nullptr, false, false, false, false});
             if (isFermiEdge(c))
@@ -137,7 +137,7 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
         column_[std::size_t(varied_[j])] = int(j);
     if (model_) {
         for (int g = 0; g < count; ++g) {
-            componentOf_[std::size_t(g)] = model_->peakIndex[std::size_t(g)];
+            componentOf_[std::size_t(g)] = model_->peakOf(g);
             if (model_->isCalculated(g)) {
                 calcIndex_[std::size_t(g)] = int(calculated_.size());
                 calculated_.push_back(g);

@@ -46,13 +46,13 @@ public:
     int componentCount() const override { return model_.peakCount(); }
     double area(int n) override {
         if (n == 0)
-            return model_.getPrm(0);
+            return model_.getPrm(prmArea);
         TCurve* peak = model_.getPeak(n - 1);
-        return peak ? peak->getPrm(0) : NaN;
+        return peak ? peak->getPrm(prmArea) : NaN;
     }
     double fwhm(int n) override {
         TCurve* peak = model_.getPeak(n - 1);
-        return peak ? peak->getPrm(1) : NaN;
+        return peak ? peak->getPrm(prmFwhm) : NaN;
     }
 
 private:
@@ -69,7 +69,7 @@ TMultiPeakCurve::TMultiPeakCurve()
 
 TMultiPeakCurve::~TMultiPeakCurve() {
     // Compiled expressions read the components' storage: release them first.
-    coefCalcExpr.clear();
+    coefCalcExpr_.clear();
     if (evaluator)
         evaluator->clearVars();
 }
@@ -77,39 +77,28 @@ TMultiPeakCurve::~TMultiPeakCurve() {
 // --- numbering ---------------------------------------------------------------------------------------
 
 void TMultiPeakCurve::rebuildNumbering() {
-    peakIndex.clear();
-    coefIndex.clear();
-    byIndex_.assign(peaks.size(), 0);
-    dirty_.assign(peaks.size(), 0);
-    fermi_.assign(peaks.size(), 0);
+    peakIndex_.clear();
+    coefIndex_.clear();
+    byIndex_.assign(peaks_.size(), 0);
+    dirty_.assign(peaks_.size(), 0);
+    fermi_.assign(peaks_.size(), 0);
     lastFermi_ = -1;
-    for (std::size_t p = 0; p < peaks.size(); ++p) {
-        const TCurve* peak = peaks[p].get();
+    for (std::size_t p = 0; p < peaks_.size(); ++p) {
+        const TCurve* peak = peaks_[p].get();
         for (int j = 0; j < peak->coefCount; ++j) {
-            peakIndex.push_back(int(p));
-            coefIndex.push_back(j);
+            peakIndex_.push_back(int(p));
+            coefIndex_.push_back(j);
         }
         byIndex_[p] = asVar(peak) != nullptr;
         fermi_[p] = isFermiEdge(peak);
         if (fermi_[p])
             lastFermi_ = int(p);
     }
-    coefCount = int(peakIndex.size());
-    coefCalc.resize(std::size_t(coefCount));
+    coefCount = int(peakIndex_.size());
+    coefCalc_.resize(std::size_t(coefCount));
 }
 
 namespace {
-
-// The expression texts grouped by component, so that structural changes move them with their
-// components.
-std::vector<std::vector<std::string>> splitByPeak(const TMultiPeakCurve& m) {
-    std::vector<std::vector<std::string>> blocks(m.peaks.size());
-    for (std::size_t g = 0; g < m.peakIndex.size(); ++g)
-        blocks[std::size_t(m.peakIndex[g])].push_back(g < m.coefCalc.size() ? m.coefCalc[g] : std::string());
-    for (std::size_t p = 0; p < m.peaks.size(); ++p)
-        blocks[p].resize(std::size_t(m.peaks[p]->coefCount));
-    return blocks;
-}
 
 std::vector<std::string> join(const std::vector<std::vector<std::string>>& blocks) {
     std::vector<std::string> all;
@@ -120,33 +109,44 @@ std::vector<std::string> join(const std::vector<std::vector<std::string>>& block
 
 } // namespace
 
+// The expression texts grouped by component, so that structural changes move them with their
+// components.
+std::vector<std::vector<std::string>> TMultiPeakCurve::calcTextsByPeak() const {
+    std::vector<std::vector<std::string>> blocks(peaks_.size());
+    for (std::size_t g = 0; g < peakIndex_.size(); ++g)
+        blocks[std::size_t(peakIndex_[g])].push_back(g < coefCalc_.size() ? coefCalc_[g] : std::string());
+    for (std::size_t p = 0; p < peaks_.size(); ++p)
+        blocks[p].resize(std::size_t(peaks_[p]->coefCount));
+    return blocks;
+}
+
 void TMultiPeakCurve::addPeak(std::unique_ptr<TCurve> peak, int insertAtIndex) {
     if (!peak)
         return;
-    auto blocks = splitByPeak(*this);
-    const std::size_t at = insertAtIndex < 0 || std::size_t(insertAtIndex) > peaks.size()
-                               ? peaks.size()
+    auto blocks = calcTextsByPeak();
+    const std::size_t at = insertAtIndex < 0 || std::size_t(insertAtIndex) > peaks_.size()
+                               ? peaks_.size()
                                : std::size_t(insertAtIndex);
     blocks.insert(blocks.begin() + std::ptrdiff_t(at),
                   std::vector<std::string>(std::size_t(peak->coefCount)));
-    peaks.insert(peaks.begin() + std::ptrdiff_t(at), std::move(peak));
-    coefCalcExpr.clear();
-    coefCalc = join(blocks);
+    peaks_.insert(peaks_.begin() + std::ptrdiff_t(at), std::move(peak));
+    coefCalcExpr_.clear();
+    coefCalc_ = join(blocks);
     rebuildNumbering();
     compileExpressions();
 }
 
 std::unique_ptr<TCurve> TMultiPeakCurve::deletePeak(int index, bool freeCurve) {
-    if (index < 0 || std::size_t(index) >= peaks.size())
+    if (index < 0 || std::size_t(index) >= peaks_.size())
         return nullptr;
-    auto blocks = splitByPeak(*this);
+    auto blocks = calcTextsByPeak();
     blocks.erase(blocks.begin() + index);
     // The expressions may read the storage of the component that goes.
-    coefCalcExpr.clear();
+    coefCalcExpr_.clear();
     evaluator->clearVars();
-    std::unique_ptr<TCurve> removed = std::move(peaks[std::size_t(index)]);
-    peaks.erase(peaks.begin() + index);
-    coefCalc = join(blocks);
+    std::unique_ptr<TCurve> removed = std::move(peaks_[std::size_t(index)]);
+    peaks_.erase(peaks_.begin() + index);
+    coefCalc_ = join(blocks);
     rebuildNumbering();
     compileExpressions();
     if (freeCurve)
@@ -155,7 +155,7 @@ std::unique_ptr<TCurve> TMultiPeakCurve::deletePeak(int index, bool freeCurve) {
 }
 
 void TMultiPeakCurve::deleteAllPeaks() {
-    while (!peaks.empty())
+    while (!peaks_.empty())
         deletePeak(0, true);
 }
 
@@ -163,17 +163,25 @@ void TMultiPeakCurve::exchangePeaks(int index1, int index2) {
     const int n = peakCount();
     if (index1 == index2 || index1 < 0 || index2 < 0 || index1 >= n || index2 >= n)
         return;
-    auto blocks = splitByPeak(*this);
+    auto blocks = calcTextsByPeak();
     std::swap(blocks[std::size_t(index1)], blocks[std::size_t(index2)]);
-    std::swap(peaks[std::size_t(index1)], peaks[std::size_t(index2)]);
-    coefCalcExpr.clear();
-    coefCalc = join(blocks);
+    std::swap(peaks_[std::size_t(index1)], peaks_[std::size_t(index2)]);
+    coefCalcExpr_.clear();
+    coefCalc_ = join(blocks);
     rebuildNumbering();
     compileExpressions();
 }
 
 TCurve* TMultiPeakCurve::getPeak(int index) const {
-    return index >= 0 && std::size_t(index) < peaks.size() ? peaks[std::size_t(index)].get() : nullptr;
+    return index >= 0 && std::size_t(index) < peaks_.size() ? peaks_[std::size_t(index)].get() : nullptr;
+}
+
+int TMultiPeakCurve::peakOf(int index) const {
+    return index >= 0 && std::size_t(index) < peakIndex_.size() ? peakIndex_[std::size_t(index)] : -1;
+}
+
+int TMultiPeakCurve::coefInPeak(int index) const {
+    return index >= 0 && std::size_t(index) < coefIndex_.size() ? coefIndex_[std::size_t(index)] : -1;
 }
 
 int TMultiPeakCurve::getIndex(int peakIdx, int coefIdx) const {
@@ -182,16 +190,16 @@ int TMultiPeakCurve::getIndex(int peakIdx, int coefIdx) const {
         return -1;
     int g = 0;
     for (int p = 0; p < peakIdx; ++p)
-        g += peaks[std::size_t(p)]->coefCount;
+        g += peaks_[std::size_t(p)]->coefCount;
     return g + coefIdx;
 }
 
 std::string TMultiPeakCurve::getCoefExp(int index) const {
     if (index < 0 || index >= coefCount)
         return {};
-    TCurve& peak = *peaks[std::size_t(peakIndex[std::size_t(index)])];
-    const std::string* name = peak.getCoefName(coefIndex[std::size_t(index)]);
-    return (name ? *name : std::string()) + std::to_string(peakIndex[std::size_t(index)] + 1);
+    TCurve& peak = *peaks_[std::size_t(peakIndex_[std::size_t(index)])];
+    const std::string* name = peak.getCoefName(coefIndex_[std::size_t(index)]);
+    return (name ? *name : std::string()) + std::to_string(peakIndex_[std::size_t(index)] + 1);
 }
 
 // --- coefficient access ------------------------------------------------------------------------------
@@ -199,13 +207,13 @@ std::string TMultiPeakCurve::getCoefExp(int index) const {
 double* TMultiPeakCurve::getCoef(int index) {
     if (index < 0 || index >= coefCount)
         return nullptr;
-    return peaks[std::size_t(peakIndex[std::size_t(index)])]->getCoef(coefIndex[std::size_t(index)]);
+    return peaks_[std::size_t(peakIndex_[std::size_t(index)])]->getCoef(coefIndex_[std::size_t(index)]);
 }
 
 const std::string* TMultiPeakCurve::getCoefName(int index) {
     if (index < 0 || index >= coefCount)
         return nullptr;
-    return peaks[std::size_t(peakIndex[std::size_t(index)])]->getCoefName(coefIndex[std::size_t(index)]);
+    return peaks_[std::size_t(peakIndex_[std::size_t(index)])]->getCoefName(coefIndex_[std::size_t(index)]);
 }
 
 int TMultiPeakCurve::getCoefIndex(std::string_view coefName) {
@@ -227,34 +235,34 @@ int TMultiPeakCurve::getCoefIndex(std::string_view coefName) {
 bool* TMultiPeakCurve::getCoefFix(int index) {
     if (index < 0 || index >= coefCount)
         return nullptr;
-    return peaks[std::size_t(peakIndex[std::size_t(index)])]->getCoefFix(coefIndex[std::size_t(index)]);
+    return peaks_[std::size_t(peakIndex_[std::size_t(index)])]->getCoefFix(coefIndex_[std::size_t(index)]);
 }
 
 double* TMultiPeakCurve::getCoefMin(int index) {
     if (index < 0 || index >= coefCount)
         return nullptr;
-    return peaks[std::size_t(peakIndex[std::size_t(index)])]->getCoefMin(coefIndex[std::size_t(index)]);
+    return peaks_[std::size_t(peakIndex_[std::size_t(index)])]->getCoefMin(coefIndex_[std::size_t(index)]);
 }
 
 double* TMultiPeakCurve::getCoefMax(int index) {
     if (index < 0 || index >= coefCount)
         return nullptr;
-    return peaks[std::size_t(peakIndex[std::size_t(index)])]->getCoefMax(coefIndex[std::size_t(index)]);
+    return peaks_[std::size_t(peakIndex_[std::size_t(index)])]->getCoefMax(coefIndex_[std::size_t(index)]);
 }
 
 // --- evaluation --------------------------------------------------------------------------------------
 
 double TMultiPeakCurve::sumAt(int index, double x, bool byIndex) {
     double sum = 0;
-    const std::size_t n = peaks.size();
+    const std::size_t n = peaks_.size();
     for (std::size_t p = 0; p < n; ++p) {
         if (fermi_[p])
             continue;
-        TCurve& c = *peaks[p];
+        TCurve& c = *peaks_[p];
         sum += byIndex && byIndex_[p] ? c.getYbyIndex(index) : c.getY(x);
     }
     if (lastFermi_ >= 0) {
-        TCurve& f = *peaks[std::size_t(lastFermi_)];
+        TCurve& f = *peaks_[std::size_t(lastFermi_)];
         const double edge = byIndex ? f.getYbyIndex(index) : f.getY(x);
         sum = edge * sum + f.coefs[2];
     }
@@ -263,7 +271,7 @@ double TMultiPeakCurve::sumAt(int index, double x, bool byIndex) {
 
 long TMultiPeakCurve::evaluationFailures() const {
     long sum = 0;
-    for (const auto& peak : peaks)
+    for (const auto& peak : peaks_)
         sum += peak->evaluationFailures();
     return sum;
 }
@@ -284,28 +292,29 @@ double TMultiPeakCurve::getYbyIndex(int index) {
 }
 
 double TMultiPeakCurve::getPrm(int prm) {
-    if (prm == 0) {
+    if (prm == prmArea) {
         double total = 0;
-        for (const auto& peak : peaks)
+        for (const auto& peak : peaks_)
             if (countsInTotalArea(peak.get()))
-                total += peak->getPrm(0);
+                total += peak->getPrm(prmArea);
         return total;
     }
     static const TWave noData;
     const TWave& w = wave ? *wave : noData;
     switch (prm) {
-    case -1:
-    case -2: {
+    case prmDataIntegralPerMesh:
+    case prmDataIntegralEndsPerMesh: {
         const double mesh = w.getMesh();
         if (mesh == 0)
             return NaN;
-        return w.integrate(prm == -1 ? 0 : fitEnvironment().linearBackgroundAvgCount) / mesh;
+        return w.integrate(prm == prmDataIntegralPerMesh ? 0 : fitEnvironment().linearBackgroundAvgCount) /
+               mesh;
     }
-    case -3:
+    case prmDataMesh:
         return w.getMesh();
-    case -4:
+    case prmDataIntegral:
         return w.integrate(0);
-    case -5:
+    case prmDataIntegralEnds:
         return w.integrate(fitEnvironment().linearBackgroundAvgCount);
     default:
         return 0;
@@ -319,12 +328,12 @@ void TMultiPeakCurve::update(const TWave* XSource, int coef) {
     std::fill(dirty_.begin(), dirty_.end(), 0);
     calculateAll();
     if (coef == -1) {
-        for (auto& peak : peaks)
+        for (auto& peak : peaks_)
             peak->update(source, -1);
         // Every component has just seen the values of the first calculation.
         std::fill(dirty_.begin(), dirty_.end(), 0);
     } else if (coef >= 0 && coef < coefCount) {
-        peaks[std::size_t(peakIndex[std::size_t(coef)])]->update(source, coefIndex[std::size_t(coef)]);
+        peaks_[std::size_t(peakIndex_[std::size_t(coef)])]->update(source, coefIndex_[std::size_t(coef)]);
     }
     calculateAll();
     // A component whose coefficient follows an expression must rebuild its cached shape too, or a
@@ -332,13 +341,13 @@ void TMultiPeakCurve::update(const TWave* XSource, int coef) {
     // coefficients move.
     for (std::size_t p = 0; p < dirty_.size(); ++p)
         if (dirty_[p])
-            peaks[p]->update(nullptr, -1);
+            peaks_[p]->update(nullptr, -1);
 }
 
 // --- data and coefficient values ---------------------------------------------------------------------
 
 bool TMultiPeakCurve::checkIndPrmLimits() const {
-    for (const auto& peak : peaks) {
+    for (const auto& peak : peaks_) {
         if (!peak->isPrm())
             continue;
         for (int j = 0; j < peak->coefCount; ++j) {
@@ -373,7 +382,7 @@ void TMultiPeakCurve::saveCoefs(std::vector<double>& out) const {
     out.resize(std::size_t(coefCount));
     for (int g = 0; g < coefCount; ++g)
         out[std::size_t(g)] =
-            peaks[std::size_t(peakIndex[std::size_t(g)])]->coefs[std::size_t(coefIndex[std::size_t(g)])];
+            peaks_[std::size_t(peakIndex_[std::size_t(g)])]->coefs[std::size_t(coefIndex_[std::size_t(g)])];
 }
 
 // --- curve output ------------------------------------------------------------------------------------
@@ -396,7 +405,7 @@ void TMultiPeakCurve::fillWave(TWave& out, int peak) {
 void TMultiPeakCurve::fillWaveWithoutBck(TWave& out) {
     for (std::size_t i = 0; i < out.X.size(); ++i) {
         double sum = 0;
-        for (auto& peak : peaks)
+        for (auto& peak : peaks_)
             if (!peak->isBck())
                 sum += peak->getY(out.X[i]);
         out.Y[i] = sum;
@@ -406,7 +415,7 @@ void TMultiPeakCurve::fillWaveWithoutBck(TWave& out) {
 void TMultiPeakCurve::fillWaveByBck(TWave& out) {
     for (std::size_t i = 0; i < out.X.size(); ++i) {
         double sum = 0;
-        for (auto& peak : peaks)
+        for (auto& peak : peaks_)
             if (peak->isBck())
                 sum += peak->getY(out.X[i]);
         out.Y[i] = sum;
@@ -460,7 +469,7 @@ std::unique_ptr<TWave> TMultiPeakCurve::displayGrid() {
 void TMultiPeakCurve::makeWaves(std::vector<std::unique_ptr<TWave>>& waves, bool showWave, bool showBck,
                                 bool showPeaks, bool offsetPeaks) {
     double x1 = 0, x2 = 0;
-    if (!displayRange(x1, x2) || peaks.empty())
+    if (!displayRange(x1, x2) || peaks_.empty())
         return;
     const int n = wave->N();
     // A single data point has no spacing: the curves are sampled at that one point.
@@ -482,7 +491,7 @@ void TMultiPeakCurve::makeWaves(std::vector<std::unique_ptr<TWave>>& waves, bool
         waves.push_back(sample([&](TWave& w) {
             for (std::size_t i = 0; i < w.X.size(); ++i) {
                 double bck = 0;
-                for (auto& peak : peaks)
+                for (auto& peak : peaks_)
                     if (peak->isBck())
                         bck += peak->getY(w.X[i]);
                 w.Y[i] = getY(w.X[i]) - bck;
@@ -492,8 +501,8 @@ void TMultiPeakCurve::makeWaves(std::vector<std::unique_ptr<TWave>>& waves, bool
     if (showBck)
         waves.push_back(sample([&](TWave& w) { fillWaveByBck(w); }));
     if (showPeaks) {
-        for (std::size_t k = 0; k < peaks.size(); ++k) {
-            TCurve& peak = *peaks[k];
+        for (std::size_t k = 0; k < peaks_.size(); ++k) {
+            TCurve& peak = *peaks_[k];
             if (peak.isBck() || peak.isPrm())
                 continue;
             auto w = sample([&](TWave& v) {

@@ -35,13 +35,6 @@ public:
     // The data the model is bound to (the part of the spectrum inside its fit range); null before the
     // first assignWave or update with data. Always the model's own copy.
     std::unique_ptr<TWave> wave;
-    // For every global coefficient: its component, its index inside that component, its expression
-    // text ("" = free or fixed) and the compiled form of that text (none where not calculated).
-    std::vector<int> peakIndex;
-    std::vector<int> coefIndex;
-    std::vector<std::string> coefCalc;
-    std::vector<TCompiledExpression> coefCalcExpr;
-    std::vector<std::unique_ptr<TCurve>> peaks;
     // The model's expression manager. Its handle() is the key that converted area(H, n) and
     // fwhm(H, n) calls carry to find this model again.
     std::unique_ptr<TExpressionManager> evaluator;
@@ -67,9 +60,9 @@ public:
     double getYbyIndex(int index) override;
     // The sum over the components.
     long evaluationFailures() const override;
-    // 0: total area of the peaks (lines, linear, Shirley and Fermi backgrounds left out); -1/-2: the
-    // bound wave's integral (0 / linearBackgroundAvgCount end points) over its mesh value, NaN for a
-    // zero mesh; -3: the mesh value; -4/-5: the integrals; anything else 0.
+    // prmArea: total area of the peaks (lines, linear, Shirley and Fermi backgrounds left out); the
+    // prmData... selectors: the bound wave's integral (0 / linearBackgroundAvgCount end points), over
+    // its mesh value (NaN for a zero mesh), and the mesh value; anything else 0.
     double getPrm(int prm) override;
     // XSource (when given) becomes the bound wave; calculated coefficients are computed, then every
     // component (coef = -1) or only the one owning global coefficient `coef` is updated, then the
@@ -87,9 +80,13 @@ public:
     // Swaps two valid, different components; each keeps its expressions.
     void exchangePeaks(int index1, int index2);
     TCurve* getPeak(int index) const;
-    int peakCount() const { return int(peaks.size()); }
+    int peakCount() const { return int(peaks_.size()); }
     // Global index of coefficient `coefIdx` of component `peakIdx`, or -1.
     int getIndex(int peakIdx, int coefIdx) const;
+    // The component of global coefficient `index` and its index inside that component; -1 outside
+    // 0..coefCount-1.
+    int peakOf(int index) const;
+    int coefInPeak(int index) const;
     // "pos1", "amp2": the expression name of a global coefficient ("" outside the range).
     std::string getCoefExp(int index) const;
 
@@ -163,6 +160,16 @@ public:
                             TAxis defaultAxis);
 
 private:
+    // The components, and for every global coefficient: its component, its index inside that
+    // component, its expression text ("" = free or fixed) and the compiled form of that text (none
+    // where not calculated). Only the operations above change them, so the five stay in step.
+    std::vector<std::unique_ptr<TCurve>> peaks_;
+    std::vector<int> peakIndex_;
+    std::vector<int> coefIndex_;
+    std::vector<std::string> coefCalc_;
+    std::vector<TCompiledExpression> coefCalcExpr_;
+    std::vector<std::vector<std::string>> calcTextsByPeak() const;
+
     class PeakLink;
     IPeakInfo* peakInfo() const;
     // The manager's tables are filled on first use: regions that never fit stay small.

@@ -104,7 +104,7 @@ std::unique_ptr<TCurve> createComponent(std::string_view token, TAxis defaultAxi
 }
 
 void TMultiPeakCurve::saveToStringList(StringList& sl) const {
-    for (const auto& peak : peaks) {
+    for (const auto& peak : peaks_) {
         sl.push_back("PeakType " + peak->name);
         for (int j = 0; j < peak->coefCount; ++j) {
             const auto k = std::size_t(j);
@@ -114,7 +114,7 @@ void TMultiPeakCurve::saveToStringList(StringList& sl) const {
             appendNumber(line, peak->coefMin[k]);
             appendNumber(line, peak->coefMax[k]);
             line += '\t';
-            const int g = getIndex(int(&peak - peaks.data()), j);
+            const int g = getIndex(int(&peak - peaks_.data()), j);
             line += trim(getCoefCalcExp(g));
             sl.push_back(std::move(line));
         }
@@ -152,7 +152,7 @@ void TMultiPeakCurve::loadFromStringList(const StringList& sl, int& line, const 
         }
         if (current < 0)
             continue;
-        TCurve& peak = *peaks[std::size_t(current)];
+        TCurve& peak = *peaks_[std::size_t(current)];
         const int j = peak.getCoefIndex(first);
         if (j < 0)
             continue;

@@ -99,7 +99,7 @@ struct AcquisitionControl::Impl {
     std::unique_ptr<TAcqThread> thread;
     std::unordered_set<const TExperimentItem*> setRegions;
 
-    int state = 0;
+    AcqState state = AcqState::Disconnected;
     bool autoDisconnected = false;
     double lastAutosave = 0;
     bool inTick = false;
@@ -127,7 +127,7 @@ struct AcquisitionControl::Impl {
     GuiPrompter windowPrompter;
     IPrompter* prompter = nullptr;
 
-    void setState(int value) {
+    void setState(AcqState value) {
         if (state == value)
             return;
         state = value;
@@ -278,7 +278,7 @@ QAction* AcquisitionControl::panelAction() const {
     return d_->panelAction;
 }
 
-int AcquisitionControl::acqState() const {
+AcqState AcquisitionControl::acqState() const {
     return d_->state;
 }
 
@@ -327,17 +327,17 @@ TAcqThread* AcquisitionControl::acqThread() const {
 // --- control states ---------------------------------------------------------------------------------
 
 void AcquisitionControl::Impl::updateControls() {
-    startAction->setEnabled(state == 1);
-    stopAction->setEnabled(state == 2);
-    pauseAction->setEnabled(state == 2 || state == 3);
+    startAction->setEnabled(state == AcqState::Idle);
+    stopAction->setEnabled(state == AcqState::Running);
+    pauseAction->setEnabled(state == AcqState::Running || state == AcqState::Paused);
     {
         const QSignalBlocker block(pauseAction);
-        pauseAction->setChecked(state == 3);
+        pauseAction->setChecked(state == AcqState::Paused);
     }
-    autosaveAction->setEnabled(state != 0);
-    autoDisconnectAction->setEnabled(state != 0);
+    autosaveAction->setEnabled(state != AcqState::Disconnected);
+    autoDisconnectAction->setEnabled(state != AcqState::Disconnected);
     for (QAction* kind : kinds->actions())
-        kind->setEnabled(state == 0);
+        kind->setEnabled(state == AcqState::Disconnected);
 
     const TAnalyzer* current = analyzer();
     const bool open = current && current->isOpened.load();
@@ -346,8 +346,8 @@ void AcquisitionControl::Impl::updateControls() {
         connectAction->setText(open ? QStringLiteral("Disconnect") : QStringLiteral("Connect"));
         connectAction->setChecked(open);
     }
-    connectAction->setEnabled(state < 2);
-    xantrexAction->setEnabled(state < 2);
+    connectAction->setEnabled(state < AcqState::Running);
+    xantrexAction->setEnabled(state < AcqState::Running);
     {
         const QSignalBlocker block(xantrexAction);
         xantrexAction->setChecked(xantrex != nullptr);
@@ -359,7 +359,7 @@ void AcquisitionControl::Impl::updateControls() {
 // --- connect and disconnect -------------------------------------------------------------------------
 
 void AcquisitionControl::connectAnalyzer(const QString& kind) {
-    if (d_->state >= 2)
+    if (d_->state >= AcqState::Running)
         return;
     QAction* chosen = nullptr;
     for (QAction* action : d_->kinds->actions())
@@ -374,14 +374,14 @@ void AcquisitionControl::connectAnalyzer(const QString& kind) {
 }
 
 void AcquisitionControl::disconnectAnalyzer() {
-    if (d_->state >= 2)
+    if (d_->state >= AcqState::Running)
         return;
     d_->connectButtonClick(false);
 }
 
 void AcquisitionControl::Impl::connectButtonClick(bool down) {
     // The analyzer is never replaced under a running worker.
-    if (state >= 2) {
+    if (state >= AcqState::Running) {
         updateControls();
         return;
     }
@@ -401,10 +401,10 @@ void AcquisitionControl::Impl::connectButtonClick(bool down) {
 
     const TAnalyzer* current = analyzer();
     if (current && current->isOpened.load()) {
-        setState(1);
+        setState(AcqState::Idle);
         setPanelVisible(true);
     } else {
-        setState(0);
+        setState(AcqState::Disconnected);
         if (!autoDisconnected)
             setPanelVisible(false);
     }
@@ -454,7 +454,7 @@ void AcquisitionControl::Impl::closeAnalyzer(std::string& message) {
 
 void AcquisitionControl::Impl::xantrexToggled(bool down) {
     // Never under a running worker: it may be inside one of the client's calls.
-    if (state >= 2) {
+    if (state >= AcqState::Running) {
         updateControls();
         return;
     }
@@ -498,7 +498,7 @@ bool AcquisitionControl::Impl::confirmDiscard(const TExperimentItem& item) {
 
 void AcquisitionControl::start() {
     Impl& d = *d_;
-    if (d.state != 1)
+    if (d.state != AcqState::Idle)
         return;
     TExperimentItem* item = d.host.selectedItem();
     if (!item)
@@ -509,10 +509,10 @@ void AcquisitionControl::start() {
     }
     if (!d.confirmDiscard(*item))
         return;
-    d.setState(2);
+    d.setState(AcqState::Running);
     d.updateControls();
     d.startInAcqThread(*item);
-    if (d.state == 2) {
+    if (d.state == AcqState::Running) {
         d.setPanelVisible(true);
         d.host.repaintTree();
     }
@@ -551,7 +551,7 @@ void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
         thread.reset();
         setRegions.clear();
         timer.stop();
-        setState(1);
+        setState(AcqState::Idle);
         updateControls();
         host.reportError(QString::fromStdString(message));
     }
@@ -562,22 +562,22 @@ void AcquisitionControl::stop() {
     if (!d.thread)
         return;
     d.thread->stop();
-    d.setState(4);
+    d.setState(AcqState::Stopping);
     d.updateControls();
 }
 
 void AcquisitionControl::togglePause() {
     Impl& d = *d_;
-    if (!d.thread || (d.state != 2 && d.state != 3)) {
+    if (!d.thread || (d.state != AcqState::Running && d.state != AcqState::Paused)) {
         d.updateControls();
         return;
     }
     if (d.thread->paused()) {
         d.thread->setPause(false);
-        d.setState(2);
+        d.setState(AcqState::Running);
     } else {
         d.thread->setPause(true);
-        d.setState(3);
+        d.setState(AcqState::Paused);
     }
     d.updateControls();
 }
@@ -642,14 +642,15 @@ void AcquisitionControl::Impl::acqStateChanged() {
         timer.stop();
         panel->sequencePause()->setChecked(false);
         panel->sequenceSpinner()->setEnabled(false);
-        setState(1);
+        setState(AcqState::Idle);
     }
     // After the thread is gone, so that the rebuilt view no longer counts as measured.
     if (shownInTask) {
         host.setShownViewEnabled(true);
         host.refreshShownView();
     }
-    if (state == 1 && autoDisconnectAction->isChecked() && !stoppedByButton && self.analyzerConnected()) {
+    if (state == AcqState::Idle && autoDisconnectAction->isChecked() && !stoppedByButton &&
+        self.analyzerConnected()) {
         autoDisconnected = true;
         connectButtonClick(false);
     }

@@ -41,6 +41,10 @@ public:
     virtual void reportError(const QString& message) = 0;
 };
 
+// The acquisition as its controls show it. Running, Paused and Stopping (and only they) hold the
+// analyzer for a measurement, so "state >= AcqState::Running" asks whether one is under way.
+enum class AcqState { Disconnected, Idle, Running, Paused, Stopping };
+
 class AcquisitionControl : public QObject {
     Q_OBJECT
 public:
@@ -55,8 +59,7 @@ public:
     // The checkable "Acquisiton panel" action shared by the tool bar and the Tools menu.
     QAction* panelAction() const;
 
-    // 0 no analyzer connected, 1 connected and idle, 2 running, 3 paused, 4 stop requested.
-    int acqState() const;
+    AcqState acqState() const;
     bool analyzerConnected() const;
     // The item being measured now and the root of the running task; null when nothing runs.
     TExperimentItem* measuredItem() const;
@@ -95,7 +98,7 @@ public:
     TAcqThread* acqThread() const;
 
 signals:
-    void acqStateChanged(int state);
+    void acqStateChanged(AcqState state);
 
 private:
     struct Impl;

@@ -101,8 +101,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     model_->isLocked = [this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); };
     instruments_ = std::make_unique<InstrumentControl>(this, prompter());
     instruments_->setPolarStatusLabel(statusPanels_[3]);
-    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](int state) {
-        instruments_->acquisitionRuns(state >= 2 ? acq_->measuredRoot() : nullptr);
+    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](AcqState state) {
+        instruments_->acquisitionRuns(state >= AcqState::Running ? acq_->measuredRoot() : nullptr);
     });
 
     buildActions();
@@ -288,7 +288,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (acq_->acqState() != 0 || acq_->analyzerConnected()) {
+    if (acq_->acqState() != AcqState::Disconnected || acq_->analyzerConnected()) {
         prompter().showMessage("Can't close while analyzer connected.", PromptKind::Information);
         event->ignore();
         return;

@@ -187,7 +187,7 @@ TEST(CurveVarKinds, NamesCoefficientsLimitsAndFlags) {
     none.update(&w, -1);
     EXPECT_EQ(none.getY(1), 0);
     EXPECT_EQ(none.getYbyIndex(1), 0);
-    EXPECT_EQ(none.getPrm(0), 0);
+    EXPECT_EQ(none.getPrm(prmArea), 0);
 }
 
 TEST(Backgrounds, LinearBetweenTheDataEnds) {
@@ -200,8 +200,8 @@ TEST(Backgrounds, LinearBetweenTheDataEnds) {
     EXPECT_DOUBLE_EQ(c.getY(12), 4);
     EXPECT_DOUBLE_EQ(c.getY(14), 6);
     EXPECT_DOUBLE_EQ(c.getYbyIndex(3), 5);
-    EXPECT_DOUBLE_EQ(c.getPrm(0), 4 * 4);
-    EXPECT_EQ(c.getPrm(1), 0);
+    EXPECT_DOUBLE_EQ(c.getPrm(prmArea), 4 * 4);
+    EXPECT_EQ(c.getPrm(prmFwhm), 0);
     // The gesture's line evaluated at the data ends.
     c.manualDraw(std::vector<double>{11, 1, 13, 5});
     EXPECT_DOUBLE_EQ(c.coefs[0], -1);
@@ -232,8 +232,8 @@ TEST(Backgrounds, ShirleyIsOffsetToZeroAtItsLowerEnd) {
         EXPECT_DOUBLE_EQ(s.getYbyIndex(57), 0.5 * s.wave.Y[57] + 10);
         EXPECT_DOUBLE_EQ(s.getY(data.X[57]), s.getYbyIndex(57));
         EXPECT_DOUBLE_EQ(s.getY(280.025), 0.5 * (s.wave.Y[0] + s.wave.Y[1]) / 2 + 10);
-        EXPECT_DOUBLE_EQ(s.getPrm(0), s.wave.integrate(0) * 0.5);
-        EXPECT_EQ(s.getPrm(1), 0);
+        EXPECT_DOUBLE_EQ(s.getPrm(prmArea), s.wave.integrate(0) * 0.5);
+        EXPECT_EQ(s.getPrm(prmFwhm), 0);
         // An update without data keeps the curve.
         const auto before = s.wave.Y;
         s.update(nullptr, -1);
@@ -279,7 +279,7 @@ TEST(Backgrounds, FermiEdge) {
     // ofs is not part of the value (the model adds it).
     EXPECT_DOUBLE_EQ(kin.getY(10.25), 1 / (std::exp(1.0) + 1));
     EXPECT_DOUBLE_EQ(bind.getY(10.25), 1 / (std::exp(-1.0) + 1));
-    EXPECT_EQ(kin.getPrm(0), 0);
+    EXPECT_EQ(kin.getPrm(prmArea), 0);
     kin.manualDraw(std::vector<double>{9, 5, 11, 3});
     EXPECT_EQ(kin.coefs, (std::vector<double>{10, 1, 3})); // pos, wid, ofs
 }
@@ -318,7 +318,7 @@ TEST(Backgrounds, RangedShirley) {
     EXPECT_DOUBLE_EQ(r.wave.Y[50], bck->interpolateByX(5) - minimum);
     EXPECT_DOUBLE_EQ(r.wave.Y[0], bck->Y.front() - minimum);
     EXPECT_DOUBLE_EQ(r.wave.Y[100], bck->Y.back() - minimum);
-    EXPECT_DOUBLE_EQ(r.getPrm(0), r.wave.integrateRange(2, 8));
+    EXPECT_DOUBLE_EQ(r.getPrm(prmArea), r.wave.integrateRange(2, 8));
     // Changing the range takes effect at the next update with data.
     r.coefs[2] = 4;
     const auto before = r.wave.Y;
@@ -344,7 +344,7 @@ TEST(Backgrounds, RangedLinear) {
     EXPECT_DOUBLE_EQ(r.getY(20), 3);
     EXPECT_EQ(r.getY(9.99), 0);
     EXPECT_EQ(r.getY(20.01), 0);
-    EXPECT_DOUBLE_EQ(r.getPrm(0), 10 * 2);
+    EXPECT_DOUBLE_EQ(r.getPrm(prmArea), 10 * 2);
     r.coefs = {1, 3, 10, 10};
     EXPECT_EQ(r.getY(10), 0);
     r.manualDraw(std::vector<double>{5, 7, 9, 8});

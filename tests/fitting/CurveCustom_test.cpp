@@ -71,8 +71,8 @@ TEST(CurveCustom, DefinitionValuesLimitsFormulaAndCalculatedParameters) {
     // Coefficients are read at each evaluation, without recompiling.
     c.coefs[1] = 4;
     EXPECT_DOUBLE_EQ(c.getY(1.75), 2);
-    EXPECT_DOUBLE_EQ(c.getPrm(0), 4 * 0.5 * M_PI / 2);
-    EXPECT_DOUBLE_EQ(c.getPrm(1), 0.5);
+    EXPECT_DOUBLE_EQ(c.getPrm(prmArea), 4 * 0.5 * M_PI / 2);
+    EXPECT_DOUBLE_EQ(c.getPrm(prmFwhm), 0.5);
     EXPECT_EQ(c.getPrm(2), 0);
     EXPECT_TRUE(c.calcPrmExists("HALF"));
     EXPECT_DOUBLE_EQ(c.evaluateCalcPrm("Half"), 2);
@@ -89,8 +89,8 @@ TEST(CurveCustom, DefinitionValuesLimitsFormulaAndCalculatedParameters) {
     k.coefs[0] = 2;
     EXPECT_DOUBLE_EQ(k.getY(3), 7);
     // No "area" or "fwhm" parameter: 0.
-    EXPECT_EQ(k.getPrm(0), 0);
-    EXPECT_EQ(k.getPrm(1), 0);
+    EXPECT_EQ(k.getPrm(prmArea), 0);
+    EXPECT_EQ(k.getPrm(prmFwhm), 0);
 }
 
 TEST(CurveCustom, EvaluationErrorsGiveZero) {
@@ -102,7 +102,7 @@ TEST(CurveCustom, EvaluationErrorsGiveZero) {
     l.coefs = {1};
     EXPECT_EQ(l.getY(-1), 0);
     l.addCalcPrm("area", "a*2");
-    EXPECT_DOUBLE_EQ(l.getPrm(0), 2);
+    EXPECT_DOUBLE_EQ(l.getPrm(prmArea), 2);
     EXPECT_THROW(l.addCalcPrm("fwhm", "a*"), EExpressionError);
     EXPECT_FALSE(l.calcPrmExists("fwhm"));
 }
@@ -176,8 +176,8 @@ TEST(CurveCustom, DemoFileIsWrittenWhenMissingOrBlankAndItsCurvesWork) {
     gauss->coefs = {2, 3, 0.5};
     EXPECT_DOUBLE_EQ(gauss->getY(2), 3);
     EXPECT_DOUBLE_EQ(gauss->getY(2.25), 1.5);
-    EXPECT_DOUBLE_EQ(gauss->getPrm(0), 1.5);
-    EXPECT_DOUBLE_EQ(gauss->getPrm(1), 0.5);
+    EXPECT_DOUBLE_EQ(gauss->getPrm(prmArea), 1.5);
+    EXPECT_DOUBLE_EQ(gauss->getPrm(prmFwhm), 0.5);
     auto poly = createCustomCurveFromText(texts[2]);
     EXPECT_EQ(poly->coefNames, (std::vector<std::string>{"pos", "a", "b", "c", "d"}));
     poly->coefs = {1, 1, 2, 3, 4};

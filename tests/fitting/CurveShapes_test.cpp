@@ -139,36 +139,36 @@ TEST(CurveShapes, GaussianAtHalfWidthIsNotQuiteHalf) {
 TEST(CurveShapes, AreasAndWidths) {
     TCurveLorenz l;
     l.coefs = {1, 2, 0.5};
-    EXPECT_DOUBLE_EQ(l.getPrm(0), 2 * 0.5 * 1.570796);
-    EXPECT_NEAR(l.getPrm(1), 0.5, 0.5e-3);
+    EXPECT_DOUBLE_EQ(l.getPrm(prmArea), 2 * 0.5 * 1.570796);
+    EXPECT_NEAR(l.getPrm(prmFwhm), 0.5, 0.5e-3);
     EXPECT_EQ(l.getPrm(2), 0);
 
     TCurveGauss g;
     g.coefs = {1, 2, 0.5};
-    EXPECT_DOUBLE_EQ(g.getPrm(0), 2 * 0.5 * 1.064);
+    EXPECT_DOUBLE_EQ(g.getPrm(prmArea), 2 * 0.5 * 1.064);
     // 0.60056 is 1/(2 sqrt(ln 2)) to 5 digits: the true width is within 1e-5 of wid.
-    EXPECT_NEAR(g.getPrm(1), 0.5, 1e-3);
+    EXPECT_NEAR(g.getPrm(prmFwhm), 0.5, 1e-3);
 
     TCurveGLSum s;
     s.coefs = {0, 2, 1, 3, 0.5};
-    EXPECT_DOUBLE_EQ(s.getPrm(0), 2 * 1 * 1.570796 + 3 * 0.5 * 1.064);
-    const double w = s.getPrm(1);
+    EXPECT_DOUBLE_EQ(s.getPrm(prmArea), 2 * 1 * 1.570796 + 3 * 0.5 * 1.064);
+    const double w = s.getPrm(prmFwhm);
     EXPECT_NEAR(s.getY(w / 2), s.getY(0) / 2, s.getY(0) / 2 / 1000 * 1.01);
 
     TCurveGLProd p;
     p.coefs = {0, 2, 3, 0.5};
-    EXPECT_DOUBLE_EQ(p.getPrm(0), (0.35 * 0.0625 + 1.04 + 9e-8 * std::exp(7.5)) * 2 * 3);
+    EXPECT_DOUBLE_EQ(p.getPrm(prmArea), (0.35 * 0.0625 + 1.04 + 9e-8 * std::exp(7.5)) * 2 * 3);
     // The product is only at its ends a shape of FWHM wid; in between the width is narrower, and
     // getPrm measures the true one.
-    const double pw = p.getPrm(1);
+    const double pw = p.getPrm(prmFwhm);
     EXPECT_LT(pw, 3);
     EXPECT_NEAR(p.getY(pw / 2), 1, 1e-3);
     p.coefs[3] = 0;
-    EXPECT_NEAR(p.getPrm(1), 3, 3e-3);
+    EXPECT_NEAR(p.getPrm(prmFwhm), 3, 3e-3);
 
     TCurveLinear k;
-    EXPECT_EQ(k.getPrm(0), 0);
-    EXPECT_EQ(k.getPrm(1), 0);
+    EXPECT_EQ(k.getPrm(prmArea), 0);
+    EXPECT_EQ(k.getPrm(prmFwhm), 0);
 }
 
 TEST(CurveShapes, FixSelectsBySubstringOfTheName) {

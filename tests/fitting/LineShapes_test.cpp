@@ -125,10 +125,10 @@ TEST(Voigt, LimitsAndArea) {
     for (double x = -199; x < 201; x += step)
         sum += v.getY(x) * step;
     EXPECT_NEAR(sum, 2.5, 2.5e-3);
-    EXPECT_EQ(v.getPrm(0), 2.5);
+    EXPECT_EQ(v.getPrm(prmArea), 2.5);
     // The width: close to the Olivero-Longbothum estimate 0.5346 wL + sqrt(0.2166 wL^2 + wG^2).
     const double olivero = 0.5346 * 0.2 + std::sqrt(0.2166 * 0.04 + 0.09);
-    EXPECT_NEAR(v.getPrm(1), olivero, 0.01 * olivero);
+    EXPECT_NEAR(v.getPrm(prmFwhm), olivero, 0.01 * olivero);
 }
 
 TEST(LineShapes, DoniachSunjicWithoutAsymmetryIsTheLorentzian) {
@@ -139,7 +139,7 @@ TEST(LineShapes, DoniachSunjicWithoutAsymmetryIsTheLorentzian) {
         l.coefs = {5, 2, 0.6};
         for (double x : {4.0, 4.7, 5.0, 5.3, 6.5})
             EXPECT_NEAR(ds.getY(x), l.getY(x), 1e-14) << x;
-        EXPECT_DOUBLE_EQ(ds.getPrm(0), l.getPrm(0));
+        EXPECT_DOUBLE_EQ(ds.getPrm(prmArea), l.getPrm(prmArea));
     }
 }
 
@@ -175,7 +175,7 @@ TEST(LineShapes, DoniachSunjicWidthIsMeasuredAroundItsMaximum) {
         right += h;
     while (ds.getY(left) > half)
         left -= h;
-    EXPECT_NEAR(ds.getPrm(1), right - left, 0.01 * (right - left));
+    EXPECT_NEAR(ds.getPrm(prmFwhm), right - left, 0.01 * (right - left));
 }
 
 TEST(LineShapes, DoubletsPutTheSecondComponentOnTheBindingSide) {
@@ -190,14 +190,14 @@ TEST(LineShapes, DoubletsPutTheSecondComponentOnTheBindingSide) {
     EXPECT_LT(bind.getY(-1), 1e-3);
     bind.coefs[2] = 0;
     EXPECT_EQ(bind.getY(0), 0);
-    EXPECT_DOUBLE_EQ(kin.getPrm(0),
+    EXPECT_DOUBLE_EQ(kin.getPrm(prmArea),
                      (0.35 * std::pow(0.3 - 0.25, 2) + 1.04 + 9e-8 * std::exp(4.5)) * 1.5 * 2 * 0.4);
 
     TCurveVar v2(curvekind::doubletVoigt, axisBind);
     v2.coefs = {0, 2, 0.1, 0.2, 1.5, 2};
     EXPECT_DOUBLE_EQ(v2.getY(0.3),
                      lineshape::voigt(0.3, 2, 0.1, 0.2) + lineshape::voigt(0.3 - 1.5, 1, 0.1, 0.2));
-    EXPECT_DOUBLE_EQ(v2.getPrm(0), 3);
+    EXPECT_DOUBLE_EQ(v2.getPrm(prmArea), 3);
     // Ratio 0: the second component takes amp itself.
     v2.coefs[5] = 0;
     EXPECT_DOUBLE_EQ(v2.getY(1.5), lineshape::voigt(1.5, 2, 0.1, 0.2) + lineshape::voigt(0, 2, 0.1, 0.2));
@@ -221,7 +221,7 @@ TEST(LineShapes, ConvolvedLorentzianWithoutGaussianWidthIsTheLorentzian) {
         EXPECT_DOUBLE_EQ(lg.getYbyIndex(i), 3 / (std::pow((x - 0.1) * 2 / 0.4, 2) + 1)) << x;
         EXPECT_DOUBLE_EQ(lg.getY(x), lg.getYbyIndex(i));
     }
-    EXPECT_DOUBLE_EQ(lg.getPrm(0), 3 * 0.4 * 1.570796);
+    EXPECT_DOUBLE_EQ(lg.getPrm(prmArea), 3 * 0.4 * 1.570796);
 }
 
 TEST(LineShapes, ConvolutionSkippingZeroTapsGivesTheSameValues) {

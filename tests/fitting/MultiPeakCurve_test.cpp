@@ -66,8 +66,14 @@ TEST(MultiPeakCurve, NumberingFollowsInsertDeleteAndExchange) {
     m.addPeak(std::make_unique<TCurveLinear>());
     m.addPeak(gaussAt(3, 3, 3), 0);
     ASSERT_EQ(m.coefCount, 8);
-    EXPECT_EQ(m.peakIndex, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2}));
-    EXPECT_EQ(m.coefIndex, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1}));
+    std::vector<int> peakOf, coefInPeak;
+    for (int g = 0; g < m.coefCount; ++g) {
+        peakOf.push_back(m.peakOf(g));
+        coefInPeak.push_back(m.coefInPeak(g));
+    }
+    EXPECT_EQ(peakOf, (std::vector<int>{0, 0, 0, 1, 1, 1, 2, 2}));
+    EXPECT_EQ(coefInPeak, (std::vector<int>{0, 1, 2, 0, 1, 2, 0, 1}));
+    EXPECT_EQ(m.peakOf(8), -1);
     EXPECT_EQ(m.getCoefExp(0), "pos1");
     EXPECT_EQ(m.getCoefExp(7), "q3");
     EXPECT_EQ(*m.getCoef(3), 1);
@@ -107,7 +113,10 @@ TEST(MultiPeakCurve, NumberingFollowsInsertDeleteAndExchange) {
 
     m.deleteAllPeaks();
     EXPECT_EQ(m.coefCount, 0);
-    EXPECT_TRUE(m.coefCalc.empty());
+    // No expression outlives its component.
+    m.addPeak(gaussAt(1, 1, 1));
+    for (int g = 0; g < m.coefCount; ++g)
+        EXPECT_EQ(m.getCoefCalcExp(g), "") << g;
 }
 
 TEST(MultiPeakCurve, AreaAndFwhmWordsAreRewrittenWithTheModelKey) {
@@ -247,7 +256,7 @@ TEST(MultiPeakCurve, AreasAndWidthsOfKnownPeaks) {
     m.assignWave(&data);
     const double a2 = 100 * 1.5 * shape::gaussAreaFactor, a3 = 40 * 2 * shape::gaussAreaFactor;
     // Lines and the Shirley background carry no peak area.
-    EXPECT_NEAR(m.getPrm(0), a2 + a3, 1e-9);
+    EXPECT_NEAR(m.getPrm(prmArea), a2 + a3, 1e-9);
     EXPECT_NEAR(m.evaluateExpression("area"), a2 + a3, 1e-9);
     EXPECT_NEAR(m.evaluateExpression("area3 / area2"), a3 / a2, 1e-12);
     // The width of a Gaussian is its full width at half maximum.
@@ -260,13 +269,13 @@ TEST(MultiPeakCurve, AreasAndWidthsOfKnownPeaks) {
     ranged->coefs = {0, 1, 275, 295};
     m.addPeak(std::move(ranged), 0);
     m.update(m.wave.get(), -1);
-    const double rangedArea = m.getPeak(0)->getPrm(0);
+    const double rangedArea = m.getPeak(0)->getPrm(prmArea);
     EXPECT_NE(rangedArea, 0);
-    EXPECT_NEAR(m.getPrm(0), a2 + a3 + rangedArea, 1e-9);
+    EXPECT_NEAR(m.getPrm(prmArea), a2 + a3 + rangedArea, 1e-9);
 
     // The data's own quantities.
-    EXPECT_DOUBLE_EQ(m.getPrm(-3), m.wave->getMesh());
-    EXPECT_DOUBLE_EQ(m.getPrm(-1), m.wave->integrate(0) / m.wave->getMesh());
+    EXPECT_DOUBLE_EQ(m.getPrm(prmDataMesh), m.wave->getMesh());
+    EXPECT_DOUBLE_EQ(m.getPrm(prmDataIntegralPerMesh), m.wave->integrate(0) / m.wave->getMesh());
     EXPECT_EQ(m.getPrm(7), 0);
 }
 
@@ -285,7 +294,7 @@ TEST(MultiPeakCurve, DoubletWithTiedAreaRatio) {
         m.update(nullptr, 2);
         EXPECT_DOUBLE_EQ(m.getPeak(1)->coefs[0], 374.2);
         EXPECT_DOUBLE_EQ(m.getPeak(1)->coefs[2], wid1);
-        EXPECT_NEAR(m.getPeak(1)->getPrm(0) / m.getPeak(0)->getPrm(0), 2.0 / 3.0, 1e-12) << wid1;
+        EXPECT_NEAR(m.getPeak(1)->getPrm(prmArea) / m.getPeak(0)->getPrm(prmArea), 2.0 / 3.0, 1e-12) << wid1;
     }
     // The fixed-ratio partner sums into the curve.
     EXPECT_NEAR(m.getY(374.2), m.getPeak(1)->coefs[1] + m.getPeak(0)->getY(374.2), 1e-9);

@@ -150,15 +150,15 @@ protected:
     }
     AcquisitionPanel* panel() const { return static_cast<AcquisitionPanel*>(control->panel()); }
     AcquisitionStatusShape* shape() const { return toolBar->findChild<AcquisitionStatusShape*>(); }
-    bool waitForState(int state, int ms = 20000) {
+    bool waitForState(AcqState state, int ms = 20000) {
         return QTest::qWaitFor([&] { return control->acqState() == state; }, ms);
     }
     void connectAndStart(TExperimentItem& item) {
         control->connectAnalyzer("Simulation");
-        ASSERT_EQ(control->acqState(), 1);
+        ASSERT_EQ(control->acqState(), AcqState::Idle);
         host.selected = &item;
         control->start();
-        ASSERT_EQ(control->acqState(), 2);
+        ASSERT_EQ(control->acqState(), AcqState::Running);
     }
 
     AcqFoldersScope folders;
@@ -177,7 +177,7 @@ protected:
 };
 
 struct ControlsExpected {
-    int state;
+    AcqState state;
     bool start, stop, pause, pauseDown, toggles, kinds, connectEnabled, connectDown;
     const char* connectText;
     QColor fill;
@@ -185,7 +185,7 @@ struct ControlsExpected {
 
 void expectControls(const AcquisitionControl& control, const AcquisitionStatusShape& shape,
                     const ControlsExpected& e) {
-    SCOPED_TRACE("acqState " + std::to_string(e.state));
+    SCOPED_TRACE("acqState " + std::to_string(int(e.state)));
     auto act = [&](const char* name) { return control.findChild<QAction*>(QString::fromLatin1(name)); };
     EXPECT_EQ(control.acqState(), e.state);
     EXPECT_EQ(act("acqStart")->isEnabled(), e.start);
@@ -212,42 +212,49 @@ TEST_F(AcquisitionControlTest, ControlsFollowEveryStateOfAMeasurement) {
     EXPECT_EQ(shape()->toolTip(), "Analyzer is disconnected");
     EXPECT_EQ(shape()->outline(), grey);
     //                state start  stop   pause  down   toggle kinds  conn   connDown text          fill
-    expectControls(*control, *shape(),
-                   {0, false, false, false, false, false, true, true, false, "Connect", grey});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Disconnected, false, false, false, false, false, true, true, false, "Connect", grey});
 
     control->connectAnalyzer("Simulation");
     EXPECT_TRUE(action("acqPanelAction")->isChecked());
     EXPECT_EQ(shape()->outline(), QColor(Qt::black));
     expectControls(*control, *shape(),
-                   {1, true, false, false, false, true, false, true, true, "Disconnect", lime});
+                   {AcqState::Idle, true, false, false, false, true, false, true, true, "Disconnect", lime});
 
     host.selected = region;
     control->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->someoneWaiting(); }, 10000));
-    expectControls(*control, *shape(),
-                   {2, false, true, true, false, true, false, false, true, "Disconnect", lime});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Running, false, true, true, false, true, false, false, true, "Disconnect", lime});
 
     control->togglePause();
-    expectControls(*control, *shape(),
-                   {3, false, false, true, true, true, false, false, true, "Disconnect", lime});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Paused, false, false, true, true, true, false, false, true, "Disconnect", lime});
     control->togglePause();
-    expectControls(*control, *shape(),
-                   {2, false, true, true, false, true, false, false, true, "Disconnect", lime});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Running, false, true, true, false, true, false, false, true, "Disconnect", lime});
 
     control->togglePause();
     control->stop();
-    expectControls(*control, *shape(),
-                   {4, false, false, false, false, true, false, false, true, "Disconnect", lime});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Stopping, false, false, false, false, true, false, false, true, "Disconnect", lime});
     gate->openGate();
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     // The worker leaves the analyzer in stand-by.
-    expectControls(*control, *shape(),
-                   {1, true, false, false, false, true, false, true, true, "Disconnect", yellow});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Idle, true, false, false, false, true, false, true, true, "Disconnect", yellow});
     EXPECT_EQ(shape()->toolTip(), "Analyzer is in Stand-By mode");
 
     control->disconnectAnalyzer();
-    expectControls(*control, *shape(),
-                   {0, false, false, false, false, false, true, true, false, "Connect", grey});
+    expectControls(
+        *control, *shape(),
+        {AcqState::Disconnected, false, false, false, false, false, true, true, false, "Connect", grey});
     EXPECT_FALSE(action("acqPanelAction")->isChecked());
     EXPECT_TRUE(host.errors.isEmpty()) << host.errors.join("; ").toStdString();
 }
@@ -257,15 +264,15 @@ TEST_F(AcquisitionControlTest, ConnectButtonTogglesTheConnectionAndRemembersTheK
     ASSERT_NE(button, nullptr);
     action("acqKindPhoibos")->setChecked(true);
     action("acqKindSimulation")->trigger(); // choosing a kind does not connect
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     button->click();
     EXPECT_EQ(kinds, QStringList{"Simulation"});
-    EXPECT_EQ(control->acqState(), 1);
+    EXPECT_EQ(control->acqState(), AcqState::Idle);
     EXPECT_TRUE(control->analyzerConnected());
     EXPECT_EQ(getDefault("Ordexa", "Analyzer", "none"), "Simulation");
     EXPECT_EQ(panel()->statusLabel()->text(), " Analyzer connected");
     button->click();
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     EXPECT_FALSE(control->analyzerConnected());
     EXPECT_EQ(panel()->statusLabel()->text(), " Analyzer disconnected");
     EXPECT_EQ(panel()->errorLabel()->text(), " OK ");
@@ -279,7 +286,7 @@ TEST_F(AcquisitionControlTest, ConnectFailuresAreReportedAndLeaveTheStateDisconn
     useGated = true;
     failOpen = "Can't find analyzer.";
     control->connectAnalyzer("Phoibos");
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     EXPECT_FALSE(action("acqConnect")->isChecked());
     EXPECT_FALSE(action("acqPanelAction")->isChecked());
     EXPECT_EQ(host.errors, QStringList{"Can't find analyzer."});
@@ -294,7 +301,7 @@ TEST_F(AcquisitionControlTest, ConnectFailuresAreReportedAndLeaveTheStateDisconn
         throw EAnalyzerException("Analyzer library \"SL2_AD.so\" not found");
     });
     control->connectAnalyzer("Phoibos");
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     EXPECT_EQ(host.errors, QStringList{"Analyzer library \"SL2_AD.so\" not found"});
     ASSERT_NE(analyzer(), nullptr);
     EXPECT_EQ(analyzer()->className(), "TAnalSimulator");
@@ -302,7 +309,7 @@ TEST_F(AcquisitionControlTest, ConnectFailuresAreReportedAndLeaveTheStateDisconn
     // An unknown kind only beeps.
     host.errors.clear();
     control->connectAnalyzer("Spectrometer");
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     EXPECT_TRUE(host.errors.isEmpty());
 }
 
@@ -313,7 +320,7 @@ TEST_F(AcquisitionControlTest, AStoredKindThatMatchesNoEntryLeavesConnectSilent)
     EXPECT_EQ(action("acqKindSimulation")->isChecked(), false);
     EXPECT_EQ(action("acqKindPhoibos")->isChecked(), false);
     action("acqConnect")->trigger();
-    EXPECT_EQ(control->acqState(), 0);
+    EXPECT_EQ(control->acqState(), AcqState::Disconnected);
     EXPECT_FALSE(action("acqConnect")->isChecked());
     EXPECT_TRUE(kinds.isEmpty());
 
@@ -333,7 +340,7 @@ TEST_F(AcquisitionControlTest, ARegionIsMeasuredDrawnAutosavedAndTheTitleRestore
                      [&](const QString& t) { titles.push_back(t); });
     connectAndStart(*region);
     EXPECT_EQ(control->measuredRoot(), region);
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
 
     ASSERT_NE(region->AcqRec, nullptr);
     std::uint64_t total = 0;
@@ -382,9 +389,9 @@ TEST_F(AcquisitionControlTest, StopEndsTheRunWithoutAutoDisconnectAndARunEndingB
     control->start();
     ASSERT_TRUE(QTest::qWaitFor([&] { return gate->someoneWaiting(); }, 10000));
     control->stop();
-    EXPECT_EQ(control->acqState(), 4);
+    EXPECT_EQ(control->acqState(), AcqState::Stopping);
     gate->openGate();
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     EXPECT_TRUE(control->analyzerConnected());
     EXPECT_EQ(panel()->errorLabel()->text(), " Aborted by user ");
     EXPECT_EQ(panel()->errorColor(), QColor(0xFF, 0x00, 0x00));
@@ -396,8 +403,8 @@ TEST_F(AcquisitionControlTest, StopEndsTheRunWithoutAutoDisconnectAndARunEndingB
     control->connectAnalyzer("Simulation");
     prompter.answer = true;
     control->start();
-    ASSERT_EQ(control->acqState(), 2);
-    ASSERT_TRUE(waitForState(0));
+    ASSERT_EQ(control->acqState(), AcqState::Running);
+    ASSERT_TRUE(waitForState(AcqState::Disconnected));
     EXPECT_FALSE(control->analyzerConnected());
     EXPECT_EQ(analyzer()->className(), "TAnalSimulator");
     // The panel stays to show how the run ended.
@@ -415,14 +422,14 @@ TEST_F(AcquisitionControlTest, PauseHoldsTheWorkerAtAStepAndStopEndsAPausedRun) 
     host.selected = region;
     control->start();
     control->togglePause();
-    ASSERT_EQ(control->acqState(), 3);
+    ASSERT_EQ(control->acqState(), AcqState::Paused);
     ASSERT_TRUE(QTest::qWaitFor([&] { return control->acqThread()->isWaitingInPause(); }, 10000));
     const int calls = scripted->acquireCalls.load();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->statusLabel()->text() == " paused"; }, 5000));
     QTest::qWait(100);
     EXPECT_EQ(scripted->acquireCalls.load(), calls);
     control->stop();
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     EXPECT_EQ(scripted->standByCalls.load(), 1);
     EXPECT_LT(scripted->acquireCalls.load(), 200 * 14);
 }
@@ -434,7 +441,7 @@ TEST_F(AcquisitionControlTest, StartAsksBeforeDiscardingDataAndBeepsForAnInvalid
     host.selected = region;
     prompter.answer = false;
     control->start();
-    EXPECT_EQ(control->acqState(), 1);
+    EXPECT_EQ(control->acqState(), AcqState::Idle);
     EXPECT_EQ(control->acqThread(), nullptr);
     ASSERT_EQ(prompter.questions.size(), 1u);
     EXPECT_NE(prompter.questions[0].find("\"R\" holds measured data"), std::string::npos);
@@ -447,22 +454,22 @@ TEST_F(AcquisitionControlTest, StartAsksBeforeDiscardingDataAndBeepsForAnInvalid
     control->start();
     ASSERT_EQ(prompter.questions.size(), 2u);
     EXPECT_NE(prompter.questions[1].find("holds 2 regions with measured data"), std::string::npos);
-    EXPECT_EQ(control->acqState(), 1);
+    EXPECT_EQ(control->acqState(), AcqState::Idle);
 
     doc->valid = false;
     control->start();
     EXPECT_EQ(prompter.questions.size(), 2u);
-    EXPECT_EQ(control->acqState(), 1);
+    EXPECT_EQ(control->acqState(), AcqState::Idle);
 
     host.selected = nullptr;
     control->start();
-    EXPECT_EQ(control->acqState(), 1);
+    EXPECT_EQ(control->acqState(), AcqState::Idle);
 
     prompter.answer = true;
     host.selected = region;
     control->start();
-    EXPECT_EQ(control->acqState(), 2);
-    ASSERT_TRUE(waitForState(1));
+    EXPECT_EQ(control->acqState(), AcqState::Running);
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     EXPECT_GT(region->DispData.N(), 2);
 }
 
@@ -493,7 +500,7 @@ TEST_F(AcquisitionControlTest, TheMeasuredTaskIsKnownAndProtectedWhileTheWorkerR
         EXPECT_EQ(control->isUsedByAcquisition(*c.item), c.used);
     }
     gate->openGate();
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     EXPECT_FALSE(control->isUsedByAcquisition(*doc));
     EXPECT_FALSE(control->isInMeasuredTask(*inner));
     EXPECT_EQ(control->measuredItem(), nullptr);
@@ -542,7 +549,7 @@ TEST_F(AcquisitionControlTest, AutosaveWithTheTimeTestRunsAtMostOnceAMinute) {
     EXPECT_FALSE(std::filesystem::exists(file));
 
     gate->openGate();
-    ASSERT_TRUE(waitForState(1));
+    ASSERT_TRUE(waitForState(AcqState::Idle));
     EXPECT_FALSE(std::filesystem::exists(file));
 }
 
@@ -555,7 +562,7 @@ TEST_F(AcquisitionControlTest, GoingAwayDuringARunStopsTheWorkerServesItsHandOve
     region->Sweeps = 1000;
     host.selected = region;
     control->start();
-    ASSERT_EQ(control->acqState(), 2);
+    ASSERT_EQ(control->acqState(), AcqState::Running);
     std::this_thread::sleep_for(50ms);
     const auto t0 = std::chrono::steady_clock::now();
     control.reset();

@@ -66,7 +66,7 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     acq.connectAnalyzer("Simulation");
     ASSERT_TRUE(acq.analyzerConnected());
     acq.start();
-    QTRY_VERIFY_WITH_TIMEOUT(acq.acqState() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(acq.acqState() >= AcqState::Running, 5000);
     // While it runs: the document cannot be closed, the region not deleted, the window not closed.
     prompter.messages.clear();
     EXPECT_FALSE(window.closeDocument(region, false));
@@ -77,7 +77,7 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     // Nor renamed: the worker reads its title.
     EXPECT_FALSE(window.model().setData(window.model().indexFromItem(region), QStringLiteral("Renamed")));
     EXPECT_EQ(region->Title, "C 1s");
-    QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), 1, 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), AcqState::Idle, 60000);
     ASSERT_GT(region->DispData.N(), 10);
     acq.disconnectAnalyzer();
 

@@ -324,7 +324,7 @@ TEST(MainWindow, TheItemsAboveARegionOfASetMeasuredAloneCannotBeDeleted) {
     acq.connectAnalyzer("Simulation");
     f.window->selectItem(measured);
     acq.start();
-    QTRY_VERIFY_WITH_TIMEOUT(acq.acqState() >= 2, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(acq.acqState() >= AcqState::Running, 5000);
     for (TExperimentItem* above : {static_cast<TExperimentItem*>(setPtr), folderPtr}) {
         f.window->selectItem(above);
         f.window->deleteSelected();
@@ -334,6 +334,6 @@ TEST(MainWindow, TheItemsAboveARegionOfASetMeasuredAloneCannotBeDeleted) {
     EXPECT_EQ(f.prompter.messages.size(), 3u);
     EXPECT_EQ(setPtr->Regions.size(), 1u);
     acq.stop();
-    QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), 1, 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(acq.acqState(), AcqState::Idle, 30000);
     acq.disconnectAnalyzer();
 }
