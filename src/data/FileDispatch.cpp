@@ -4,6 +4,7 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemBinary.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "support/Config.h"
 #include "support/Encoding.h"
@@ -80,6 +81,13 @@ ExperimentItemPtr readBinaryXPS(const FileProbe& p, bool) {
     return set;
 }
 
+template <void (TXPD::*read)(const std::filesystem::path&)>
+ExperimentItemPtr readScan(const FileProbe& p, bool) {
+    auto scan = std::make_unique<TXPD>();
+    (scan.get()->*read)(p.fileName);
+    return scan;
+}
+
 ExperimentItemPtr readCluster(const FileProbe& p, bool) {
     auto cluster = std::make_unique<TClusterItem>();
     cluster->loadFromFile(p.fileName);
@@ -95,14 +103,19 @@ FileReaderTable::FileReaderTable() {
     add(
         "binary experiment", 10, [](const FileProbe& p) { return headIs(p, "BINEXP"); },
         readBinaryExperiment);
-    add("binary scan", 20, [](const FileProbe& p) { return headIs(p, "BINXPD"); });
-    add("scan", 30, [](const FileProbe& p) { return headIs(p, "[XPD]"); });
+    add(
+        "binary scan", 20, [](const FileProbe& p) { return headIs(p, "BINXPD"); },
+        readScan<&TXPD::loadFromBinaryFile>);
+    add(
+        "scan", 30, [](const FileProbe& p) { return headIs(p, "[XPD]"); }, readScan<&TXPD::loadFromTxtFile>);
     add(
         "region", 40, [](const FileProbe& p) { return headIsNoCase(p, "[region]"); }, readRegionFile);
     add(
         "experiment", 50, [](const FileProbe& p) { return headIsNoCase(p, "[folder]"); }, readTextExperiment);
     add("SPECS XML", 60, [](const FileProbe& p) { return headIsNoCase(p, "<?xml") || headIs(p, "<xml"); });
-    add("EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); });
+    add(
+        "EDAC", 70, [](const FileProbe& p) { return headIs(p, "--- scan PD"); },
+        readScan<&TXPD::loadFromEdacFile>);
     add(
         "binary XPS set", 80, [](const FileProbe& p) { return headIs(p, "BINXPS"); }, readBinaryXPS);
     add("SPECS XY", 90,
@@ -130,9 +143,6 @@ FileReaderTable::FileReaderTable() {
 namespace {
 
 std::string unavailableMessage(const FileReaderEntry& e) {
-    if (e.name == "scan" || e.name == "binary scan")
-        return "Scan files (" + std::string(e.name == "scan" ? "[XPD]" : "BINXPD") +
-               ") cannot be read by this version";
     return e.name + " files cannot be read by this version";
 }
 

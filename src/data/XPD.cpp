@@ -6,6 +6,7 @@
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/TextLines.h"
 
 #include <algorithm>
 #include <cmath>
@@ -369,5 +370,18 @@ void TXPD::setFrmData() {
     for (int i = 0; i < 8; ++i)
         setFrmVar(frm(frAzB + i), TFrmValue(values[i]));
 }
+
+ExperimentItemPtr createXPDItem() {
+    return std::make_unique<TXPD>();
+}
+
+void registerScanItemFactory() {
+    registerItemFactory("xpd", &createXPDItem);
+}
+
+namespace {
+// Documents find scans by their section header as soon as this module is part of the program.
+const bool scanFactoryRegistered = (registerScanItemFactory(), true);
+} // namespace
 
 } // namespace ordexa

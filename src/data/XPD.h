@@ -8,9 +8,14 @@
 // has its region's display X; it is a full copy, never shared.
 //
 // Implementation files by topic: XPD.cpp (construction, grid, index arithmetic, form parameters,
-// kinds, tree behaviour), XPDItx.cpp (the Igor Text block of a region).
+// kinds, tree behaviour), XPDText.cpp (the [XPD] text block and the text file), XPDBinary.cpp (the
+// binary body and the BINXPD file), XPDFits.cpp (fit-coefficient files), EdacImport.cpp (EDAC
+// simulation output), XPDPoints.cpp (point values, their cache and scans through the grid),
+// XPDGrid.cpp (filling, filtering and interpolating the grid of values), XPDEdit.cpp (merging,
+// correcting and averaging spectra), XPDItx.cpp (the Igor Text block of a region).
 #include "data/ExperimentItem.h"
 #include "data/FrmValue.h"
+#include "fitting/ExpressionManager.h"
 #include "waves/Wave.h"
 
 #include <array>
@@ -18,6 +23,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ordexa {
@@ -84,6 +90,12 @@ public:
     bool modified = true;
     // Length of the sequence of rtMC1D and rtTS scans as stored in text files.
     int SeqN = 0;
+    // Which quantity a point's value is: an expression (none = unused), else the fit model as a
+    // whole (fitpeak -1) or one peak, and the parameter of it (negative: derived quantities).
+    TCompiledExpression fitExp;
+    int fitprm = -1, fitpeak = -1;
+    // Variables of the point being evaluated, read by fitExp.
+    double pointAz = 0, pointPol = 0, pointEk = 0, pointEb = 0, pointEp = 0;
 
     // Kind rtAcq, polStep = azStep = 1, default parameters, icon 3.
     TXPD();
@@ -162,6 +174,83 @@ public:
     // frPolStep.
     void setFrmData();
 
+    // --- persistence -------------------------------------------------------------------------------------
+
+    // The [XPD] block. Reading uses the load options of the running program (currentLoadOptions).
+    void saveToStringList(StringList& s) const override;
+    void loadFromStringList(const StringList& s, int& fromLine) override;
+    // The binary body (no signature): item block with the regions, grid, parameters, spectra, image.
+    void saveToStream(BinaryWriter& w) const override;
+    void loadFromStream(BinaryReader& r) override;
+    // The text block as a file of its own (UTF-8, atomically); clears `modified`.
+    void saveToTxtFile(const std::filesystem::path& fileName);
+    // Reads a text file from its first line; the start time is the file's modification time unless
+    // the block gives one.
+    void loadFromTxtFile(const std::filesystem::path& fileName);
+    // The same on a file's text already decoded to UTF-8.
+    void loadFromText(std::string_view text);
+    // typ 1: text, 2: "BINXPD" and the binary body. The item's file name becomes `fileName` unless
+    // that contains "autosave" (any case).
+    void saveToFile(const std::filesystem::path& fileName, int typ);
+    // A whole BINXPD file (magic included); "Error during loading from binary" on any failure.
+    void loadFromBinaryBytes(std::string_view bytes);
+    void loadFromBinaryFile(const std::filesystem::path& fileName);
+    // Any scan file by its first bytes: BINXPD, [XPD] or EDAC output.
+    void loadFromFile(const std::filesystem::path& fileName);
+    // The fit model of the current region and the coefficients of its points. A region without
+    // peaks has nothing to save: EOrdexaError, and the file is left as it was.
+    void saveFitsToFile(const std::filesystem::path& fileName) const;
+    void loadFitsFromFile(const std::filesystem::path& fileName);
+    // EDAC simulation output ("--- scan PD"); the order of diffraction and "Normalize?" are asked
+    // through the tree's prompter (the first order and no normalising without one).
+    void loadFromEdacFile(const std::filesystem::path& fileName);
+    // The same on the file's lines; `fileName` gives the title.
+    void loadFromEdacLines(const StringList& lines, const std::filesystem::path& fileName);
+
+    // --- point values (XPDPoints.cpp) --------------------------------------------------------------------
+
+    // The value of a point: NaN without a spectrum; else the cached `area`, or the quantity chosen by
+    // fitExp / peak / prm computed with the region's fit model and cached.
+    double getPoint(int azIndex, int polIndex, int regIndex, int peak, int prm);
+    // The point variables of a grid point; without arguments those of the cursor (az, pol, reg).
+    void loadPointVars(int azIndex, int polIndex, int regIndex);
+    void loadPointVars();
+    // Every value of the current region; with frPolComp below -9 each row is divided by its mean.
+    void computeArea();
+    // Forgets every value of the current region.
+    void clearArea();
+    // ScanType 0: the azimuth scan of polar row polIndex; 1: the polar scan at azimuth index azIndex.
+    // Points without a value are left out; nullptr for another ScanType.
+    std::unique_ptr<TWave> getScan(int scanType, int azIndex, int polIndex, int regIndex);
+    // Compiles `text` as the point-value expression with the point variables and the names of the
+    // fit model of region `regIndex`. On a compile error fitExp is none and EExpressionError passes
+    // on; blank text (or a comment) leaves none.
+    void setPointExpression(std::string_view text, int regIndex);
+    // The point-value settings the scan view keeps in the form parameters (frPeak, frPeakPrm,
+    // frFitExp), applied to fitpeak, fitprm and fitExp for the current region.
+    void applyPointValueSettings();
+
+    // --- grid operations (XPDGrid.cpp, XPDEdit.cpp) -----------------------------------------------------
+
+    // Rebuilds the points between measured ones by linear interpolation; region -1: the current
+    // region only, anything else: every region.
+    void reinterpolate(int region);
+    double pointAround(int azIndex, int polIndex, double pwid, int mode);
+    void localEqualization(double wid, int mode);
+    double smoothPoint(int azIndex, int polIndex, double pwid, int mode);
+    void smoothArea(double wid, int mode, bool highPass);
+    double interpolateArea(double polAngle, double azAngle, int regIndex, int mode);
+    double interpolatePoint(double polAngle, double azAngle, double energy, int regIndex, int mode);
+    // Mean value in the cone of the first polar rows up to areaHalfWidth, solid-angle weighted; NaN
+    // when no point contributes.
+    double getAngleAreaIntegral(int regIndex, double areaHalfWidth);
+    int mergeData(const TXPD& src, int srcReg, double cDst, double cSrc, double cAdd, double dstPolFrom,
+                  double dstPolTo, double dstAzFrom, double dstAzTo, double srcPolOfs, double srcAzOfs);
+    void correctFrom(int azIndex, int polIndex, int EShift, double Multiply);
+    std::unique_ptr<TWave> avgCalibWaves(int region) const;
+    void copyRegSettings(const TWave& src, bool range, bool fit, int coef);
+    void switchEnergyAxis(int region);
+
     // --- export (XPDItx.cpp) ---------------------------------------------------------------------------
 
     // The spectra of one region over the whole grid as one three-dimensional Igor Text wave (energy,
@@ -169,5 +258,9 @@ public:
     // region index outside the scan.
     void saveRegionToItx3D(int region, const std::filesystem::path& fileName) const;
 };
+
+ExperimentItemPtr createXPDItem();
+// Registers the "xpd" item factory (done when this module is linked; calling it again is harmless).
+void registerScanItemFactory();
 
 } // namespace ordexa

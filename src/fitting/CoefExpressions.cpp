@@ -107,6 +107,30 @@ TCompiledExpression TMultiPeakCurve::compileExpression(std::string_view expr) co
     return evaluator->compile(text);
 }
 
+TCompiledExpression
+TMultiPeakCurve::compileExpression(std::string_view expr,
+                                   const std::vector<std::pair<std::string, double*>>& variables) const {
+    ensureInitialised();
+    // The model's own names (its coefficients) keep their meaning.
+    std::vector<std::string> added;
+    for (const auto& [name, storage] : variables)
+        if (!evaluator->hasVar(name)) {
+            evaluator->addVarSafeDouble(name, storage);
+            added.push_back(name);
+        }
+    // Compiled expressions keep reading the storage they were compiled with; the names go again so
+    // that the model's own expressions never see them.
+    struct Unbind {
+        const TMultiPeakCurve& model;
+        const std::vector<std::string>& names;
+        ~Unbind() {
+            for (const auto& name : names)
+                model.evaluator->removeVar(name);
+        }
+    } unbind{*this, added};
+    return compileExpression(expr);
+}
+
 double TMultiPeakCurve::evaluateExpression(std::string_view expr) const {
     const TCompiledExpression e = compileExpression(expr);
     if (!e)

@@ -104,6 +104,10 @@ public:
     std::string compileExpressions();
     // A compiled expression for `expr` (converted first), none for blank text.
     TCompiledExpression compileExpression(std::string_view expr) const;
+    // The same with further variables known to this compilation only (the variables of a scan point):
+    // name and the storage the expression reads. A name that is no identifier is left out.
+    TCompiledExpression compileExpression(std::string_view expr,
+                                          const std::vector<std::pair<std::string, double*>>& variables) const;
     // The value of a one-off expression.
     double evaluateExpression(std::string_view expr) const;
     // The text actually compiled: comment from "'" dropped, the words area, areaN and fwhmN turned

@@ -34,13 +34,16 @@ void civilFromDays(long long z, int& y, int& m, int& d) {
 // 1899-12-30 counted from 1970-01-01.
 constexpr long long kEpochOffsetDays = -25569;
 
-std::string twoDigits(int v) { return (v < 10 ? "0" : "") + std::to_string(v); }
+std::string twoDigits(int v) {
+    return (v < 10 ? "0" : "") + std::to_string(v);
+}
 
 } // namespace
 
 double encodeDateTime(const DateTimeParts& p) {
     long long days = daysFromCivil(p.year, unsigned(p.month), unsigned(p.day)) - kEpochOffsetDays;
-    double fraction = (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) / 86400000.0;
+    double fraction =
+        (p.hour * 3600000.0 + p.minute * 60000.0 + p.second * 1000.0 + p.millisecond) / 86400000.0;
     // Before the epoch the fraction still counts forwards in time within the day, as the day count
     // and the time of day are stored apart in the real (-1.25 is 1899-12-29 06:00).
     return days >= 0 ? double(days) + fraction : double(days) - fraction;
@@ -65,21 +68,37 @@ DateTimeParts decodeDateTime(double dateTime) {
     return p;
 }
 
-double nowDateTime() {
-    auto now = std::chrono::system_clock::now();
+namespace {
+
+double localDateTime(std::chrono::system_clock::time_point now) {
     std::time_t t = std::chrono::system_clock::to_time_t(now);
     std::tm local{};
     localtime_r(&t, &local);
     auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    DateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour, local.tm_min,
-                    local.tm_sec,         int(ms)};
+    DateTimeParts p{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday, local.tm_hour,
+                    local.tm_min,         local.tm_sec,     int(ms)};
     return encodeDateTime(p);
+}
+
+} // namespace
+
+double nowDateTime() {
+    return localDateTime(std::chrono::system_clock::now());
+}
+
+double fileDateTime(const std::filesystem::path& fileName) {
+    std::error_code ec;
+    const auto stamp = std::filesystem::last_write_time(fileName, ec);
+    if (ec)
+        return 0;
+    return localDateTime(std::chrono::time_point_cast<std::chrono::system_clock::duration>(
+        std::chrono::file_clock::to_sys(stamp)));
 }
 
 std::string formatDateTimeIso(double dateTime) {
     DateTimeParts p = decodeDateTime(dateTime);
-    return std::to_string(p.year) + "-" + twoDigits(p.month) + "-" + twoDigits(p.day) + " " + twoDigits(p.hour) +
-           ":" + twoDigits(p.minute) + ":" + twoDigits(p.second);
+    return std::to_string(p.year) + "-" + twoDigits(p.month) + "-" + twoDigits(p.day) + " " +
+           twoDigits(p.hour) + ":" + twoDigits(p.minute) + ":" + twoDigits(p.second);
 }
 
 } // namespace ordexa

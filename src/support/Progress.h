@@ -60,6 +60,14 @@ public:
     virtual bool confirmOkCancel(const std::string& title, const std::string& text) {
         return askYesNo(title + "\r\n\r\n" + text, PromptKind::Confirmation);
     }
+    // Asks for a line of text under `caption` with `prompt`: `value` is offered and receives the
+    // answer; false when the user cancels. A prompter that cannot ask keeps the offered text.
+    virtual bool askText(const std::string& caption, const std::string& prompt, std::string& value) {
+        (void)caption;
+        (void)prompt;
+        (void)value;
+        return true;
+    }
 };
 
 // Answers every question with a fixed answer (Yes by default) and drops messages.

@@ -160,10 +160,9 @@ TEST(Document, ReadingRulesAndErrorTexts) {
               "not experiment/folder section");
     // A section cut short after its header still ends cleanly; the count decides what follows.
     EXPECT_EQ(loadError(head + crlf({"ItemCount=1", "[Chart]", "[EndFolder]"})), "(no error)");
-    // A scan inside a document cannot be read yet, and says so.
-    EXPECT_NE(loadError(head + crlf({"ItemCount=1", "[XPD]", "Title=scan", "[EndXPD]", "[EndFolder]"}))
-                  .find("\"[XPD]\" at line 4 cannot be read by this version"),
-              std::string::npos);
+    // A scan without regions or data is still a scan; its end line is consumed.
+    EXPECT_EQ(loadError(head + crlf({"ItemCount=1", "[XPD]", "Title=scan", "[EndXPD]", "[EndFolder]"})),
+              "(no error)");
     EXPECT_NE(
         loadError(head + crlf({"ItemCount=abc", "[EndFolder]"})).find("'abc' is not a valid integer value"),
         std::string::npos);

@@ -124,7 +124,8 @@ TEST(ItemBinary, DamagedFilesFailWithoutATree) {
     block(scan, "Root", "", 0, 0, 0, 1);
     scan.writeBytes("xpd");
     block(scan, "scan", "", 0, 0, 3, 0);
-    EXPECT_NE(loadError(scan.data()).find("cannot be read by this version"), std::string::npos);
+    // A scan block that stops after its item block.
+    EXPECT_NE(loadError(scan.data()).find("scan grid"), std::string::npos);
 
     BinaryWriter deep;
     deep.writeBytes("BINEXP");
@@ -155,9 +156,9 @@ TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
         }
         return "(no error)";
     };
-    EXPECT_EQ(errorOf(fileWith("a.xpd", "[XPD]\r\nTitle=x\r\n")),
-              "Scan files ([XPD]) cannot be read by this version");
-    EXPECT_EQ(errorOf(fileWith("b.xpd", "BINXPD....")), "Scan files (BINXPD) cannot be read by this version");
+    // Scans open as scans; a damaged binary one says so.
+    EXPECT_EQ(errorOf(fileWith("a.xpd", "[XPD]\r\nTitle=x\r\n")), "(no error)");
+    EXPECT_EQ(errorOf(fileWith("b.xpd", "BINXPD....")).rfind("Error during loading from binary", 0), 0u);
     EXPECT_EQ(errorOf(fileWith("c.xml", "<?xml version=\"1.0\"?>")),
               "SPECS XML files cannot be read by this version");
     EXPECT_EQ(errorOf(fileWith("d.itx", "IGOR\r\nWAVES x\r\n")),

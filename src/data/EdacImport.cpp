@@ -1,0 +1,268 @@
+// Import of EDAC simulation output ("--- scan PD"): a table with optional energy, polar and azimuth
+// columns followed by one intensity column per order of diffraction. Each line becomes a one-point
+// spectrum of the scan grid; every energy becomes a region.
+#include "data/DocumentFile.h"
+#include "data/LoadOptions.h"
+#include "support/Progress.h"
+#include "data/TreeObserver.h"
+#include "data/XPD.h"
+#include "data/XPSRegion.h"
+#include "support/Errors.h"
+#include "support/NumberText.h"
+#include "support/TextLines.h"
+#include "support/TextUtils.h"
+
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+namespace ordexa {
+
+namespace {
+
+constexpr std::string_view kEdacMagic = "--- scan PD";
+
+std::vector<std::string_view> splitAt(std::string_view line, std::string_view separators) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && separators.find(line[i]) != std::string_view::npos)
+            ++i;
+        const std::size_t start = i;
+        while (i < line.size() && separators.find(line[i]) == std::string_view::npos)
+            ++i;
+        if (i > start)
+            words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// Minimum, maximum and the mean increase from line to line of one axis column.
+struct AxisScan {
+    bool present = false;
+    double min = std::numeric_limits<double>::infinity();
+    double max = -std::numeric_limits<double>::infinity();
+    double increases = 0;
+    long long increaseCount = 0;
+    double previous = 0;
+    bool first = true;
+
+    void add(double v) {
+        min = std::min(min, v);
+        max = std::max(max, v);
+        if (!first && v > previous) {
+            increases += v - previous;
+            ++increaseCount;
+        }
+        previous = v;
+        first = false;
+    }
+    double step() const { return increaseCount ? increases / double(increaseCount) : 1.0; }
+    int count(const char* name) const { return TXPD::axisCount(min, max, step(), name); }
+    int index(double v) const { return int(roundHalfEven((v - min) / step())); }
+};
+
+struct EdacHeader {
+    bool energy = false, polar = false, azimuth = false;
+    std::vector<std::string> labels;
+    int axisColumns() const { return int(energy) + int(polar) + int(azimuth); }
+};
+
+EdacHeader parseHeader(std::string_view line) {
+    EdacHeader h;
+    const auto words = splitAt(line, " \t-");
+    std::size_t i = 0;
+    auto wordIs = [&](std::string_view w) { return i < words.size() && sameTextAscii(words[i], w); };
+    if (wordIs("ev")) {
+        h.energy = true;
+        ++i;
+    }
+    if (wordIs("theta")) {
+        h.polar = true;
+        ++i;
+    }
+    if (wordIs("phi")) {
+        h.azimuth = true;
+        ++i;
+    }
+    while (wordIs("order") && i + 1 < words.size()) {
+        h.labels.emplace_back(words[i + 1]);
+        i += 2;
+    }
+    if (h.labels.empty())
+        throw EOrdexaError("The EDAC file names no order of diffraction in its column header: \"" +
+                           std::string(line) + "\"");
+    return h;
+}
+
+// The order the user picks: its 1-based position among the labels.
+int chooseOrder(const std::vector<std::string>& labels, IPrompter* prompter) {
+    if (labels.size() < 2 || !prompter)
+        return 1;
+    std::string list;
+    for (std::size_t i = 0; i < labels.size(); ++i) {
+        if (i)
+            list += ",  ";
+        list += labels[i];
+    }
+    std::string answer = labels[0];
+    if (!prompter->askText("Select order of diffraction from list", list, answer))
+        return 1;
+    answer = trim(answer);
+    for (std::size_t i = 0; i < labels.size(); ++i)
+        if (labels[i] == answer)
+            return int(i) + 1;
+    return 1;
+}
+
+// Reports progress at most every 100 ms.
+class Throttled {
+public:
+    void report(double percent) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_ < std::chrono::milliseconds(100))
+            return;
+        last_ = now;
+        if (isUserBreak(currentProgress().FitEvent(percent)))
+            throw EUserBreak("User break, file not loaded!");
+    }
+
+private:
+    std::chrono::steady_clock::time_point last_{};
+};
+
+double field(const std::vector<std::string_view>& fields, std::size_t index, int lineNumber) {
+    if (index >= fields.size())
+        throw EConvertError("EDAC line " + formatInt(lineNumber + 1) + " has " +
+                            formatInt((long long)fields.size()) + " columns; column " +
+                            formatInt((long long)index + 1) + " is missing");
+    return StrToFloatEx(fields[index]);
+}
+
+} // namespace
+
+void TXPD::loadFromEdacFile(const std::filesystem::path& fileName) {
+    StringList lines;
+    LoadStringList(lines, fileName);
+    loadFromEdacLines(lines, fileName);
+}
+
+void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::path& fileName) {
+    if (lines.empty() || lines[0].compare(0, kEdacMagic.size(), kEdacMagic) != 0)
+        throw EOrdexaError("not an EDAC file: \"--- scan PD\" expected in its first line");
+    if (lines.size() < 2)
+        throw EOrdexaError("The EDAC file has no column header");
+    const EdacHeader header = parseHeader(lines[1]);
+    IPrompter* prompter = treeHooks().prompter;
+    const int order = chooseOrder(header.labels, prompter);
+    const std::size_t valueColumn = std::size_t(header.axisColumns() + order - 1);
+
+    AxisScan energy, polar, azimuth;
+    energy.present = header.energy;
+    polar.present = header.polar;
+    azimuth.present = header.azimuth;
+    Throttled progress;
+    const std::size_t total = lines.size();
+    std::vector<std::string_view> fields;
+    auto readAxes = [&](int lineNumber, double& e, double& p, double& a) {
+        std::size_t c = 0;
+        e = energy.present ? field(fields, c++, lineNumber) : 0;
+        p = polar.present ? field(fields, c++, lineNumber) : 0;
+        a = azimuth.present ? field(fields, c++, lineNumber) : 0;
+    };
+    long long dataLines = 0;
+    for (std::size_t i = 2; i < total; ++i) {
+        fields = splitAt(lines[i], " \t");
+        if (fields.empty())
+            continue;
+        double e, p, a;
+        readAxes(int(i), e, p, a);
+        field(fields, valueColumn, int(i));
+        energy.add(e);
+        polar.add(p);
+        azimuth.add(a);
+        ++dataLines;
+        progress.report(50.0 * double(i) / double(total));
+    }
+    if (dataLines == 0)
+        throw EOrdexaError("The EDAC file has no data lines");
+
+    azStart = azimuth.min;
+    azEnd = azimuth.max;
+    azStep = azimuth.step();
+    polStart = polar.min;
+    polEnd = polar.max;
+    polStep = polar.step();
+    const int energies = energy.count("energy");
+    sizeGrid(polar.count("polar"), azimuth.count("azimuth"), energies);
+
+    PizzaMin = std::numeric_limits<double>::infinity();
+    PizzaMax = -std::numeric_limits<double>::infinity();
+    for (std::size_t i = 2; i < total; ++i) {
+        fields = splitAt(lines[i], " \t");
+        if (fields.empty())
+            continue;
+        double e, p, a;
+        readAxes(int(i), e, p, a);
+        const double value = field(fields, valueColumn, int(i));
+        const int ei = energy.index(e), pi = polar.index(p), ai = azimuth.index(a);
+        if (pi < 0 || pi >= getWaveCount() || ai < 0 || ai >= getWaveCount(pi) || ei < 0 || ei >= energies)
+            continue;
+        auto w = std::make_unique<TWave>(1);
+        w->X[0] = e;
+        w->Y[0] = value;
+        w->area = value;
+        w->Pol = p;
+        w->Az = a;
+        w->setFullRange();
+        Waves[std::size_t(pi)][std::size_t(ai)][std::size_t(ei)] = std::move(w);
+        PizzaMin = std::min(PizzaMin, value);
+        PizzaMax = std::max(PizzaMax, value);
+        progress.report(50.0 + 50.0 * double(i) / double(total));
+    }
+
+    for (int e = 0; e < energies; ++e) {
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = header.energy ? "EDAC " + formatGeneral(energy.min + e * energy.step()) + " eV"
+                                      : std::string("EDAC");
+        addChild(std::move(region));
+    }
+
+    if (prompter && prompter->askYesNo("Normalize?", PromptKind::Confirmation)) {
+        bool normalized = false;
+        for (int e = 0; e < energies; ++e) {
+            // A cone without any point has no mean: those energies keep their values.
+            const double integral = getAngleAreaIntegral(e, polEnd);
+            if (!std::isfinite(integral) || integral == 0)
+                continue;
+            for (auto& row : Waves)
+                for (auto& point : row)
+                    if (TWave* w = point[std::size_t(e)].get()) {
+                        for (double& y : w->Y)
+                            y /= integral;
+                        w->area /= integral;
+                    }
+            normalized = true;
+        }
+        if (normalized)
+            Notes.push_back("Normalized");
+    }
+
+    const std::string& label = header.labels[std::size_t(order - 1)];
+    setType(rtEdac);
+    Title = fileName.filename().string();
+    if (header.labels.size() >= 2)
+        Title += " (order " + label + ")";
+    Notes.push_back("order " + label);
+    icon = 9;
+
+    if (const TXPD* shown = currentLoadOptions().displayedScan())
+        for (int i = 0; i < frmCount && i < int(shown->frmData.size()); ++i)
+            frmData[std::size_t(i)] = shown->frmData[std::size_t(i)];
+    setFrmData();
+    setFrmVar(frPlot, TFrmValue(1));
+    setFrmVar(frExpand, TFrmValue(5));
+    setFrmVar(frPal, TFrmValue(0));
+}
+
+} // namespace ordexa

@@ -1,0 +1,575 @@
+// The [XPD] text block: writing it into a document's lines or straight into a file, and reading it from
+// a document's lines or from a file's bytes. A stand-alone scan file is mostly point spectra (tens of
+// thousands of sections of a few hundred numbers each), so files are read and written a section at a
+// time instead of as one list of lines.
+#include "data/DocumentFile.h"
+#include "data/ItemSections.h"
+#include "data/LoadOptions.h"
+#include "support/Progress.h"
+#include "data/XPD.h"
+#include "data/XPSRegion.h"
+#include "support/DateTime.h"
+#include "support/Encoding.h"
+#include "support/Errors.h"
+#include "support/NumberText.h"
+#include "support/TextEscape.h"
+#include "support/TextLines.h"
+#include "support/TextUtils.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace ordexa {
+
+namespace {
+
+bool startsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool equalsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && asciiLower(a) == asciiLower(b);
+}
+
+// Point spectra of these kinds carry their own X: the energy window follows the monochromator.
+bool pointsCarryX(TXPDTyp typ) {
+    return typ == rtMC || typ == rtMC1D || typ == rtTS;
+}
+
+bool isInterpolated(const TWave& w) {
+    return equalsNoCase(trim(w.note), "interpolated");
+}
+
+const char* const kQuantityNames[] = {"excitation energy", "PM", "PG", "Cff"};
+
+// --- writing -------------------------------------------------------------------------------------------
+
+// Where the block's lines go: straight into a document's list, or, for a file, into bytes with CR LF
+// after every line (flushed a section at a time so that the list stays short).
+struct BlockOut {
+    StringList& lines;
+    std::string* bytes = nullptr;
+
+    void flush() {
+        if (!bytes)
+            return;
+        for (const std::string& line : lines) {
+            bytes->append(line);
+            bytes->append("\r\n");
+        }
+        lines.clear();
+    }
+};
+
+void writeBlock(const TXPD& x, BlockOut& out) {
+    SectionWriter w(out.lines);
+    w.header("XPD");
+    w.text("Title", x.Title);
+    w.integer("type", int(x.typ));
+    w.real("azStart", x.azStart);
+    w.real("azEnd", x.azEnd);
+    w.real("azStep", x.azStep);
+    w.real("azBS", x.azB);
+    w.real("polStart", x.polStart);
+    w.real("polEnd", x.polEnd);
+    w.real("polStep", x.polStep);
+    w.real("polBS", x.polB);
+    w.integer("regionCount", x.regionCount());
+    w.notes("notes", x.Notes);
+    w.real("timeStart", x.TimeStart);
+    w.real("timeEnd", x.TimeEnd);
+    w.text("azTitle", x.AzTitle);
+    w.text("polTitle", x.PolTitle);
+    for (int i = 0; i < frmCount; ++i)
+        w.text("frm_" + formatInt(i), x.getFrmVar(i).toText());
+    for (int i = 0; i < 9; ++i)
+        w.text("prm" + formatInt(i + 1), x.getFrmVar(frPrm1 + i).toText());
+    if (x.typ == rtMC1D || x.typ == rtTS)
+        w.integer("SeqN", x.getWaveCount(0));
+    w.raw("[XPS]");
+    w.text("Title", x.Title);
+
+    const bool withX = pointsCarryX(x.typ);
+    for (int r = 0; r < x.regionCount(); ++r) {
+        const TXPSRegion* region = x.getRegion(r);
+        if (!region) {
+            x.Items[std::size_t(r)]->saveToStringList(out.lines);
+            continue;
+        }
+        region->saveToStringList(out.lines, false);
+        if (withX)
+            continue;
+        w.raw("[XPD XData]");
+        region->DispData.saveToStringList(out.lines, true, false, false, true);
+        if (const TWave* calib = x.getCalibWave(0, r)) {
+            w.raw("[Calib XData]");
+            calib->saveToStringList(out.lines, true, false, false, true);
+        }
+    }
+    w.raw("[XPD YData]");
+    out.flush();
+
+    for (std::size_t i = 0; i < x.CalibWaves.size(); ++i)
+        for (std::size_t j = 0; j < x.CalibWaves[i].size(); ++j)
+            if (const TWave* wave = x.CalibWaves[i][j].get()) {
+                w.raw("[calib pol_" + formatInt((long long)i) + "_reg_" + formatInt((long long)j) + "]");
+                wave->saveToStringList(out.lines, withX, true, true, true);
+                out.flush();
+            }
+    std::string name;
+    for (std::size_t i = 0; i < x.Waves.size(); ++i)
+        for (std::size_t j = 0; j < x.Waves[i].size(); ++j)
+            for (std::size_t k = 0; k < x.Waves[i][j].size(); ++k) {
+                const TWave* wave = x.Waves[i][j][k].get();
+                // Interpolated points of angle maps are rebuilt on reading.
+                if (!wave || (x.typ == rtAcq && wave->fitCoefs.empty() && isInterpolated(*wave)))
+                    continue;
+                name = "[pol_";
+                name += formatInt((long long)i);
+                name += "_az_";
+                name += formatInt((long long)j);
+                name += "_reg_";
+                name += formatInt((long long)k);
+                name += ']';
+                w.raw(name);
+                wave->saveToStringList(out.lines, withX, true, true, true);
+                out.flush();
+            }
+    w.end("XPD");
+    out.flush();
+}
+
+// --- reading -------------------------------------------------------------------------------------------
+
+// The spectrum sections of a block, a line at a time, from a document's lines or from a file's text.
+class LineCursor {
+public:
+    virtual ~LineCursor() = default;
+    virtual bool atEnd() const = 0;
+    virtual std::string_view current() const = 0;
+    // 0-based number of the current line in the whole text.
+    virtual int number() const = 0;
+    virtual void next() = 0;
+    // Reads a wave's text form from the current line on; the cursor ends on the first line after it.
+    virtual void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) = 0;
+
+    // Moves to the next line that starts with "[" (or the end).
+    void skipToSection() {
+        while (!atEnd() && !startsWith(current(), "["))
+            next();
+    }
+};
+
+class ListCursor : public LineCursor {
+public:
+    ListCursor(const StringList& lines, int& line) : lines_(lines), line_(line) {}
+    bool atEnd() const override { return line_ < 0 || std::size_t(line_) >= lines_.size(); }
+    std::string_view current() const override {
+        return atEnd() ? std::string_view() : lines_[std::size_t(line_)];
+    }
+    int number() const override { return line_; }
+    void next() override { ++line_; }
+    void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) override {
+        std::size_t pos = std::size_t(line_);
+        try {
+            wave.loadFromStringList(lines_, pos, Xdata, Ydata, OtherData);
+        } catch (...) {
+            line_ = int(pos);
+            throw;
+        }
+        line_ = int(pos);
+    }
+
+private:
+    const StringList& lines_;
+    int& line_;
+};
+
+// Lines of a text in memory, split as splitLines splits them (CR LF, LF or CR).
+class TextCursor : public LineCursor {
+public:
+    explicit TextCursor(std::string_view text) : text_(text) { findEnd(); }
+    bool atEnd() const override { return start_ >= text_.size(); }
+    std::string_view current() const override { return text_.substr(start_, end_ - start_); }
+    int number() const override { return number_; }
+    void next() override {
+        if (atEnd())
+            return;
+        std::size_t p = end_;
+        if (p < text_.size() && text_[p] == '\r')
+            ++p;
+        if (p < text_.size() && text_[p] == '\n' && (p == end_ || text_[p - 1] == '\r'))
+            ++p;
+        start_ = p;
+        ++number_;
+        findEnd();
+    }
+    void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) override {
+        // The wave's lines are those up to the next section; copied into a list that is reused from
+        // section to section.
+        std::size_t n = 0;
+        starts_.clear();
+        for (; !atEnd() && !startsWith(current(), "["); next(), ++n) {
+            if (n == scratch_.size())
+                scratch_.emplace_back();
+            scratch_[n].assign(current());
+            starts_.push_back({start_, number_});
+        }
+        const Position after{start_, number_};
+        scratch_.resize(n);
+        std::size_t used = 0;
+        try {
+            wave.loadFromStringList(scratch_, used, Xdata, Ydata, OtherData);
+        } catch (...) {
+            moveTo(used < n ? starts_[used] : after);
+            throw;
+        }
+        moveTo(used < n ? starts_[used] : after);
+    }
+
+private:
+    struct Position {
+        std::size_t start;
+        int number;
+    };
+    void findEnd() {
+        const std::size_t p = text_.find_first_of("\r\n", start_);
+        end_ = p == std::string_view::npos ? text_.size() : p;
+    }
+    void moveTo(Position p) {
+        start_ = p.start;
+        number_ = p.number;
+        findEnd();
+    }
+
+    std::string_view text_;
+    std::size_t start_ = 0;
+    std::size_t end_ = 0;
+    int number_ = 0;
+    StringList scratch_;
+    std::vector<Position> starts_;
+};
+
+// Parses "[pol_3_az_5_reg_0]" or "[calib pol_3_reg_0]"; false for anything that is neither.
+// Throws "Invalid section name: " when the name has the right start but not the right fields.
+bool parseSectionName(std::string_view line, bool& calib, int& p, int& a, int& r) {
+    calib = startsWith(line, "[calib pol_");
+    if (!calib && !startsWith(line, "[pol_"))
+        return false;
+    std::vector<std::string_view> fields;
+    std::size_t start = 0;
+    for (std::size_t i = 0; i <= line.size(); ++i)
+        if (i == line.size() || line[i] == '_') {
+            fields.push_back(line.substr(start, i - start));
+            start = i + 1;
+        }
+    auto invalid = [&]() { return EOrdexaError("Invalid section name: " + std::string(line)); };
+    std::size_t next = 2;
+    if (fields.size() < 4 || !tryParseInt(fields[1], p))
+        throw invalid();
+    a = 0;
+    if (!calib) {
+        if (fields[2] != "az" || fields.size() < 6 || !tryParseInt(fields[3], a))
+            throw invalid();
+        next = 4;
+    }
+    if (fields[next] != "reg" || next + 1 >= fields.size())
+        throw invalid();
+    std::string_view last = fields[next + 1];
+    const std::size_t close = last.find(']');
+    if (close == std::string_view::npos || !tryParseInt(last.substr(0, close), r))
+        throw invalid();
+    return true;
+}
+
+class BlockReader {
+public:
+    explicit BlockReader(TXPD& x) : x_(x), options_(currentLoadOptions()) {}
+
+    // The header and the regions, up to the "[XPD YData]" line.
+    void readHead(const StringList& s, int& line);
+    // From the "[XPD YData]" line (when the cursor is on it) to the end of the block.
+    void readSpectra(LineCursor& cursor);
+    // What follows the last part that was read.
+    void finish(LineCursor& cursor);
+
+private:
+    void readHeaderKeys(const StringList& s, int& line);
+    double finalPolAngle(int p) const {
+        return x_.polStep < 0 ? x_.polEnd - p * x_.polStep : x_.polStart + p * x_.polStep;
+    }
+    void nameCisPoint(TWave& w, int a) const;
+
+    TXPD& x_;
+    const ILoadOptions& options_;
+    int regionCount_ = 0;
+};
+
+void BlockReader::readHeaderKeys(const StringList& s, int& line) {
+    SectionKeys keys = readKeyLines(s, line);
+    const int after = line;
+    for (std::size_t i = 0; i < keys.entries.size(); ++i) {
+        const std::string& key = keys.entries[i].first;
+        const std::string& value = keys.entries[i].second;
+        line = keys.lineOf[i];
+        if (key == "Title")
+            x_.Title = value;
+        else if (key == "Notes" || key == "notes")
+            x_.Notes = stringToLines(value);
+        else if (key == "azStart")
+            x_.azStart = parseRealValue(value);
+        else if (key == "azEnd")
+            x_.azEnd = parseRealValue(value);
+        else if (key == "azStep")
+            x_.azStep = parseRealValue(value);
+        else if (key == "azBS")
+            x_.azB = parseRealValue(value);
+        else if (key == "polStart")
+            x_.polStart = parseRealValue(value);
+        else if (key == "polEnd")
+            x_.polEnd = parseRealValue(value);
+        else if (key == "polStep")
+            x_.polStep = parseRealValue(value);
+        else if (key == "polBS")
+            x_.polB = parseRealValue(value);
+        else if (key == "regionCount")
+            regionCount_ = parseIntValue(value);
+        else if (key == "timeStart")
+            x_.TimeStart = parseRealValue(value);
+        else if (key == "timeEnd")
+            x_.TimeEnd = parseRealValue(value);
+        else if (key == "SeqN")
+            x_.SeqN = parseIntValue(value);
+        else if (key == "azTitle")
+            x_.AzTitle = value;
+        else if (key == "polTitle")
+            x_.PolTitle = value;
+        else if (key == "type") {
+            const int t = parseIntValue(value);
+            if (t < 0 || t >= xpdTypCount)
+                throw EOrdexaError("Unknown scan type " + formatInt(t) + " (0 to 5 are known)");
+            x_.setType(TXPDTyp(t));
+        } else if (key.size() == 4 && startsWith(key, "prm") && key[3] >= '1' && key[3] <= '9')
+            x_.setFrmVar(frPrm1 + (key[3] - '1'), TFrmValue(value));
+        else if (startsWith(key, "frm_") && options_.loadXPDFormData()) {
+            // Only the parameters the program has; a number beyond them is ignored like an unknown key.
+            int n = -1;
+            if (tryParseInt(std::string_view(key).substr(4), n) && n >= 0 && n < int(x_.frmData.size()))
+                x_.setFrmVar(n, TFrmValue(value));
+        }
+    }
+    line = after;
+    // Files of older versions name the monochromator map's axes the other way round than it is
+    // measured: rows are PG positions, points PM positions.
+    if (x_.typ == rtMC && x_.PolTitle == "PM" && x_.AzTitle == "PG") {
+        x_.PolTitle = TXPD::mcPolarQuantity;
+        x_.AzTitle = TXPD::mcAzimuthQuantity;
+    }
+}
+
+void BlockReader::readHead(const StringList& s, int& line) {
+    if (!lineIs(s, line, "[xpd]"))
+        throw EOrdexaError("not XPD file");
+    x_.modified = false;
+    ++line;
+    readHeaderKeys(s, line);
+    currentProgress().ProgressCaption(x_.Title);
+    if (lineIs(s, line, "[xps]")) {
+        ++line;
+        while (line < int(s.size()) && !startsWith(s[std::size_t(line)], "["))
+            ++line;
+    }
+    if (regionCount_ < 0 || regionCount_ > TXPD::maxRegions)
+        throw EOrdexaError("Invalid regionCount " + formatInt(regionCount_));
+    if (x_.CalibWaves.empty())
+        x_.CalibWaves.resize(1);
+    x_.CalibWaves[0].resize(std::size_t(regionCount_));
+    for (int r = 0; r < regionCount_; ++r) {
+        if (!lineIs(s, line, "[region]"))
+            throw EOrdexaError("\"[Region]\" excepted at line " + formatInt(line + 1));
+        auto* region = static_cast<TXPSRegion*>(x_.addChild(std::make_unique<TXPSRegion>()));
+        region->loadFromStringList(s, line);
+        ListCursor cursor(s, line);
+        if (lineIs(s, line, "[xpd xdata]")) {
+            ++line;
+            cursor.readWave(region->DispData, true, false, true);
+        }
+        if (lineIs(s, line, "[calib xdata]")) {
+            ++line;
+            auto calib = std::make_unique<TWave>();
+            cursor.readWave(*calib, true, false, true);
+            x_.CalibWaves[0][std::size_t(r)] = std::move(calib);
+        }
+    }
+}
+
+void BlockReader::nameCisPoint(TWave& w, int a) const {
+    if (!w.note.empty())
+        return;
+    const double energy = x_.getAzAngle(a);
+    if (std::isnan(energy))
+        return;
+    w.note = "#" + formatInt(a + 1) + ": E=" + formatGeneral(energy, 8);
+    const double quantity = roundHalfEven(x_.polB);
+    if (quantity != 0 && quantity >= 1 && quantity <= 3)
+        w.note += std::string(", ?") + kQuantityNames[int(quantity)] +
+                  "?=" + formatGeneral(x_.polStart + a * x_.polStep, 15);
+}
+
+void BlockReader::readSpectra(LineCursor& cursor) {
+    if (cursor.atEnd() || !equalsNoCase(cursor.current(), "[XPD YData]"))
+        return;
+    cursor.next();
+    const int regions = x_.regionCount();
+    if (x_.SeqN < 0)
+        throw EOrdexaError("Invalid SeqN " + formatInt(x_.SeqN));
+    const int azCount = x_.azCount();
+    const int polCount = x_.polCount();
+    // The calibration templates of row 0 were read with the regions.
+    TXPD::WaveList calibTemplates = std::move(x_.CalibWaves[0]);
+    x_.sizeGrid(polCount, azCount, regions);
+    for (std::size_t r = 0; r < calibTemplates.size() && r < std::size_t(regions); ++r)
+        x_.CalibWaves[0][r] = std::move(calibTemplates[r]);
+
+    const bool withX = pointsCarryX(x_.typ);
+    const double expected = double(polCount) * regions * (azCount + 1);
+    IProgress& progress = currentProgress();
+    long long sections = 0;
+    while (!cursor.atEnd()) {
+        bool calib = false;
+        int p = 0, a = 0, r = 0;
+        if (!parseSectionName(cursor.current(), calib, p, a, r))
+            break;
+        cursor.next();
+        if (++sections % 10 == 0 &&
+            isUserBreak(progress.FitEvent(std::min(100.0, 100.0 * sections / expected))))
+            throw EUserBreak("User break, file not loaded!");
+        if (x_.polStep < 0)
+            p = polCount - 1 - p;
+        const bool inside = calib ? (p >= 0 && p < polCount && r >= 0 && r < regions)
+                                  : x_.getWaveCount(p) > a && a >= 0 && r >= 0 && r < regions;
+        if (!inside) {
+            // A section beyond the grid is passed over; the rest of the block is still read.
+            cursor.skipToSection();
+            continue;
+        }
+        if (calib) {
+            auto wave = TWave::createCopy(x_.getCalibWave(0, r));
+            cursor.readWave(*wave, withX, true, true);
+            x_.CalibWaves[std::size_t(p)][std::size_t(r)] = std::move(wave);
+            continue;
+        }
+        const TXPSRegion* region = x_.getRegion(r);
+        auto wave = TWave::createCopy(region ? &region->DispData : nullptr);
+        cursor.readWave(*wave, withX, true, true);
+        const double azAngle = x_.getAzAngle(a);
+        if (!std::isnan(azAngle))
+            wave->Az = azAngle;
+        wave->Pol = finalPolAngle(p);
+        if (x_.typ == rtCIS)
+            nameCisPoint(*wave, a);
+        x_.Waves[std::size_t(p)][std::size_t(a)][std::size_t(r)] = std::move(wave);
+    }
+}
+
+void BlockReader::finish(LineCursor& cursor) {
+    // Lines that are no section are passed over, so that the end line is found and a document around
+    // the scan goes on after it.
+    cursor.skipToSection();
+    if (!cursor.atEnd() && equalsNoCase(cursor.current(), "[endxpd]"))
+        cursor.next();
+    if (x_.polStep < 0) {
+        x_.polStep = -x_.polStep;
+        std::swap(x_.polStart, x_.polEnd);
+    }
+    const TXPD* shown = options_.copyXPDFormData() ? options_.displayedScan() : nullptr;
+    if (shown && shown != &x_) {
+        const std::size_t n = std::min<std::size_t>(frmCount, shown->frmData.size());
+        if (x_.frmData.size() < n)
+            x_.frmData.resize(n);
+        std::copy(shown->frmData.begin(), shown->frmData.begin() + std::ptrdiff_t(n), x_.frmData.begin());
+        const int r = std::clamp(x_.getFrmInt(frReg), 0, std::max(0, x_.regionCount() - 1));
+        x_.setFrmVar(frReg, TFrmValue(r));
+    }
+    const int a = x_.getFrmInt(frAz);
+    const int p = x_.getFrmInt(frPol);
+    for (int r = 0; r < x_.regionCount(); ++r)
+        if (const TWave* point = x_.getWaveByIndex(a, p, r))
+            if (TXPSRegion* region = x_.getRegion(r))
+                region->DispData = *point;
+    x_.setFrmData();
+    // Every region's interpolated points were left out on writing; all of them come back.
+    x_.reinterpolate(0);
+}
+
+std::string loadError(const TXPD& x, int line, const std::string& message) {
+    return "Error loading xpd \"" + x.Title + "\" near line " + formatInt(line + 1) + ":\r\n" + message;
+}
+
+} // namespace
+
+void TXPD::saveToStringList(StringList& s) const {
+    BlockOut out{s};
+    writeBlock(*this, out);
+}
+
+void TXPD::loadFromStringList(const StringList& s, int& fromLine) {
+    BlockReader reader(*this);
+    try {
+        reader.readHead(s, fromLine);
+        ListCursor cursor(s, fromLine);
+        reader.readSpectra(cursor);
+        reader.finish(cursor);
+    } catch (const EUserBreak& e) {
+        throw EUserBreak(loadError(*this, fromLine, e.message()));
+    } catch (const EOrdexaError& e) {
+        throw EOrdexaError(loadError(*this, fromLine, e.message()));
+    }
+}
+
+void TXPD::saveToTxtFile(const std::filesystem::path& fileName) {
+    StringList lines;
+    std::string bytes;
+    BlockOut out{lines, &bytes};
+    writeBlock(*this, out);
+    writeFileAtomic(fileName, bytes);
+    modified = false;
+}
+
+void TXPD::loadFromTxtFile(const std::filesystem::path& fileName) {
+    std::string text = decodeText(readFileBytes(fileName));
+    TimeStart = fileDateTime(fileName);
+    loadFromText(text);
+}
+
+void TXPD::loadFromText(std::string_view text) {
+    TextCursor cursor(text);
+    // The header and the regions are short: they are read as a list of lines, the spectra from the text.
+    StringList head;
+    while (!cursor.atEnd() && !equalsNoCase(cursor.current(), "[XPD YData]")) {
+        head.emplace_back(cursor.current());
+        cursor.next();
+    }
+    BlockReader reader(*this);
+    int line = 0;
+    try {
+        reader.readHead(head, line);
+        if (std::size_t(line) < head.size()) {
+            // The head ended early: the block ends here.
+            ListCursor rest(head, line);
+            reader.finish(rest);
+            return;
+        }
+        reader.readSpectra(cursor);
+        reader.finish(cursor);
+    } catch (const EUserBreak& e) {
+        throw EUserBreak(
+            loadError(*this, std::size_t(line) < head.size() ? line : cursor.number(), e.message()));
+    } catch (const EOrdexaError& e) {
+        throw EOrdexaError(
+            loadError(*this, std::size_t(line) < head.size() ? line : cursor.number(), e.message()));
+    }
+}
+
+} // namespace ordexa

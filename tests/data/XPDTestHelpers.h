@@ -1,0 +1,63 @@
+#pragma once
+// What the scan suites share: the fixtures, a loaded scan, scripted load options and answers.
+#include "data/FileDispatch.h"
+#include "data/LoadOptions.h"
+#include "support/Progress.h"
+#include "data/XPD.h"
+#include "data/XPSRegion.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ordexa::test {
+
+inline std::filesystem::path scanFixture(const std::string& name) {
+    return std::filesystem::path(ORDEXA_FIXTURES) / "scans" / name;
+}
+
+// A scan file opened the way the main window opens any file.
+inline std::unique_ptr<TXPD> openScan(const std::filesystem::path& file) {
+    ExperimentItemPtr item = loadFromFile(file);
+    if (!item || item->kind() != ItemKind::XPD)
+        throw std::runtime_error(file.string() + " did not open as a scan");
+    return std::unique_ptr<TXPD>(static_cast<TXPD*>(item.release()));
+}
+
+class ScriptedLoadOptions : public ILoadOptions {
+public:
+    bool loadForm = true;
+    bool copyForm = false;
+    const TXPD* shown = nullptr;
+    bool loadXPDFormData() const override { return loadForm; }
+    bool copyXPDFormData() const override { return copyForm; }
+    const TXPD* displayedScan() const override { return shown; }
+};
+
+// Answers Yes/No questions and text questions from scripts, and records what was asked.
+class ScriptedPrompter : public IPrompter {
+public:
+    bool yesNo = false;
+    std::string text; // the answer to a text question; empty: keep the offered text
+    bool cancelText = false;
+    std::vector<std::string> questions;
+
+    bool askYesNo(const std::string& q, PromptKind) override {
+        questions.push_back(q);
+        return yesNo;
+    }
+    void showMessage(const std::string&, PromptKind) override {}
+    bool askText(const std::string& caption, const std::string& prompt, std::string& value) override {
+        questions.push_back(caption + "|" + prompt + "|" + value);
+        if (cancelText)
+            return false;
+        if (!text.empty())
+            value = text;
+        return true;
+    }
+};
+
+} // namespace ordexa::test
