@@ -22,8 +22,9 @@ const Command kCommands[] = {
      &runXyCommand},
     {"tree", "tree FILE                print the items of a document, one line each", &runTreeCommand},
     {"wave", "wave FILE [PATH]         print the display wave of a region as X<TAB>Y lines", &runWaveCommand},
-    {"convert", "convert IN OUT [--binary] save IN (any readable file, .itx and tables included) as a native .exp "
-                "document or .xps region",
+    {"convert",
+     "convert IN OUT [--binary] [--order LABEL] [--normalize]  save IN (any readable file, .itx and tables "
+     "included) as a native .exp document, .xps region or .xpd scan",
      &runConvertCommand},
     {"measure", "measure OUT [--set KEY=VALUE]... [--sweeps N]  measure a new region with the simulator",
      &runMeasureCommand},
@@ -36,6 +37,9 @@ const Command kCommands[] = {
      &runExportCommand},
     {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
      &runPluginsCommand},
+    {"scan",
+     "scan FILE PATH [--point POL AZ | --values [--expr TEXT]] [--region R]  the grid, a point or all values",
+     &runScanCommand},
 };
 
 void printHelp(std::ostream& out) {

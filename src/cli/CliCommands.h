@@ -13,7 +13,8 @@ int runXyCommand(const std::vector<std::string>& args, std::ostream& out);
 int runTreeCommand(const std::vector<std::string>& args, std::ostream& out);
 // wave FILE [PATH]: the display wave of the region at PATH (the root when omitted) as X<TAB>Y lines.
 int runWaveCommand(const std::vector<std::string>& args, std::ostream& out);
-// convert IN OUT [--binary]: IN saved in the native form chosen by OUT's extension (.exp, .xps).
+// convert IN OUT [--binary] [--order LABEL] [--normalize]: IN saved in the native form chosen by OUT's
+// extension (.exp, .xps, .xpd); the two options answer the questions of an EDAC import.
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out);
 // measure OUT [--set KEY=VALUE]... [--sweeps N]: a new region with the given [Region] keys measured
 // with the simulated analyzer, the status texts printed as they come, saved as the document OUT
@@ -22,6 +23,10 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out);
 // fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]: fits the region at PATH, prints
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
+// scan FILE PATH: kind, polar and azimuth axes with their counts, regions and stored points;
+// --point POL AZ [--region R] one point spectrum as X<TAB>Y lines; --values [--region R] [--expr TEXT]
+// "polar<TAB>azimuth<TAB>value" for every grid point.
+int runScanCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // process FILE PATH OPERATION [VALUE...] [--out OUT]: one data operation of the region view (smooth,
 // multiply, offset, xshift, equidistant, subtract-background, correct-formula, correct-calibration)

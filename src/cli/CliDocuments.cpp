@@ -2,9 +2,11 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
+#include "support/NumberText.h"
 #include "support/TextUtils.h"
 
 namespace ordexa {
@@ -74,15 +76,14 @@ ExperimentItemPtr loadDocument(const std::string& file) {
 }
 
 TExperimentItem& itemAt(ExperimentItemPtr& root, const std::string& path) {
-    TExperimentItem* item = root.get();
-    if (!path.empty()) {
-        ItemList topLevel;
-        topLevel.push_back(std::move(root));
-        item = pathToExpItem(path, nullptr, &topLevel);
-        root = std::move(topLevel.front());
-        if (!item)
-            throw EOrdexaError("No item at path " + path);
-    }
+    if (path.empty())
+        return *root;
+    ItemList topLevel;
+    topLevel.push_back(std::move(root));
+    TExperimentItem* item = pathToExpItem(path, nullptr, &topLevel);
+    root = std::move(topLevel.front());
+    if (!item)
+        throw EOrdexaError("No item at path " + path);
     return *item;
 }
 
@@ -94,14 +95,32 @@ TXPSRegion& regionAt(ExperimentItemPtr& root, const std::string& path) {
     return *region;
 }
 
+std::string waveText(const TWave& w) {
+    std::string text;
+    text.reserve(std::size_t(w.N()) * 24);
+    for (int i = 0; i < w.N(); ++i) {
+        appendGeneral(text, w.X[i]);
+        text += '\t';
+        appendGeneral(text, w.Y[i]);
+        text += '\n';
+    }
+    return text;
+}
+
 void saveNative(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary) {
     const std::string ext = asciiLower(target.extension().string());
     if (ext == ".exp")
         saveAsDocument(root, target, binary);
     else if (ext == ".xps")
         saveAsRegion(root, target, binary);
-    else
-        throw EOrdexaError("Cannot write \"" + target.string() + "\": the extension must be .exp or .xps");
+    else if (ext == ".xpd") {
+        auto* scan = dynamic_cast<TXPD*>(root.get());
+        if (!scan)
+            throw EOrdexaError("\"" + root->Title + "\" is not a scan: a .xpd file holds one scan");
+        scan->saveToFile(target, binary ? 2 : 1);
+    } else
+        throw EOrdexaError("Cannot write \"" + target.string() +
+                           "\": the extension must be .exp, .xps or .xpd");
 }
 
 } // namespace ordexa

@@ -3,6 +3,7 @@
 
 #include "cli/CliDocuments.h"
 
+#include "data/TreeObserver.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -52,31 +53,66 @@ int runWaveCommand(const std::vector<std::string>& args, std::ostream& out) {
         throw EOrdexaError("usage: ordexa-cli wave FILE [PATH]");
     ExperimentItemPtr root = loadDocument(args[0]);
     const TXPSRegion& region = regionAt(root, args.size() == 2 ? args[1] : std::string());
-    std::string text;
-    const TWave& w = region.DispData;
-    text.reserve(std::size_t(w.N()) * 24);
-    for (int i = 0; i < w.N(); ++i) {
-        appendGeneral(text, w.X[i]);
-        text += '\t';
-        appendGeneral(text, w.Y[i]);
-        text += '\n';
-    }
-    out << text;
+    out << waveText(region.DispData);
     return 0;
 }
 
+namespace {
+
+// The answers of an EDAC import given on the command line: the order of diffraction by its label
+// (the first order when none is given) and whether to normalise.
+class ImportAnswers : public IPrompter {
+public:
+    std::string order;
+    bool normalize = false;
+    bool askYesNo(const std::string&, PromptKind) override { return normalize; }
+    void showMessage(const std::string&, PromptKind) override {}
+    bool askText(const std::string&, const std::string&, std::string& value) override {
+        if (!order.empty())
+            value = order;
+        return true;
+    }
+};
+
+class PrompterScope {
+public:
+    explicit PrompterScope(IPrompter& prompter) : previous_(treeHooks().prompter) {
+        treeHooks().prompter = &prompter;
+    }
+    ~PrompterScope() { treeHooks().prompter = previous_; }
+    PrompterScope(const PrompterScope&) = delete;
+    PrompterScope& operator=(const PrompterScope&) = delete;
+
+private:
+    IPrompter* previous_;
+};
+
+} // namespace
+
 int runConvertCommand(const std::vector<std::string>& args, std::ostream&) {
+    static const char* usage = "usage: ordexa-cli convert IN OUT [--binary] [--order LABEL] [--normalize]";
     std::vector<std::string> files;
     bool binary = false;
-    for (const std::string& a : args) {
-        if (a == "--binary")
+    ImportAnswers answers;
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        if (args[i] == "--binary")
             binary = true;
-        else
-            files.push_back(a);
+        else if (args[i] == "--normalize")
+            answers.normalize = true;
+        else if (args[i] == "--order") {
+            if (i + 1 >= args.size() || args[i + 1].empty())
+                throw EOrdexaError(usage);
+            answers.order = args[++i];
+        } else
+            files.push_back(args[i]);
     }
     if (files.size() != 2)
-        throw EOrdexaError("usage: ordexa-cli convert IN OUT [--binary]");
-    ExperimentItemPtr root = loadDocument(files[0]);
+        throw EOrdexaError(usage);
+    ExperimentItemPtr root;
+    {
+        PrompterScope scope(answers);
+        root = loadDocument(files[0]);
+    }
     saveNative(root, std::filesystem::absolute(files[1]), binary);
     return 0;
 }

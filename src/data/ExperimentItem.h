@@ -138,6 +138,9 @@ public:
     std::string getTitleArr(const ItemList* topLevel = nullptr) const;
     // "[A]\[B]\C[2]": bracketed ancestors up to (excluding) `relativeFrom`, or up to the top level.
     std::string path(const TExperimentItem* relativeFrom = nullptr, const ItemList* topLevel = nullptr) const;
+    // The item below this one that one path component names ("T", or "T[3]" for the third titled T):
+    // a child; kinds that keep items in a list of their own (a spectrum set's regions) find those too.
+    virtual TExperimentItem* childByTitle(std::string_view title) const;
 
     // --- notes, marks, colours ---------------------------------------------------------------------
 
@@ -172,6 +175,8 @@ TExperimentItem* pathToExpItem(std::string_view path, TExperimentItem* parent,
 // "T[3]" selects the third child titled T.
 TExperimentItem* findItemByTitle(std::string_view title, const TExperimentItem* parent,
                                  const ItemList* topLevel = nullptr);
+// The same among `candidates`, in their order.
+TExperimentItem* findItemByTitle(std::string_view title, const std::vector<TExperimentItem*>& candidates);
 
 // Merges a freshly loaded copy of a document into `target`; what is moved or replaced is taken
 // out of `loaded`.

@@ -82,36 +82,59 @@ std::string TExperimentItem::getTitleArr(const ItemList* topLevel) const {
 
 std::string TExperimentItem::path(const TExperimentItem* relativeFrom, const ItemList* topLevel) const {
     std::string result = getTitleArr(topLevel);
-    for (const TExperimentItem* p = parent(); p && p != relativeFrom; p = p->parent())
-        result = "[" + p->getTitleArr(topLevel) + "]\\" + result;
+    for (const TExperimentItem* p = parent(); p && p != relativeFrom; p = p->parent()) {
+        std::string component = "[";
+        component += p->getTitleArr(topLevel);
+        component += "]\\";
+        result.insert(0, component);
+    }
     return result;
 }
+
+namespace {
+
+// "T[3]" -> ("T", 3); anything else is the whole title and 1.
+std::pair<std::string_view, int> titleAndNumber(std::string_view title) {
+    if (title.size() >= 3 && title.back() == ']') {
+        const std::size_t open = title.rfind('[');
+        const std::string_view digits = open == std::string_view::npos
+                                            ? std::string_view{}
+                                            : title.substr(open + 1, title.size() - open - 2);
+        bool allDigits = !digits.empty() && digits.size() <= 9;
+        for (char c : digits)
+            allDigits = allDigits && c >= '0' && c <= '9';
+        if (allDigits)
+            return {title.substr(0, open), std::stoi(std::string(digits))};
+    }
+    return {title, 1};
+}
+
+} // namespace
 
 TExperimentItem* findItemByTitle(std::string_view title, const TExperimentItem* parent,
                                  const ItemList* topLevel) {
     const ItemList* list = parent ? &parent->Items : topLevel;
     if (!list)
         return nullptr;
-    int n = 1;
-    std::string_view base = title;
-    if (title.size() >= 3 && title.back() == ']') {
-        std::size_t open = title.rfind('[');
-        std::string_view digits = open == std::string_view::npos
-                                      ? std::string_view{}
-                                      : title.substr(open + 1, title.size() - open - 2);
-        bool allDigits = !digits.empty() && digits.size() <= 9;
-        for (char c : digits)
-            allDigits = allDigits && c >= '0' && c <= '9';
-        if (allDigits) {
-            n = std::stoi(std::string(digits));
-            base = title.substr(0, open);
-        }
-    }
+    const auto [base, n] = titleAndNumber(title);
     int seen = 0;
     for (const auto& item : *list)
         if (item->Title == base && ++seen == n)
             return item.get();
     return nullptr;
+}
+
+TExperimentItem* findItemByTitle(std::string_view title, const std::vector<TExperimentItem*>& candidates) {
+    const auto [base, n] = titleAndNumber(title);
+    int seen = 0;
+    for (TExperimentItem* item : candidates)
+        if (item->Title == base && ++seen == n)
+            return item;
+    return nullptr;
+}
+
+TExperimentItem* TExperimentItem::childByTitle(std::string_view title) const {
+    return findItemByTitle(title, this);
 }
 
 TExperimentItem* pathToExpItem(std::string_view path, TExperimentItem* parent, const ItemList* topLevel) {
@@ -147,7 +170,7 @@ TExperimentItem* pathToExpItem(std::string_view path, TExperimentItem* parent, c
             component = path;
             path = {};
         }
-        found = findItemByTitle(component, parent, topLevel);
+        found = parent ? parent->childByTitle(component) : findItemByTitle(component, nullptr, topLevel);
         if (!found)
             return nullptr;
         parent = found;

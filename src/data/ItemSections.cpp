@@ -50,7 +50,10 @@ std::string unprotectLine(std::string_view line) {
 }
 
 void SectionWriter::header(std::string_view kind) {
-    out_.push_back("[" + std::string(kind) + "]");
+    std::string line = "[";
+    line += kind;
+    line += ']';
+    out_.push_back(std::move(line));
     out_.push_back("Ordexaversion=" + programVersion());
 }
 

@@ -19,6 +19,15 @@ TXPS::TXPS() {
 }
 TXPS::~TXPS() = default;
 
+TExperimentItem* TXPS::childByTitle(std::string_view title) const {
+    if (TExperimentItem* child = TExperimentItem::childByTitle(title))
+        return child;
+    std::vector<TExperimentItem*> regions;
+    for (const auto& region : Regions)
+        regions.push_back(region.get());
+    return findItemByTitle(title, regions);
+}
+
 void TXPS::saveToStringList(StringList& s) const {
     SectionWriter writer(s);
     writer.text("Title", Title);

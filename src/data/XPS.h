@@ -21,6 +21,8 @@ public:
     ItemKind kind() const override { return ItemKind::XPS; }
     const char* className() const override { return "TXPS"; }
     bool holdsData() const override { return !Regions.empty(); }
+    // Children first, then the regions, numbered among themselves.
+    TExperimentItem* childByTitle(std::string_view title) const override;
 
     // Only the two lines "Title=" and "Notes=" (no header, no end line).
     void saveToStringList(StringList& s) const override;

@@ -202,9 +202,12 @@ private:
         if (peek() == '(') {
             const int arity = resolver_.functionArity(key);
             if (arity == 0) {
+                std::string quoted = "\"";
+                quoted += spelled;
+                quoted += '"';
                 if (resolver_.hasVariable(key) || resolver_.hasConstant(key))
-                    fail("\"" + std::string(spelled) + "\" is not a function", start);
-                fail("Unknown function \"" + std::string(spelled) + "\"", start);
+                    fail(quoted + " is not a function", start);
+                fail("Unknown function " + quoted, start);
             }
             out_.text += internalName(kFunctionPrefix, addOnce(out_.functions, key));
             out_.text += '(';

@@ -79,9 +79,6 @@ Dual operator*(Dual a, Dual b) {
 Dual operator+(double a, Dual b) {
     return {a + b.v, b.d};
 }
-Dual operator-(double a, Dual b) {
-    return {a - b.v, {-b.d.re, -b.d.im}};
-}
 Dual operator*(double a, Dual b) {
     return {a * b.v, a * b.d};
 }
@@ -93,14 +90,6 @@ Dual operator/(Dual a, Dual b) {
     const Cx q{(a.v.re * b.v.re + a.v.im * b.v.im) / m, (a.v.im * b.v.re - a.v.re * b.v.im) * inverse};
     const Cx n = a.d - q * b.d;
     return {q, {(n.re * b.v.re + n.im * b.v.im) * inverse, (n.im * b.v.re - n.re * b.v.im) * inverse}};
-}
-Dual operator-(Dual a, Dual b) {
-    return {a.v - b.v, a.d - b.d};
-}
-Dual exp(Dual a) {
-    const double m = std::exp(a.v.re);
-    const Cx e{m * std::cos(a.v.im), m * std::sin(a.v.im)};
-    return {e, e * a.d};
 }
 
 // The central region, where most of a peak's slope work lies. Both polynomials are in u = t^2: their

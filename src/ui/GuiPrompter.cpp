@@ -1,6 +1,7 @@
 #include "ui/GuiPrompter.h"
 
 #include <QGuiApplication>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace ordexa {
@@ -60,6 +61,16 @@ bool GuiPrompter::confirmOkCancel(const std::string& title, const std::string& t
                     QMessageBox::Ok | QMessageBox::Cancel, parent_);
     box.setDefaultButton(QMessageBox::Ok);
     return box.exec() == QMessageBox::Ok;
+}
+
+bool GuiPrompter::askText(const std::string& caption, const std::string& prompt, std::string& value) {
+    bool ok = false;
+    const QString answer =
+        QInputDialog::getText(parent_, QString::fromStdString(caption), messageText(prompt),
+                              QLineEdit::Normal, QString::fromStdString(value), &ok);
+    if (ok)
+        value = answer.toStdString();
+    return ok;
 }
 
 bool GuiPrompter::ctrlHeld() const {

@@ -15,6 +15,7 @@ public:
     bool askYesNo(const std::string& text, PromptKind kind) override;
     void showMessage(const std::string& text, PromptKind kind) override;
     bool confirmOkCancel(const std::string& title, const std::string& text) override;
+    bool askText(const std::string& caption, const std::string& prompt, std::string& value) override;
     bool ctrlHeld() const override;
     bool shiftHeld() const override;
 

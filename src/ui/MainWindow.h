@@ -9,6 +9,7 @@
 // files, drop, export, update/append), MainWindowItems.cpp (new items, delete, mark),
 // MainWindowViews.cpp (the view area).
 #include "data/ExperimentItem.h"
+#include "data/LoadOptions.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
@@ -46,7 +47,7 @@ class TPluginForm;
 struct NewMenuEntry;
 struct TreeHooks;
 
-class MainWindow : public QMainWindow, public IAcquisitionHost, public IRegionViewHost {
+class MainWindow : public QMainWindow, public IAcquisitionHost, public IRegionViewHost, public ILoadOptions {
     Q_OBJECT
 public:
     explicit MainWindow(QWidget* parent = nullptr);
@@ -104,6 +105,12 @@ public:
     void updateViews();
     QWidget* currentView() const { return dispFrame_; }
     TExperimentItem* dispItem() const { return dispItem_; }
+
+    // --- ILoadOptions: the "Load options" of the File menu -----------------------------------------
+
+    bool loadXPDFormData() const override;
+    bool copyXPDFormData() const override;
+    const TXPD* displayedScan() const override;
 
     // --- IAcquisitionHost --------------------------------------------------------------------------
 
@@ -228,6 +235,8 @@ private:
     QAction* deleteAction_ = nullptr;
     QAction* markAction_ = nullptr;
     QAction* closeDocAction_ = nullptr;
+    QAction* loadFormAction_ = nullptr;
+    QAction* copyFormAction_ = nullptr;
     bool placementSaved_ = false;
     bool closing_ = false;
 

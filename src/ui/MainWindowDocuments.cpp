@@ -5,10 +5,11 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
+#include "data/XPD.h"
 #include "formats/ITXImport.h"
-#include "support/StringListFile.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
+#include "support/StringListFile.h"
 #include "support/TextUtils.h"
 #include "ui/ErrorReport.h"
 #include "ui/GuiPrompter.h"
@@ -84,12 +85,25 @@ void MainWindow::addFileToHistory(const QString& fileName, int filterIndex) {
     }
 }
 
+bool MainWindow::loadXPDFormData() const {
+    return !loadFormAction_ || loadFormAction_->isChecked();
+}
+
+bool MainWindow::copyXPDFormData() const {
+    return copyFormAction_ && copyFormAction_->isChecked();
+}
+
+const TXPD* MainWindow::displayedScan() const {
+    return dispItem_ && dispItem_->kind() == ItemKind::XPD ? static_cast<const TXPD*>(dispItem_) : nullptr;
+}
+
 void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignoreErrors) {
     if (files.isEmpty() || progress_->running())
         return;
     WaitCursor wait;
     // Files opened together are one batch of the import dialog ("OK to all").
     itxImport().reset(int(files.size()));
+    LoadOptionsScope options(*this);
     OpenTarget target(*model_, focusedItem());
     TExperimentItem* lastPlaced = nullptr;
     for (int i = 0; i < files.size(); ++i) {
@@ -195,7 +209,6 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
 // --- saving ----------------------------------------------------------------------------------------------
 
 bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int typeIndex, QString* error) {
-    (void)typeIndex; // one form each for the kinds saved here
     const std::filesystem::path file = toPath(QFileInfo(path).absoluteFilePath());
     // A whole document written: its history's present state is the saved one.
     auto saved = [&] {
@@ -205,6 +218,13 @@ bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int type
     };
     try {
         WaitCursor wait;
+        if (item.kind() == ItemKind::XPD) {
+            // The scan's own file name follows its save (unless it is an autosave).
+            static_cast<TXPD&>(item).saveToFile(file, typeIndex == 2 ? 2 : 1);
+            progress_->finish();
+            addFileToHistory(QString::fromStdString(file.string()), 0);
+            return true;
+        }
         if (item.kind() == ItemKind::Region) {
             static_cast<TXPSRegion&>(item).saveToTxtFile(file);
             progress_->finish();
@@ -237,6 +257,9 @@ bool MainWindow::saveAs(TExperimentItem* item) {
     if (item->kind() == ItemKind::Region) {
         filter = QStringLiteral("Text file (*.xps)");
         suffix = QStringLiteral("xps");
+    } else if (item->kind() == ItemKind::XPD) {
+        filter = QStringLiteral("Text file (*.xpd);;Binary file (*.xpd)");
+        suffix = QStringLiteral("xpd");
     } else if (isFolderKind(*item)) {
         filter = QStringLiteral("Experiment (*.exp)");
         suffix = QStringLiteral("exp");
@@ -252,13 +275,15 @@ bool MainWindow::saveAs(TExperimentItem* item) {
     }
     QFileDialog dialog(this, QStringLiteral("Save As"), suggested);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(filter);
+    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
     dialog.setDefaultSuffix(suffix);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return false;
     const QString path = dialog.selectedFiles().front();
+    // 1 the first filter (text), 2 the second (the binary scan).
+    const int typeIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
     QString error;
-    if (!saveItemTo(*item, path, 1, &error)) {
+    if (!saveItemTo(*item, path, std::max(typeIndex, 1), &error)) {
         prompter().showMessage("Error while saving [" + item->Title + "]: \"" + path.toStdString() + "\"\r" +
                                    error.toStdString(),
                                PromptKind::Error);
@@ -399,6 +424,7 @@ void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& fi
     for (TExperimentItem* item : model_->allItems())
         if (tree_->isExpanded(model_->indexFromItem(item)))
             expanded << QString::fromStdString(item->path(nullptr, &model_->roots()));
+    LoadOptionsScope options(*this);
     for (const QString& file : files) {
         try {
             ExperimentItemPtr loaded =

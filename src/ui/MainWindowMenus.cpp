@@ -124,6 +124,12 @@ void MainWindow::buildMenus() {
     file->addAction(openAction_);
     file->addAction(saveAsAction_);
     file->addAction(saveAllAction_);
+    QMenu* options = file->addMenu(QStringLiteral("Load &options"));
+    loadFormAction_ = options->addAction(QStringLiteral("Load XPD form data"));
+    loadFormAction_->setCheckable(true);
+    loadFormAction_->setChecked(true);
+    copyFormAction_ = options->addAction(QStringLiteral("Copy XPD form data from selected item"));
+    copyFormAction_->setCheckable(true);
     file->addAction(closeDocAction_);
     file->addSeparator();
     file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);

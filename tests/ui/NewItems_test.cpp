@@ -1,6 +1,7 @@
 // The New menu: what each entry creates, and where CreateNode puts it.
 #include "data/ExperimentFolder.h"
 #include "data/TreeObserver.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -36,6 +37,11 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
         {"Deposition", ItemKind::Item, "Deposition", 13, rgbColor(0x800080)},
         {"Title", ItemKind::Item, "Title", -1, clBlack},
         {"Notes (html)", ItemKind::Item, "Notes (html)", 16, clBlack},
+        {"XPD angle diffraction", ItemKind::XPD, "Untitled", 3, clBlack},
+        {"CIS / CFS / NEXAFS / RESPES", ItemKind::XPD, "Untitled", 10, clBlack},
+        {"Monochromator PG+PAM scan", ItemKind::XPD, "Untitled", 10, clBlack},
+        {"Monochromator PG+PAM optimalization", ItemKind::XPD, "Untitled", 10, clBlack},
+        {"Time sequence scan", ItemKind::XPD, "Untitled", 5, clBlack},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);
@@ -48,6 +54,17 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
     }
     auto set = createNewItem(entry("XPS"));
     EXPECT_EQ(static_cast<TXPS&>(*set).Regions.size(), 1u);
+    // Scans come with one region, not yet accepted for measurement, of the kind their entry names.
+    for (auto [caption, kind] : {std::pair{"XPD angle diffraction", rtAcq},
+                                 {"CIS / CFS / NEXAFS / RESPES", rtCIS},
+                                 {"Monochromator PG+PAM scan", rtMC},
+                                 {"Monochromator PG+PAM optimalization", rtMC1D},
+                                 {"Time sequence scan", rtTS}}) {
+        auto scan = createNewItem(entry(caption));
+        EXPECT_EQ(static_cast<TXPD&>(*scan).typ, kind) << caption;
+        EXPECT_EQ(scan->Items.size(), 1u);
+        EXPECT_FALSE(scan->valid);
+    }
     // "Change item to" offers titles, folders and log items only.
     std::vector<std::string> change;
     for (const NewMenuEntry& e : newMenuEntries())

@@ -1,5 +1,6 @@
 #include "ui/logic/ExperimentTreeModel.h"
 
+#include "data/XPD.h"
 #include "data/XPS.h"
 
 #include <algorithm>
@@ -32,6 +33,9 @@ ExperimentTreeModel::~ExperimentTreeModel() = default;
 int ExperimentTreeModel::childCount(const TExperimentItem* item) const {
     if (!item)
         return int(roots_.size());
+    // The regions of an imported simulation are its energies, not spectra to look at one by one.
+    if (item->kind() == ItemKind::XPD && static_cast<const TXPD*>(item)->typ == rtEdac)
+        return 0;
     int n = int(item->Items.size());
     if (const TXPS* set = asSet(item))
         n += int(set->Regions.size());
@@ -43,6 +47,8 @@ TExperimentItem* ExperimentTreeModel::childAt(const TExperimentItem* item, int r
         return nullptr;
     if (!item)
         return row < int(roots_.size()) ? roots_[std::size_t(row)].get() : nullptr;
+    if (row >= childCount(item))
+        return nullptr;
     if (row < int(item->Items.size()))
         return item->Items[std::size_t(row)].get();
     if (const TXPS* set = asSet(item)) {

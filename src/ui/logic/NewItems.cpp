@@ -1,6 +1,7 @@
 #include "ui/logic/NewItems.h"
 
 #include "data/ExperimentFolder.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/DateTime.h"
@@ -9,12 +10,24 @@
 namespace ordexa {
 
 const std::vector<NewMenuEntry>& newMenuEntries() {
-    // The scan kinds (angle diffraction, photon-energy, monochromator and time scans) come with the
-    // scan module.
     static const std::vector<NewMenuEntry> entries = {
-        {"Experiment File", 0}, {"Folder", 4},      {"XPS", xpsEntryTag}, {"Region", 2},
-        {"Chart", 15},          {"Sputtering", 6},  {"Annealing", 7},     {"Sputtering of hot sample", 8},
-        {"Exposure", 12},       {"Deposition", 13}, {"LEED", 14},         {"Title", -1},
+        {"Experiment File", 0},
+        {"Folder", 4},
+        {"XPS", xpsEntryTag},
+        {"Region", 2},
+        {"XPD angle diffraction", scanEntryTag},
+        {"CIS / CFS / NEXAFS / RESPES", scanEntryTag},
+        {"Monochromator PG+PAM scan", scanEntryTag},
+        {"Monochromator PG+PAM optimalization", scanEntryTag},
+        {"Time sequence scan", scanEntryTag},
+        {"Chart", 15},
+        {"Sputtering", 6},
+        {"Annealing", 7},
+        {"Sputtering of hot sample", 8},
+        {"Exposure", 12},
+        {"Deposition", 13},
+        {"LEED", 14},
+        {"Title", -1},
         {"Notes (html)", 16},
     };
     return entries;
@@ -45,6 +58,22 @@ ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
         region->Title = "Untitled Region";
         set->Regions.push_back(std::move(region));
         return set;
+    }
+    if (entry.tag == scanEntryTag) {
+        // The scan entries share their tag; the caption names the kind.
+        static const std::pair<const char*, TXPDTyp> kinds[] = {
+            {"CIS / CFS / NEXAFS / RESPES", rtCIS},
+            {"Monochromator PG+PAM scan", rtMC},
+            {"Monochromator PG+PAM optimalization", rtMC1D},
+            {"Time sequence scan", rtTS},
+        };
+        TXPDTyp kind = rtAcq;
+        for (const auto& [caption, k] : kinds)
+            if (entry.caption == caption)
+                kind = k;
+        auto scan = TXPD::createNew(kind);
+        scan->TimeStart = nowDateTime();
+        return scan;
     }
     ExperimentItemPtr item = createItemByTag(entry.tag);
     if (!item)

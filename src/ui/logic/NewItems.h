@@ -21,6 +21,8 @@ const std::vector<NewMenuEntry>& newMenuEntries();
 bool isChangeToEntry(int tag);
 // The tag of the "XPS" entry (a spectrum set with one region).
 inline constexpr int xpsEntryTag = 1;
+// The tag of the scan entries (angle, photon-energy, monochromator and time scans).
+inline constexpr int scanEntryTag = 3;
 
 // The new item of an entry, with its defaults; nullptr for a tag this build cannot create.
 ExperimentItemPtr createNewItem(const NewMenuEntry& entry);
