@@ -13,6 +13,28 @@
 
 namespace ordexa::test {
 
+// The name of a parameterised case in the test listing: its number and a readable form of `text`
+// (letters and digits as they are, each run of other characters one "_"), so that a failing case
+// names itself.
+inline std::string caseName(std::size_t index, std::string_view text) {
+    std::string name = std::to_string(index);
+    bool gap = true;
+    for (char c : text) {
+        const bool alnum = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+        if (alnum) {
+            if (gap)
+                name += '_';
+            name += c;
+            gap = false;
+        } else {
+            gap = true;
+        }
+        if (name.size() >= 48)
+            break;
+    }
+    return name;
+}
+
 // A fresh, uniquely named folder under the system's temporary folder, removed with everything in it
 // when the object goes.
 class TempFolder {

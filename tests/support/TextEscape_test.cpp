@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <string>
 
 using namespace ordexa;
@@ -27,7 +29,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EscapeCase{"\x1F", "#1F"}, EscapeCase{"##", "####"}, EscapeCase{"#0D", "##0D"},
                     EscapeCase{" ~\x7F", " ~\x7F"},
                     EscapeCase{"\xC3\xA4\xE2\x82\xAC", "\xC3\xA4\xE2\x82\xAC"}, // UTF-8 copied unchanged
-                    EscapeCase{"", ""}));
+                    EscapeCase{"", ""}),
+    [](const auto& info) { return test::caseName(info.index, info.param.plain); });
 
 TEST(TxtToString, LenientDecoding) {
     EXPECT_EQ(TxtToString("#0d#0a"), "\r\n"); // lower-case hex digits

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <string>
 
 using namespace ordexa;
@@ -63,7 +65,12 @@ INSTANTIATE_TEST_SUITE_P(Positions, CopyExTable,
                                          CopyCase{5, 10, "ef"}, CopyCase{7, 1, ""}, CopyCase{1, -6, "a"},
                                          CopyCase{1, -7, ""}, CopyCase{-2, 0, "ef"}, CopyCase{-1, 5, "f"},
                                          CopyCase{-10, 0, "abcdef"}, CopyCase{0, 3, "def"},
-                                         CopyCase{0, 10, "abcdef"}, CopyCase{0, 0, ""}, CopyCase{0, -1, ""}));
+                                         CopyCase{0, 10, "abcdef"}, CopyCase{0, 0, ""}, CopyCase{0, -1, ""}),
+                         [](const auto& info) {
+                             return test::caseName(info.index, "from " + std::to_string(info.param.from) +
+                                                                   " count " +
+                                                                   std::to_string(info.param.count));
+                         });
 
 TEST(UnComment, CutsAtMarkerAndRightTrims) {
     EXPECT_EQ(unComment("  1 2  // note", "//"), "  1 2");
@@ -86,7 +93,8 @@ TEST_P(DequoteTable, Unquotes) {
 INSTANTIATE_TEST_SUITE_P(Cases, DequoteTable,
                          testing::Values(Pair{"\"a\"\"b\"", "a\"b"}, Pair{"\"\"\"\"", "\""}, Pair{"\"\"", ""},
                                          Pair{"\"", "\""}, Pair{"\"abc", "\"abc"}, Pair{"abc\"", "abc\""},
-                                         Pair{"plain", "plain"}, Pair{"\"a\"b\"", "a\"b"}));
+                                         Pair{"plain", "plain"}, Pair{"\"a\"b\"", "a\"b"}),
+                         [](const auto& info) { return test::caseName(info.index, info.param.in); });
 
 TEST(Dequote, OtherQuoteCharacter) {
     EXPECT_EQ(dequote("'it''s'", '\''), "it's");

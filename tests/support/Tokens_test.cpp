@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "TestHelpers.h"
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -45,7 +47,11 @@ INSTANTIATE_TEST_SUITE_P(
                     TokenCase{"a,,,b", ",", 6, "a", "b"},                 // all delimiters dropped
                     TokenCase{"1.2.3", ".", 6, "1", "2.3"},               // version parts
                     TokenCase{"abc", "", 7, "abc", ""},                   // no delimiters
-                    TokenCase{"", " ", 15, "", ""}));
+                    TokenCase{"", " ", 15, "", ""}),
+    [](const auto& info) {
+        return test::caseName(info.index,
+                              std::string(info.param.text) + " flags " + std::to_string(info.param.flags));
+    });
 
 TEST(GetToken, FieldsWithEmptyOnes) {
     std::string text = "1,,3";
@@ -126,7 +132,11 @@ INSTANTIATE_TEST_SUITE_P(
                     ScanCase{"-x", 1, true, false, "", 1}, ScanCase{"$1Fg", 1, false, true, "$1F", 4},
                     ScanCase{"-$ff", 1, true, true, "-$ff", 5}, ScanCase{"$", 1, false, true, "", 1},
                     ScanCase{"$12", 1, false, false, "", 1}, ScanCase{"12", 3, true, true, "", 3},
-                    ScanCase{"12", 0, true, true, "", 0}));
+                    ScanCase{"12", 0, true, true, "", 0}),
+    [](const auto& info) {
+        return test::caseName(info.index,
+                              std::string(info.param.text) + " at " + std::to_string(info.param.pos));
+    });
 
 class GetTokenFloatTable : public testing::TestWithParam<ScanCase> {};
 
@@ -148,7 +158,11 @@ INSTANTIATE_TEST_SUITE_P(Cases, GetTokenFloatTable,
                                          ScanCase{"a.5b", 2, true, true, ".5", 4},
                                          ScanCase{"-2.5E10", 1, true, true, "-2.5E10", 8},
                                          ScanCase{"-2.5", 1, false, true, "", 1},
-                                         ScanCase{"x", 1, true, true, "", 1}));
+                                         ScanCase{"x", 1, true, true, "", 1}),
+                         [](const auto& info) {
+                             return test::caseName(info.index, std::string(info.param.text) + " at " +
+                                                                   std::to_string(info.param.pos));
+                         });
 
 TEST(FindTokenInt, FindsIntegersAnywhere) {
     const std::string text = "x=-12;y=7";
