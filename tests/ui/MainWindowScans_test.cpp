@@ -6,7 +6,7 @@
 #include "support/TextLines.h"
 #include "ui/ItemView.h"
 #include "ui/MainWindow.h"
-#include "ui/RegionChartView.h"
+#include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +15,8 @@
 #include "ui/QtTestApp.h"
 
 #include <QAction>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 
 using namespace ordexa;
 using namespace ordexa::test;
@@ -77,7 +79,16 @@ TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheItemView) {
     EXPECT_EQ(f.window->displayedScan(), scans[0]);
     f.window->selectItem(scans[0]->Items[1].get());
     f.window->updateViews();
-    EXPECT_NE(qobject_cast<RegionChartView*>(f.window->currentView()), nullptr);
+    // A region of a scan is shown as any region is.
+    QElapsedTimer clock;
+    clock.start();
+    RegionView* regionView = nullptr;
+    while (!regionView && clock.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        regionView = qobject_cast<RegionView*>(f.window->currentView());
+    }
+    ASSERT_NE(regionView, nullptr);
+    EXPECT_EQ(&regionView->region(), scans[0]->Items[1].get());
     EXPECT_EQ(f.window->displayedScan(), nullptr);
 }
 
