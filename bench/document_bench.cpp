@@ -5,31 +5,26 @@
 // and the peak memory of loading against the file size plus the size of the data held.
 // Usage: document_bench [REGIONS] [POINTS] [CHANNELS]   (defaults: 155 regions of 30,000 points with
 // raw counts of 9 channels, about 200 MB; CHANNELS 0 stores no raw counts, the most line-heavy form)
+#include "BareWork.h"
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
-#include "support/TextLines.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cstdio>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <string>
 #include <unistd.h>
 
 using namespace ordexa;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
+using namespace ordexa::bench;
 
 namespace {
 
 int kChannels = 9;
-
-double seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 std::unique_ptr<TExperimentFile> makeDocument(int regions, int points) {
     auto doc = std::make_unique<TExperimentFile>();
@@ -105,62 +100,8 @@ double bareSave(const TExperimentFile& doc, const fs::path& file, std::size_t ta
     // Pad to the size of the real document so both write the same number of bytes.
     if (buf.size() < targetBytes)
         buf.append(targetBytes - buf.size(), ' ');
-    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::size_t done = 0;
-    while (done < buf.size()) {
-        ssize_t n = ::write(fd, buf.data() + done, buf.size() - done);
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
+    writeAndSync(file, buf);
     return seconds(t0, Clock::now());
-}
-
-// Reading the same bytes and converting every number token in them.
-double bareLoad(const fs::path& file, double& checksum) {
-    auto t0 = Clock::now();
-    std::string bytes = readFileBytes(file);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    double sum = 0;
-    while (p < end) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
-            double v;
-            auto r = std::from_chars(p, end, v);
-            if (r.ec == std::errc()) {
-                sum += v;
-                p = r.ptr;
-                continue;
-            }
-        }
-        ++p;
-    }
-    checksum = sum;
-    return seconds(t0, Clock::now());
-}
-
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
-}
-
-double peakMemoryBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmHWM:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0; // kB, C-locale digits only
-    return 0;
-}
-
-double currentMemoryBytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind("VmRSS:", 0) == 0)
-            return std::stod(line.substr(6)) * 1024.0;
-    return 0;
 }
 
 } // namespace
@@ -188,13 +129,13 @@ int main(int argc, char** argv) {
     }
     fs::remove(bareFile);
     for (int run = 0; run < 3; ++run) {
-        loadBare = std::min(loadBare, bareLoad(docFile, checksum));
-        const double before = currentMemoryBytes();
+        loadBare = std::min(loadBare, bareNumberScan(docFile, checksum));
+        const double before = statusBytes("VmRSS:");
         resetPeakMemory();
         auto t0 = Clock::now();
         ExperimentItemPtr loaded = loadFromFile(docFile);
         loadOurs = std::min(loadOurs, seconds(t0, Clock::now()));
-        peak = std::max(peak, peakMemoryBytes() - before);
+        peak = std::max(peak, statusBytes("VmHWM:") - before);
         if (loaded->Items.size() != std::size_t(regions))
             std::fprintf(stderr, "document_bench: loaded %zu regions, expected %d\n", loaded->Items.size(),
                          regions);

@@ -6,37 +6,32 @@
 //   --values     vs  reading the binary file the bare way + a trapezoid integral of every spectrum +
 //                    std::to_chars of the three numbers of every output line
 // and the peak memory of the text load against the file size plus the size of the data held (X and Y
-// of every spectrum).
+// of every spectrum). The peak is taken in a process of its own that does nothing but the load, so
+// that memory the allocator keeps from the generated scan cannot hide any of it.
 // Usage: scan_bench [ROWS] [POINTS] [CHANNELS]   (defaults 90 360 300)
+//        scan_bench --peak-of-load FILE          (prints the bytes the load of FILE added at its peak)
+#include "BareWork.h"
 #include "cli/Cli.h"
 #include "data/FileDispatch.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
-#include "support/TextLines.h"
 
 #include <algorithm>
 #include <charconv>
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
 #include <unistd.h>
 
 using namespace ordexa;
+using namespace ordexa::bench;
 namespace fs = std::filesystem;
-using Clock = std::chrono::steady_clock;
 
 namespace {
-
-double seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
 
 std::unique_ptr<TXPD> makeScan(int rows, int points, int channels) {
     auto x = std::make_unique<TXPD>();
@@ -85,19 +80,6 @@ double dataBytes(int rows, int points, int channels) {
     return double(rows) * points * channels * 16.0;
 }
 
-void writeAndSync(const fs::path& file, const std::string& bytes) {
-    const int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-        if (n <= 0)
-            break;
-        done += std::size_t(n);
-    }
-    ::fsync(fd);
-    ::close(fd);
-}
-
 // Every Y number of the scan to_chars'ed into one buffer with a line end, padded to the real file's
 // size, written and synced.
 double bareSave(const TXPD& x, const fs::path& file, std::size_t targetBytes) {
@@ -116,28 +98,6 @@ double bareSave(const TXPD& x, const fs::path& file, std::size_t targetBytes) {
     if (buf.size() < targetBytes)
         buf.append(targetBytes - buf.size(), ' ');
     writeAndSync(file, buf);
-    return seconds(t0, Clock::now());
-}
-
-double bareTextLoad(const fs::path& file, double& checksum) {
-    const auto t0 = Clock::now();
-    const std::string bytes = readFileBytes(file);
-    const char* p = bytes.data();
-    const char* end = p + bytes.size();
-    double sum = 0;
-    while (p < end) {
-        if ((*p >= '0' && *p <= '9') || *p == '-' || *p == '.') {
-            double v;
-            const auto r = std::from_chars(p, end, v);
-            if (r.ec == std::errc()) {
-                sum += v;
-                p = r.ptr;
-                continue;
-            }
-        }
-        ++p;
-    }
-    checksum = sum;
     return seconds(t0, Clock::now());
 }
 
@@ -181,22 +141,32 @@ double bareValues(const fs::path& file, int rows, int points, int channels, std:
     return seconds(t0, Clock::now());
 }
 
-void resetPeakMemory() {
-    std::ofstream("/proc/self/clear_refs") << "5";
+// The peak memory the load of `file` adds, measured by this program started again for it alone.
+double peakOfLoad(const fs::path& file) {
+    const std::string self = fs::read_symlink("/proc/self/exe").string();
+    const std::string command = "'" + self + "' --peak-of-load '" + file.string() + "'";
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return 0;
+    char text[64] = {};
+    const bool read = std::fgets(text, sizeof text, pipe) != nullptr;
+    ::pclose(pipe);
+    return read ? std::atof(text) : 0;
 }
 
-double statusBytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line))
-        if (line.rfind(key, 0) == 0)
-            return std::stod(line.substr(std::strlen(key))) * 1024.0; // kB, C-locale digits only
-    return 0;
+int printPeakOfLoad(const fs::path& file) {
+    const double before = statusBytes("VmRSS:");
+    resetPeakMemory();
+    ExperimentItemPtr loaded = loadFromFile(file);
+    std::printf("%.0f\n", statusBytes("VmHWM:") - before);
+    return loaded ? 0 : 1;
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
+        return printPeakOfLoad(argv[2]);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 90;
     const int points = argc > 2 ? std::atoi(argv[2]) : 360;
     const int channels = argc > 3 ? std::atoi(argv[3]) : 300;
@@ -222,13 +192,10 @@ int main(int argc, char** argv) {
     }
     fs::remove(bareFile);
     for (int run = 0; run < 3; ++run) {
-        loadBare = std::min(loadBare, bareTextLoad(textFile, checksum));
-        const double before = statusBytes("VmRSS:");
-        resetPeakMemory();
+        loadBare = std::min(loadBare, bareNumberScan(textFile, checksum));
         const auto t0 = Clock::now();
         ExperimentItemPtr loaded = loadFromFile(textFile);
         loadOurs = std::min(loadOurs, seconds(t0, Clock::now()));
-        peak = std::max(peak, statusBytes("VmHWM:") - before);
         const auto& scan = static_cast<const TXPD&>(*loaded);
         if (scan.getWaveCount() != rows || scan.getMaxAzCount() != points)
             std::fprintf(stderr, "scan_bench: loaded %d x %d, expected %d x %d\n", scan.getWaveCount(),
@@ -251,6 +218,7 @@ int main(int argc, char** argv) {
         if (status != 0)
             std::fprintf(stderr, "scan_bench: --values failed: %s", err.str().c_str());
     }
+    peak = peakOfLoad(textFile);
     fs::remove_all(dir);
 
     const double data = dataBytes(rows, points, channels);

@@ -163,21 +163,23 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
     azimuth.present = header.azimuth;
     Throttled progress;
     const std::size_t total = lines.size();
-    std::vector<std::string_view> fields;
-    auto readAxes = [&](int lineNumber, double& e, double& p, double& a) {
+    // Line i's axis values and its value; false for a blank line.
+    auto readLine = [&](std::size_t i, double& e, double& p, double& a, double& value) {
+        const auto fields = splitAt(lines[i], " \t");
+        if (fields.empty())
+            return false;
         std::size_t c = 0;
-        e = energy.present ? field(fields, c++, lineNumber) : 0;
-        p = polar.present ? field(fields, c++, lineNumber) : 0;
-        a = azimuth.present ? field(fields, c++, lineNumber) : 0;
+        e = energy.present ? field(fields, c++, int(i)) : 0;
+        p = polar.present ? field(fields, c++, int(i)) : 0;
+        a = azimuth.present ? field(fields, c++, int(i)) : 0;
+        value = field(fields, valueColumn, int(i));
+        return true;
     };
     long long dataLines = 0;
     for (std::size_t i = 2; i < total; ++i) {
-        fields = splitAt(lines[i], " \t");
-        if (fields.empty())
+        double e, p, a, value;
+        if (!readLine(i, e, p, a, value))
             continue;
-        double e, p, a;
-        readAxes(int(i), e, p, a);
-        field(fields, valueColumn, int(i));
         energy.add(e);
         polar.add(p);
         azimuth.add(a);
@@ -199,12 +201,9 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
     PizzaMin = std::numeric_limits<double>::infinity();
     PizzaMax = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 2; i < total; ++i) {
-        fields = splitAt(lines[i], " \t");
-        if (fields.empty())
+        double e, p, a, value;
+        if (!readLine(i, e, p, a, value))
             continue;
-        double e, p, a;
-        readAxes(int(i), e, p, a);
-        const double value = field(fields, valueColumn, int(i));
         const int ei = energy.index(e), pi = polar.index(p), ai = azimuth.index(a);
         if (pi < 0 || pi >= getWaveCount() || ai < 0 || ai >= getWaveCount(pi) || ei < 0 || ei >= energies)
             continue;

@@ -69,6 +69,12 @@ public:
     // limits follow the same assignment.
     static constexpr const char* mcPolarQuantity = "PG";
     static constexpr const char* mcAzimuthQuantity = "PM";
+    struct AxisLimits {
+        double min = 0, max = 0;
+    };
+    // The [Monochromator] limits ("PG_min" ...; -1000 and 1000 by default) of the quantity the polar
+    // or the azimuth fields of a monochromator map command: what their values are clamped into.
+    static AxisLimits mcAxisLimits(bool polarFields);
 
     std::vector<WaveList> CalibWaves;         // [pol][region]; entries may be empty
     std::vector<std::vector<WaveList>> Waves; // [pol][az][region]; empty where nothing was measured

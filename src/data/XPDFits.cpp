@@ -18,16 +18,9 @@ bool startsWithBracket(const std::string& line) {
 
 std::vector<std::string_view> fieldsOf(std::string_view line) {
     std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
-            ++i;
-        const std::size_t start = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t')
-            ++i;
-        if (i > start)
-            fields.push_back(line.substr(start, i - start));
-    }
+    std::size_t pos = 0;
+    for (std::string_view f = nextWord(line, pos); !f.empty(); f = nextWord(line, pos))
+        fields.push_back(f);
     return fields;
 }
 

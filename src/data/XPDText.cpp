@@ -206,21 +206,18 @@ public:
         findEnd();
     }
     void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) override {
-        // The wave's lines are those up to the next section; copied into a list that is reused from
-        // section to section.
-        std::size_t n = 0;
+        // The wave's lines are those up to the next section, read where they stand in the text.
+        lines_.clear();
         starts_.clear();
-        for (; !atEnd() && !startsWith(current(), "["); next(), ++n) {
-            if (n == scratch_.size())
-                scratch_.emplace_back();
-            scratch_[n].assign(current());
+        for (; !atEnd() && !(start_ < end_ && text_[start_] == '['); next()) {
+            lines_.push_back(current());
             starts_.push_back({start_, number_});
         }
         const Position after{start_, number_};
-        scratch_.resize(n);
+        const std::size_t n = lines_.size();
         std::size_t used = 0;
         try {
-            wave.loadFromStringList(scratch_, used, Xdata, Ydata, OtherData);
+            wave.loadFromStringList(std::span<const std::string_view>(lines_), used, Xdata, Ydata, OtherData);
         } catch (...) {
             moveTo(used < n ? starts_[used] : after);
             throw;
@@ -234,8 +231,12 @@ private:
         int number;
     };
     void findEnd() {
-        const std::size_t p = text_.find_first_of("\r\n", start_);
-        end_ = p == std::string_view::npos ? text_.size() : p;
+        // A plain loop: find_first_of looks each byte up in the set with a call of its own, which
+        // was the largest single cost of loading a big scan.
+        std::size_t p = start_;
+        while (p < text_.size() && text_[p] != '\r' && text_[p] != '\n')
+            ++p;
+        end_ = p;
     }
     void moveTo(Position p) {
         start_ = p.start;
@@ -247,7 +248,7 @@ private:
     std::size_t start_ = 0;
     std::size_t end_ = 0;
     int number_ = 0;
-    StringList scratch_;
+    std::vector<std::string_view> lines_;
     std::vector<Position> starts_;
 };
 

@@ -14,7 +14,9 @@
 #include <filesystem>
 #include <limits>
 #include <memory>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ordexa {
@@ -141,6 +143,9 @@ public:
     // Reads the text form starting at `fromLine`, which ends on the first line after the numeric block.
     void loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
                             bool OtherData);
+    // The same over lines held elsewhere, such as the sections of a large file read in place.
+    void loadFromStringList(std::span<const std::string_view> lines, std::size_t& fromLine, bool Xdata,
+                            bool Ydata, bool OtherData);
     void saveToStream(BinaryWriter& writer, bool Xdata, bool Ydata) const;
     // Writes the block of `wave`, or the block of an absent wave (count -1) when it is null.
     static void saveToStream(BinaryWriter& writer, const TWave* wave, bool Xdata, bool Ydata);

@@ -90,8 +90,11 @@ void TWave::saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool Oth
     }
 }
 
-void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
-                               bool OtherData) {
+namespace {
+
+// The text form read from any list of lines that index as strings or string views.
+template <class Lines>
+void readTextForm(TWave& w, const Lines& lines, std::size_t& fromLine, bool Xdata, bool Ydata, bool OtherData) {
     std::size_t p = fromLine;
     bool rangeRead = false;
     bool equidistantX = false;
@@ -111,17 +114,17 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
         if (keyword == "range") {
             const double a = StrToFloatEx(nextWord(argument, pos));
             const double b = StrToFloatEx(nextWord(argument, pos));
-            x1 = a;
-            x2 = b;
+            w.x1 = a;
+            w.x2 = b;
             rangeRead = true;
         } else if (keyword == "note") {
-            note = std::string(argument);
+            w.note = std::string(argument);
         } else if (keyword == "noteesc") {
-            note = TxtToString(argument);
+            w.note = TxtToString(argument);
         } else if (keyword == "fitcoefs") {
-            fitCoefs.clear();
+            w.fitCoefs.clear();
             for (std::string_view t = nextWord(argument, pos); !t.empty(); t = nextWord(argument, pos))
-                fitCoefs.push_back(strToFloatDefEx(t, 0));
+                w.fitCoefs.push_back(strToFloatDefEx(t, 0));
         } else if (keyword == "count") {
             declaredCount = StrToInt(nextWord(argument, pos));
         } else if (keyword == "x") {
@@ -159,9 +162,9 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
         if (linesNeeded)
             throw EConvertError("The wave declares " + formatInt(declaredCount) + " points but only " +
                                 formatInt(blockCount) + " data lines follow");
-        if (declaredCount > maxPointsWithoutData)
+        if (declaredCount > TWave::maxPointsWithoutData)
             throw EConvertError("The wave declares " + formatInt(declaredCount) +
-                                " points without data lines; at most " + formatInt(maxPointsWithoutData) +
+                                " points without data lines; at most " + formatInt(TWave::maxPointsWithoutData) +
                                 " are accepted");
     }
     const long long n = std::max(blockCount, declaredCount);
@@ -170,22 +173,34 @@ void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, b
 
     // Here every array read from lines has exactly n values.
     if (xFromLines) {
-        X.swap(firstValues);
+        w.X.swap(firstValues);
         if (Ydata)
-            Y.swap(secondValues);
+            w.Y.swap(secondValues);
         else
-            Y.resize(std::size_t(n), 0.0);
+            w.Y.resize(std::size_t(n), 0.0);
     } else {
-        setLen(int(n));
+        w.setLen(int(n));
         if (Ydata)
-            Y.swap(firstValues);
+            w.Y.swap(firstValues);
     }
     if (equidistantX)
         for (int i = 0; i < n; ++i)
-            X[i] = i * step + x0;
+            w.X[i] = i * step + x0;
     if (!rangeRead && n > 0)
-        setFullRange();
+        w.setFullRange();
     fromLine = blockEnd;
+}
+
+} // namespace
+
+void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
+                               bool OtherData) {
+    readTextForm(*this, lines, fromLine, Xdata, Ydata, OtherData);
+}
+
+void TWave::loadFromStringList(std::span<const std::string_view> lines, std::size_t& fromLine, bool Xdata,
+                               bool Ydata, bool OtherData) {
+    readTextForm(*this, lines, fromLine, Xdata, Ydata, OtherData);
 }
 
 void TWave::saveToFile(const std::filesystem::path& fileName) const {

@@ -124,14 +124,7 @@ TEST_P(ScanBinary, TextToBinaryToTextKeepsWhatTheBinaryFormHolds) {
     expectSameBinaryContent(*binary, *again, "text again");
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, ScanBinary,
-                         ::testing::Values("map-acq.xpd", "edac-map.xpd", "cis.xpd", "mc-map.xpd",
-                                           "mc-seq.xpd", "time-seq.xpd"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::erase_if(name, [](char c) { return c == '-' || c == '.'; });
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryKind, ScanBinary, test::everyScanKindFile(), test::scanFileCaseName);
 
 TEST(ScanBinaryFile, EveryTruncationFailsCleanly) {
     test::SettingsScope settings;

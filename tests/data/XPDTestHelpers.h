@@ -19,6 +19,18 @@ inline std::filesystem::path scanFixture(const std::string& name) {
     return std::filesystem::path(ORDEXA_FIXTURES) / "scans" / name;
 }
 
+// One hand-written file of each scan kind, for suites that run over all of them; a case is named
+// after its file ("mcmapxpd").
+inline auto everyScanKindFile() {
+    return ::testing::Values("map-acq.xpd", "edac-map.xpd", "cis.xpd", "mc-map.xpd", "mc-seq.xpd",
+                             "time-seq.xpd");
+}
+inline std::string scanFileCaseName(const ::testing::TestParamInfo<const char*>& info) {
+    std::string name = info.param;
+    std::erase_if(name, [](char c) { return c == '-' || c == '.'; });
+    return name;
+}
+
 // A scan file opened the way the main window opens any file.
 inline std::unique_ptr<TXPD> openScan(const std::filesystem::path& file) {
     ExperimentItemPtr item = loadFromFile(file);

@@ -45,14 +45,7 @@ TEST_P(ScanFiles, SaveBackUnchangedExceptTheVersionLines) {
     EXPECT_EQ(withoutVersionLines(lines), withoutVersionLines(splitLines(original)));
 }
 
-INSTANTIATE_TEST_SUITE_P(EveryKind, ScanFiles,
-                         ::testing::Values("map-acq.xpd", "edac-map.xpd", "cis.xpd", "mc-map.xpd",
-                                           "mc-seq.xpd", "time-seq.xpd"),
-                         [](const auto& info) {
-                             std::string name = info.param;
-                             std::erase_if(name, [](char c) { return c == '-' || c == '.'; });
-                             return name;
-                         });
+INSTANTIATE_TEST_SUITE_P(EveryKind, ScanFiles, test::everyScanKindFile(), test::scanFileCaseName);
 
 TEST(ScanText, AngleMapLoadsWithItsGridValuesAndRebuiltPoints) {
     test::SettingsScope settings;
