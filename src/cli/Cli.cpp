@@ -40,6 +40,10 @@ const Command kCommands[] = {
     {"scan",
      "scan FILE PATH [--point POL AZ | --values [--expr TEXT]] [--region R]  the grid, a point or all values",
      &runScanCommand},
+    {"image",
+     "image FILE PATH [--region R] [--projection 0..6] [--size W H] [--palette N] [--out OUT.png] [--values OUT.txt]"
+     "  a scan's image",
+     &runImageCommand},
 };
 
 void printHelp(std::ostream& out) {

@@ -27,6 +27,11 @@ int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
 // --point POL AZ [--region R] one point spectrum as X<TAB>Y lines; --values [--region R] [--expr TEXT]
 // "polar<TAB>azimuth<TAB>value" for every grid point.
 int runScanCommand(const std::vector<std::string>& args, std::ostream& out);
+// image FILE PATH [--region R] [--projection 0..6] [--size W H] [--palette N] [--out OUT.png]
+// [--values OUT.txt]: the scan's image with its own image parameters unless overridden, at the scan's
+// stored cursor; prints the projection, the size, the value range and the axes. --out writes the
+// picture, --values the values as a tab-separated matrix, image row 0 (the picture's bottom) first.
+int runImageCommand(const std::vector<std::string>& args, std::ostream& out);
 
 // process FILE PATH OPERATION [VALUE...] [--out OUT]: one data operation of the region view (smooth,
 // multiply, offset, xshift, equidistant, subtract-background, correct-formula, correct-calibration)

@@ -15,6 +15,7 @@
 // correcting and averaging spectra), XPDItx.cpp (the Igor Text block of a region).
 #include "data/ExperimentItem.h"
 #include "data/FrmValue.h"
+#include "data/GridStencil.h"
 #include "fitting/ExpressionManager.h"
 #include "waves/Wave.h"
 
@@ -245,6 +246,9 @@ public:
     void localEqualization(double wid, int mode);
     double smoothPoint(int azIndex, int polIndex, double pwid, int mode);
     void smoothArea(double wid, int mode, bool highPass);
+    // Where the interpolation at (polAngle, azAngle) reads the grid; mode 0 the nearest grid point,
+    // otherwise bilinear. Not valid outside the scan's ranges.
+    TGridStencil gridStencil(double polAngle, double azAngle, int mode) const;
     double interpolateArea(double polAngle, double azAngle, int regIndex, int mode);
     double interpolatePoint(double polAngle, double azAngle, double energy, int regIndex, int mode);
     // Mean value in the cone of the first polar rows up to areaHalfWidth, solid-angle weighted; NaN

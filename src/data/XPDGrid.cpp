@@ -157,37 +157,33 @@ namespace {
 // Bilinear interpolation on the grid, `valueAt(a, p)` giving the value of a grid point.
 template <class ValueAt>
 double interpolateGrid(const TXPD& x, double polAngle, double azAngle, int mode, ValueAt valueAt) {
-    if (!(polAngle >= x.polStart && polAngle <= x.polEnd && azAngle >= x.azStart && azAngle <= x.azEnd))
-        return TWave::NaN;
-    double a = x.azStep != 0 ? (azAngle - x.azStart) / x.azStep : 0;
-    double b = x.polStep != 0 ? (polAngle - x.polStart) / x.polStep : 0;
+    return evaluateStencil(x.gridStencil(polAngle, azAngle, mode), valueAt);
+}
+
+} // namespace
+
+TGridStencil TXPD::gridStencil(double polAngle, double azAngle, int mode) const {
+    TGridStencil s;
+    if (!(polAngle >= polStart && polAngle <= polEnd && azAngle >= azStart && azAngle <= azEnd))
+        return s;
+    double a = azStep != 0 ? (azAngle - azStart) / azStep : 0;
+    double b = polStep != 0 ? (polAngle - polStart) / polStep : 0;
     if (mode == 0) {
         a = roundHalfEven(a);
         b = roundHalfEven(b);
     }
     const long long ia = indexPart(a + 1e-9), ib = indexPart(b + 1e-9);
-    if (ia < 0 || ib < 0 || ib > x.getWaveCount() || ia > x.getMaxAzCount())
-        return TWave::NaN;
-    const double fa = a - double(ia), fb = b - double(ib);
-    const int ai = int(ia), bi = int(ib);
-    const bool alongAz = azAngle < x.azEnd && fa > 1e-8;
-    auto rowValue = [&](int p) {
-        const double base = valueAt(ai, p);
-        if (std::isnan(base) || !alongAz)
-            return base;
-        const double next = valueAt(ai + 1, p);
-        return std::isnan(next) ? TWave::NaN : base + fa * (next - base);
-    };
-    const double lower = rowValue(bi);
-    if (std::isnan(lower) || polAngle >= x.polEnd || fb <= 1e-8)
-        return lower;
-    const double upper = rowValue(bi + 1);
-    if (std::isnan(upper))
-        return TWave::NaN;
-    return lower + fb * (upper - lower);
+    if (ia < 0 || ib < 0 || ib > getWaveCount() || ia > getMaxAzCount())
+        return s;
+    s.valid = true;
+    s.az = int(ia);
+    s.pol = int(ib);
+    s.fa = a - double(ia);
+    s.fb = b - double(ib);
+    s.alongAz = azAngle < azEnd && s.fa > 1e-8;
+    s.alongPol = polAngle < polEnd && s.fb > 1e-8;
+    return s;
 }
-
-} // namespace
 
 double TXPD::interpolateArea(double polAngle, double azAngle, int regIndex, int mode) {
     return interpolateGrid(*this, polAngle, azAngle, mode,
