@@ -101,6 +101,10 @@ int main(int argc, char** argv) {
     // key falls back to its default), then 200 keys in defaults.ini.
     Measured none, full;
     for (int run = 0; run < runs; ++run) {
+        // An ending core writes back what it keeps (the monochromator's last values, the analyzer's
+        // channel count), so the case without a settings file starts from none every time.
+        std::error_code gone;
+        fs::remove(root / "none" / "config" / "defaults.ini", gone);
         openDocument(root / "none", file, none);
         openDocument(root / "full", file, full);
     }
