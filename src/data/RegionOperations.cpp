@@ -1,11 +1,13 @@
 #include "data/RegionOperations.h"
 
+#include "data/AcqData.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace ordexa {
@@ -183,6 +185,37 @@ splitRegion(const TXPSRegion& region, double v, const std::string& path) {
         throw ERangeError("The split value must lie between " + formatGeneral(lo, 6) + " and " +
                           formatGeneral(hi, 6));
     return {copyOfRange(region, lo, v, path), copyOfRange(region, v, hi, path)};
+}
+
+// --- raw counts ------------------------------------------------------------------------------------
+
+std::optional<TWave> sweepSelectionResult(TXPSRegion& region, const std::vector<bool>& channels,
+                                          const std::vector<bool>& sweeps) {
+    TAcqData* acq = region.Acq.get();
+    if (!acq || acq->FSweepCount <= 0 || int(channels.size()) != acq->FChannelCount ||
+        int(sweeps.size()) != acq->FSweepCount)
+        return std::nullopt;
+    const auto anyOf = [](const std::vector<bool>& mask) { return std::find(mask.begin(), mask.end(), true) != mask.end(); };
+    if (!anyOf(channels) || !anyOf(sweeps))
+        return std::nullopt;
+    TWave w;
+    acq->fillWaveByResult(w, channels, sweeps);
+    // Counts per second over the sweeps of this selection, not of the one kept in the data.
+    const std::vector<bool> kept = acq->useSweep;
+    acq->useSweep = sweeps;
+    acq->countsToCPS(w);
+    acq->useSweep = kept;
+    if (region.AxisBind)
+        region.switchAxis(&w, true);
+    return w;
+}
+
+void storeSweepSelection(TAcqData& acq, const std::vector<bool>& channels, const std::vector<bool>& sweeps) {
+    if (channels.size() != acq.channel.size() || sweeps.size() != acq.useSweep.size())
+        throw ERangeError("The channel and sweep selection does not fit the acquisition data");
+    for (std::size_t c = 0; c < channels.size(); ++c)
+        acq.channel[c].enabled = channels[c];
+    acq.useSweep = sweeps;
 }
 
 } // namespace ordexa

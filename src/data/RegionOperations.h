@@ -10,9 +10,11 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace ordexa {
 
+class TAcqData;
 class TMultiPeakCurve;
 class TXPSRegion;
 
@@ -56,6 +58,17 @@ std::optional<TRegionOpResult> opEquidistant(const TWave& data, double step, dou
 std::string calibrationNote(const std::string& fileName);
 // c(Y) for the calibration correction: interpolated, or extrapolated at and beyond the wave's x2.
 double calibrationFactor(const TWave& calibration, double y);
+
+// --- raw counts ------------------------------------------------------------------------------------
+
+// The display data the raw counts give with a channel and a sweep selection (one entry per channel
+// and per sweep): the selected channels summed on the nominal grid over the selected sweeps, in
+// counts per second, on the binding-energy axis when the region shows binding energies. Nothing
+// without acquisition data, with nothing selected, or with a selection that does not fit the data.
+std::optional<TWave> sweepSelectionResult(TXPSRegion& region, const std::vector<bool>& channels,
+                                          const std::vector<bool>& sweeps);
+// Keeps the selection in the acquisition data (channel flags and useSweep); the lengths must fit.
+void storeSweepSelection(TAcqData& acq, const std::vector<bool>& channels, const std::vector<bool>& sweeps);
 
 // --- new regions -----------------------------------------------------------------------------------
 

@@ -276,6 +276,7 @@ void RegionView::buildAnalyzerPanel(CollapsiblePanel* panel) {
     connect(gainButton_, &QPushButton::clicked, this, &RegionView::exportGainCalibration);
     mcdButton_ = addButton(QStringLiteral("MCD/Sweeps Data ..."),
                            QStringLiteral("MultiChannel data management"), body);
+    connect(mcdButton_, &QPushButton::clicked, this, &RegionView::showSweepData);
     panel->bodyLayout()->addWidget(gainButton_);
     panel->bodyLayout()->addWidget(mcdButton_);
 }
@@ -429,12 +430,7 @@ void RegionView::assignRegion(TXPSRegion& region) {
 void RegionView::updateButtons() {
     const TXPSRegion& r = *region_;
     gainButton_->setEnabled(!r.ChannelCalib.empty());
-    // The sweep dialog of the raw counts is not part of this version; the button says so.
-    mcdButton_->setEnabled(false);
-    mcdButton_->setToolTip(
-        r.Acq && r.Acq->FSweepCount > 0
-            ? QStringLiteral("MultiChannel data management (not available in this version)")
-            : QStringLiteral("MultiChannel data management"));
+    mcdButton_->setEnabled(r.Acq && r.Acq->FSweepCount > 0);
     // The Shirley test dialog is not part of this version either.
     shirleyButton_->setEnabled(false);
 }

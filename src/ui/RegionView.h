@@ -96,6 +96,8 @@ public:
     void split();
     void exportData();
     void exportGainCalibration();
+    // The MCD & Sweeps information dialog; its channel and sweep choice is one step of undo.
+    void showSweepData();
     void loadCrossSection();
     void showCrossTables();
     void setFullRange();

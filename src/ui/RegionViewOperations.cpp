@@ -3,6 +3,7 @@
 // cross-section tables. Each data change is one command of the document's history.
 #include "ui/RegionView.h"
 
+#include "data/AcqData.h"
 #include "data/CrossSections.h"
 #include "data/DetectorNLCorrection.h"
 #include "data/RegionOperations.h"
@@ -13,6 +14,7 @@
 #include "support/Progress.h"
 #include "ui/DetectorNLCorrectionForm.h"
 #include "ui/EditForm.h"
+#include "ui/McdSweepsForm.h"
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
@@ -346,6 +348,29 @@ void RegionView::showCrossTables() {
                      false);
     } catch (const EOrdexaError& e) {
         host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+    }
+}
+
+void RegionView::showSweepData() {
+    if (!region_->Acq || region_->Acq->FSweepCount <= 0 || refuseWhileMeasured())
+        return;
+    commitEdits();
+    McdSweepsForm form(*region_, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    const std::vector<bool> channels = form.channelSelection();
+    const std::vector<bool> sweeps = form.sweepSelection();
+    std::optional<TWave> result = sweepSelectionResult(*region_, channels, sweeps);
+    if (!result)
+        return;
+    TRegionState before = TRegionState::capture(*region_, rpData);
+    TRegionState after;
+    after.parts = rpData;
+    after.data = std::move(*result);
+    if (host_.runCommand(*region_, std::make_unique<TRegionCommand>(*region_, "MCD/Sweeps selection",
+                                                                     std::move(before), std::move(after)))) {
+        storeSweepSelection(*region_->Acq, channels, sweeps);
+        afterDataChange();
     }
 }
 

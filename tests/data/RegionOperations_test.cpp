@@ -1,5 +1,6 @@
 // The data operations of a region as pure functions, with their note texts, the coefficients typed
 // for them, the new regions of duplicate and split, the detector correction and command groups.
+#include "data/AcqData.h"
 #include "data/CommandGroup.h"
 #include "data/CommandStack.h"
 #include "support/Config.h"
@@ -186,6 +187,58 @@ TEST(RegionOperations, SplitOffersTheMiddleForAValueOutsideAndRefusesTheEnds) {
     EXPECT_EQ(high->Title, "C 1s (286.5 - 288)");
     EXPECT_EQ(low->DispData.N() + high->DispData.N(), 9);
     EXPECT_EQ(high->Notes.front(), "Duplicated from [Exp]\\C 1s (286.5 - 288)");
+}
+
+TEST(SweepSelection, SelectedChannelsAndSweepsInCountsPerSecondOnTheRegionsAxis) {
+    TXPSRegion region;
+    region.EExcit = 1486.6;
+    region.AxisBind = false;
+    EXPECT_FALSE(sweepSelectionResult(region, {true}, {true})); // no acquisition data
+    region.Acq = std::make_unique<TAcqData>();
+    TAcqData& acq = *region.Acq;
+    acq.EKinStart = 100;
+    acq.EKinDelta = 1;
+    acq.dwell = 0.5;
+    acq.setChannelCount(2);
+    acq.setSweepCount(2);
+    acq.setStepCounts(0, 0, 3);
+    for (int sweep = 0; sweep < 2; ++sweep)
+        for (int step = 0; step < 3; ++step)
+            for (int ch = 0; ch < 2; ++ch)
+                acq.counts[std::size_t(ch + 2 * step + 6 * sweep)] = std::uint32_t(1 + 10 * ch + 100 * step + 1000 * sweep);
+
+    struct Case {
+        std::vector<bool> channels, sweeps;
+        std::vector<double> y; // empty: no result
+    };
+    const Case cases[] = {
+        {{true, true}, {true, true}, {2024, 2424, 2824}}, // both sweeps: divided by 2 and by the dwell
+        {{true, false}, {false, true}, {2002, 2202, 2402}},
+        {{false, true}, {true, false}, {22, 222, 422}},
+        {{false, false}, {true, true}, {}}, // nothing selected gives no spectrum
+        {{true, true}, {false, false}, {}},
+        {{true}, {true, true}, {}}, // a selection that does not fit the data
+    };
+    for (const Case& c : cases) {
+        const std::optional<TWave> w = sweepSelectionResult(region, c.channels, c.sweeps);
+        ASSERT_EQ(w.has_value(), !c.y.empty());
+        if (w) {
+            EXPECT_EQ(w->X, (std::vector<double>{100, 101, 102}));
+            EXPECT_EQ(w->Y, c.y);
+        }
+    }
+    // The region's own selection is left as it was; storing it is a step of its own.
+    EXPECT_EQ(acq.useSweep, (std::vector<bool>{true, true}));
+    storeSweepSelection(acq, {true, false}, {false, true});
+    EXPECT_FALSE(acq.channel[1].enabled);
+    EXPECT_EQ(acq.useSweep, (std::vector<bool>{false, true}));
+
+    // Binding energies: the spectrum turns to the region's axis.
+    region.AxisBind = true;
+    const std::optional<TWave> bound = sweepSelectionResult(region, {true, true}, {true, true});
+    ASSERT_TRUE(bound);
+    EXPECT_NEAR(bound->X.front(), 1486.6 - 102, 1e-9);
+    EXPECT_EQ(bound->Y.front(), 2824);
 }
 
 TEST(DetectorNLCorrection, FileChecksAndOneUndoableCommandForAllRegions) {

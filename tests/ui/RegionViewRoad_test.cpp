@@ -1,6 +1,7 @@
 // The region view on the real main window, as a user walks it: open a document, change the window
 // by typing and by arrow keys, smooth with a preview and undo it, split, duplicate a range, export,
 // save, reopen. With ORDEXA_SHOT_DIR set, the window and its dialogs are saved there as pictures.
+#include "data/AcqData.h"
 #include "data/DocumentCommands.h"
 #include "data/ExperimentFolder.h"
 #include "data/RegionCommands.h"
@@ -8,6 +9,7 @@
 #include "support/StringListFile.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/MainWindow.h"
+#include "ui/McdSweepsForm.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -18,13 +20,17 @@
 #include "ModalScript.h"
 #include "ui/QtTestApp.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMenuBar>
 #include <QTableView>
 #include <QTest>
 #include <QToolButton>
 #include <QTreeView>
+#include <qcustomplot.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -249,6 +255,74 @@ TEST(RegionViewRoad, PanelsSmartModeAndTheMeasuredRegionOnScreen) {
     window.setShownViewEnabled(false);
     EXPECT_FALSE(view->isEnabled());
     window.setShownViewEnabled(true);
+
+    prompter.answers = {true};
+    EXPECT_TRUE(window.close());
+    window.setPrompter(nullptr);
+}
+
+TEST(RegionViewRoad, SweepDataChannelsAndSweepsChosenThenUndone) {
+    qtApp();
+    TestCore folders("regionsweeps");
+    ScriptedPrompter prompter;
+    MainWindow window;
+    window.setPrompter(&prompter);
+    window.resize(1500, 950);
+    window.show();
+    const auto file = writeDocument(folders.folder());
+    window.openFiles({QString::fromStdString(file.string())}, 0, false);
+    auto* region = static_cast<TXPSRegion*>(pathToExpItem("[Road]\\C 1s", nullptr, &window.model().roots()));
+    ASSERT_NE(region, nullptr);
+    // Two channels and three sweeps over 241 steps: channel c, step j, sweep s counted 100 + j + 50 s + 7 c.
+    auto acq = std::make_unique<TAcqData>();
+    acq->EKinStart = region->EExcit - 292;
+    acq->EKinDelta = 0.05;
+    acq->dwell = 0.1;
+    acq->setChannelCount(2);
+    acq->setSweepCount(3);
+    acq->setStepCounts(0, 0, 241);
+    for (int s = 0; s < 3; ++s)
+        for (int j = 0; j < 241; ++j)
+            for (int c = 0; c < 2; ++c)
+                acq->counts[std::size_t(c + 2 * j + 482 * s)] = std::uint32_t(100 + j + 50 * s + 7 * c);
+    region->Acq = std::move(acq);
+    window.selectItem(region);
+    window.updateViews();
+    RegionView* view = regionView(window);
+    ASSERT_NE(view, nullptr);
+    QAbstractButton* sweepsButton = view->button("MCD/Sweeps Data ...");
+    ASSERT_NE(sweepsButton, nullptr);
+    ASSERT_TRUE(sweepsButton->isEnabled());
+
+    const TWave before = region->DispData;
+    ModalScript script({inspectThenOk([](QWidget* w) {
+        auto* form = qobject_cast<McdSweepsForm*>(w);
+        ASSERT_NE(form, nullptr);
+        ASSERT_EQ(form->sweepList()->count(), 3);
+        ASSERT_EQ(form->channelList()->count(), 2);
+        form->sweepList()->item(2)->setCheckState(Qt::Unchecked);
+        form->channelList()->item(1)->setCheckState(Qt::Unchecked);
+        EXPECT_EQ(form->channelChart()->graphCount(), 1);
+        EXPECT_EQ(form->resultChart()->graphCount(), 2); // the spectrum shown now and the selection
+        form->channelList()->item(0)->setCheckState(Qt::Unchecked);
+        EXPECT_FALSE(form->okButton()->isEnabled()); // no channel, no spectrum
+        form->channelList()->item(0)->setCheckState(Qt::Checked);
+        EXPECT_TRUE(form->okButton()->isEnabled());
+        shot(w, "sweeps-dialog");
+    })});
+    sweepsButton->click();
+    EXPECT_EQ(script.pending(), 0u);
+    // Channel 1 over sweeps 1 and 2, per sweep and per second: (100 + j + 150 + j) / 2 / 0.1.
+    ASSERT_EQ(region->DispData.N(), 241);
+    const auto [low, high] = std::minmax_element(region->DispData.Y.begin(), region->DispData.Y.end());
+    EXPECT_NEAR(*low, 1250, 1e-9);
+    EXPECT_NEAR(*high, 3650, 1e-9);
+    EXPECT_NEAR(std::min(region->DispData.X.front(), region->DispData.X.back()), 280, 1e-9);
+    EXPECT_FALSE(region->Acq->useSweep[2]);
+    ASSERT_NE(window.currentHistory(), nullptr);
+    EXPECT_EQ(window.currentHistory()->undoText(), "MCD/Sweeps selection");
+    window.undo();
+    EXPECT_TRUE(sameWave(region->DispData, before));
 
     prompter.answers = {true};
     EXPECT_TRUE(window.close());
