@@ -5,31 +5,41 @@
 #include "support/Version.h"
 #include "support/Errors.h"
 
+#include <algorithm>
 #include <exception>
+#include <string_view>
+#include <utility>
 
 namespace ordexa {
 
 namespace {
 
+// `usage` is the synopsis, two or more blanks, then what the command does: the help aligns the two.
+// A command that reports progress or warnings takes standard error too (`runWithErr`).
 struct Command {
     const char* name;
     const char* usage;
     int (*run)(const std::vector<std::string>& args, std::ostream& out);
+    int (*runWithErr)(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) = nullptr;
 };
 
 const Command kCommands[] = {
     {"xy", "xy FILE                  print the numbers of a plain-text/CSV file as X<TAB>Y lines",
      &runXyCommand},
-    {"tree", "tree FILE                print the items of a document, one line each", &runTreeCommand},
+    {"tree", "tree FILE [--paths]  print the items of a document, one line each; --paths adds each item's PATH",
+     &runTreeCommand},
     {"wave", "wave FILE [PATH]         print the display wave of a region as X<TAB>Y lines", &runWaveCommand},
     {"convert",
-     "convert IN OUT [--binary] [--order LABEL] [--normalize]  save IN (any readable file, .itx and tables "
-     "included) as a native .exp document, .xps region or .xpd scan",
+     "convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]  save IN (any readable file, .itx and "
+     "tables included) as a native .exp document, .xps region or .xpd scan; a binary form that would drop data "
+     "is refused unless --lossy",
      &runConvertCommand},
-    {"measure", "measure OUT [--set KEY=VALUE]... [--sweeps N]  measure a new region with the simulator",
-     &runMeasureCommand},
+    {"measure",
+     "measure OUT [--set KEY=VALUE]... [--sweeps N] [--quiet]  measure a new region with the simulator; "
+     "the status lines go to standard error, --quiet drops them",
+     nullptr, &runMeasureCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
-     &runFitCommand},
+     nullptr, &runFitCommand},
     {"process", "process FILE PATH OP [VALUE...] [--out OUT]  a data operation on a region (smooth, multiply, ...)",
      &runProcessCommand},
     {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]  write the item "
@@ -46,12 +56,55 @@ const Command kCommands[] = {
      &runImageCommand},
 };
 
+struct UsageParts {
+    std::string synopsis;
+    std::string description;
+};
+
+UsageParts splitUsage(const char* usage) {
+    const std::string text = usage;
+    const std::size_t gap = text.find("  ");
+    if (gap == std::string::npos)
+        return {text, {}};
+    return {text.substr(0, gap), text.substr(text.find_first_not_of(' ', gap))};
+}
+
+constexpr const char* kPathHelp =
+    "A PATH names an item from the document's top: every ancestor in brackets, then the item's title,\n"
+    "separated by backslashes, e.g. \"[My sample]\\[Folder]\\C 1s\"; a title that siblings share takes\n"
+    "its position among them, \"C 1s[2]\". `ordexa-cli tree FILE --paths` prints the path of every item.\n"
+    "Quote paths in the shell: they hold brackets, blanks and backslashes.\n";
+
 void printHelp(std::ostream& out) {
-    out << "usage: ordexa-cli COMMAND [ARGS]\n\n"
-           "  --version          print the program version\n"
-           "  --help             print this text\n";
-    for (const Command& c : kCommands)
-        out << "  " << c.usage << "\n";
+    std::vector<std::pair<std::string, std::string>> rows = {
+        {"--version", "print the program version"},
+        {"--help", "print this text"},
+        {"COMMAND --help", "print the usage of one command"},
+    };
+    for (const Command& c : kCommands) {
+        UsageParts parts = splitUsage(c.usage);
+        rows.emplace_back(std::move(parts.synopsis), std::move(parts.description));
+    }
+    // Synopses longer than this get their description on a line of its own.
+    constexpr std::size_t kColumn = 30;
+    out << "usage: ordexa-cli COMMAND [ARGS]\n\n";
+    for (const auto& [synopsis, description] : rows) {
+        out << "  " << synopsis;
+        if (synopsis.size() < kColumn)
+            out << std::string(kColumn - synopsis.size(), ' ');
+        else
+            out << "\n  " << std::string(kColumn, ' ');
+        out << "  " << description << "\n";
+    }
+    out << "\n" << kPathHelp;
+}
+
+void printCommandHelp(const Command& c, std::ostream& out) {
+    const UsageParts parts = splitUsage(c.usage);
+    out << "usage: ordexa-cli " << parts.synopsis << "\n\n" << parts.description << "\n";
+    const std::string_view synopsis = parts.synopsis;
+    if (synopsis.find("PATH") != std::string_view::npos)
+        out << "\n" << kPathHelp;
 }
 
 // One line, whatever the message holds.
@@ -81,8 +134,13 @@ int runCli(const std::vector<std::string>& args, std::ostream& out, std::ostream
     for (const Command& c : kCommands) {
         if (name != c.name)
             continue;
+        const std::vector<std::string> rest(args.begin() + 1, args.end());
+        if (std::find(rest.begin(), rest.end(), "--help") != rest.end()) {
+            printCommandHelp(c, out);
+            return 0;
+        }
         try {
-            return c.run(std::vector<std::string>(args.begin() + 1, args.end()), out);
+            return c.runWithErr ? c.runWithErr(rest, out, err) : c.run(rest, out);
         } catch (const std::exception& e) {
             out.flush();
             err << "error: " << oneLine(e.what()) << "\n";

@@ -9,20 +9,25 @@ namespace ordexa {
 
 // xy FILE: the plain-text/CSV reader's points as "X<TAB>Y" lines in the general format.
 int runXyCommand(const std::vector<std::string>& args, std::ostream& out);
-// tree FILE: every item depth-first, two spaces per level, the kind, a tab, the title.
+// tree FILE [--paths]: every item depth-first, two spaces per level, the kind, a tab, the title; with
+// --paths a tab and the item's path as wave, fit and process take it.
 int runTreeCommand(const std::vector<std::string>& args, std::ostream& out);
-// wave FILE [PATH]: the display wave of the region at PATH (the root when omitted) as X<TAB>Y lines.
+// wave FILE [PATH]: the display wave of the region at PATH (the root when omitted) as X<TAB>Y lines;
+// a region without points is an error.
 int runWaveCommand(const std::vector<std::string>& args, std::ostream& out);
-// convert IN OUT [--binary] [--order LABEL] [--normalize]: IN saved in the native form chosen by OUT's
-// extension (.exp, .xps, .xpd); the two options answer the questions of an EDAC import.
+// convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]: IN saved in the native form chosen
+// by OUT's extension (.exp, .xps, .xpd); a binary form that would drop data is refused, naming what,
+// unless --lossy; --order and --normalize answer the questions of an EDAC import.
 int runConvertCommand(const std::vector<std::string>& args, std::ostream& out);
-// measure OUT [--set KEY=VALUE]... [--sweeps N]: a new region with the given [Region] keys measured
-// with the simulated analyzer, the status texts printed as they come, saved as the document OUT
-// (also when the measurement fails, which then throws its error).
-int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out);
+// measure OUT [--set KEY=VALUE]... [--sweeps N] [--quiet]: a new region with the given [Region] keys
+// measured with the simulated analyzer, the status texts printed to `err` as they come (none with
+// --quiet), saved as the document OUT (also when the measurement fails, which then throws its error).
+int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]: fits the region at PATH, prints
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
-int runFitCommand(const std::vector<std::string>& args, std::ostream& out);
+// A fit that cannot be trusted (more free coefficients than points, a coefficient ending at a limit)
+// still prints its results and adds one "warning:" line to `err`.
+int runFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // scan FILE PATH: kind, polar and azimuth axes with their counts, regions and stored points;
 // --point POL AZ [--region R] one point spectrum as X<TAB>Y lines; --values [--region R] [--expr TEXT]
 // "polar<TAB>azimuth<TAB>value" for every grid point.

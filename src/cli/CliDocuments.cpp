@@ -1,5 +1,6 @@
 #include "cli/CliDocuments.h"
 
+#include "data/BinaryLosses.h"
 #include "data/ExperimentFolder.h"
 #include "data/FileDispatch.h"
 #include "data/XPD.h"
@@ -121,6 +122,17 @@ void saveNative(ExperimentItemPtr& root, const std::filesystem::path& target, bo
     } else
         throw EOrdexaError("Cannot write \"" + target.string() +
                            "\": the extension must be .exp, .xps or .xpd");
+}
+
+void refuseLossyBinary(const TExperimentItem& item, const std::filesystem::path& target) {
+    const bool document = asciiLower(target.extension().string()) == ".exp";
+    const std::string losses =
+        binaryFormLosses(item, document ? BinaryForm::Experiment : BinaryForm::RegionFile);
+    if (losses.empty())
+        return;
+    throw EOrdexaError("Not written: the binary " + std::string(document ? "experiment" : "region") +
+                       " form would drop " + losses + "; the text form (convert without --binary) keeps " +
+                       "everything; add --lossy to write the binary form anyway");
 }
 
 } // namespace ordexa

@@ -29,4 +29,8 @@ std::string waveText(const TWave& wave);
 // (BINEXP, BINXPS, BINXPD). `root` keeps the item. Written atomically: a failure leaves no file.
 void saveNative(ExperimentItemPtr& root, const std::filesystem::path& target, bool binary);
 
+// Throws, naming what would be lost and which form keeps it, when saving `item` in the binary form
+// that `target`'s extension chooses would drop data.
+void refuseLossyBinary(const TExperimentItem& item, const std::filesystem::path& target);
+
 } // namespace ordexa

@@ -22,29 +22,50 @@ std::string kindName(const TExperimentItem& item) {
     return name;
 }
 
-void printTree(const TExperimentItem& item, int depth, std::string& text) {
-    text.append(std::size_t(depth) * 2, ' ');
-    text += kindName(item);
-    text += '\t';
-    text += item.Title;
-    text += '\n';
-    for (const auto& child : item.Items)
-        printTree(*child, depth + 1, text);
-    // A spectrum set keeps its regions in a list of their own; the tree shows them below it.
-    if (const auto* set = dynamic_cast<const TXPS*>(&item))
-        for (const auto& region : set->Regions)
-            printTree(*region, depth + 1, text);
-}
+struct TreeLister {
+    bool withPaths = false;
+    const ItemList* topLevel = nullptr;
+    std::string text;
+
+    void print(const TExperimentItem& item, int depth) {
+        text.append(std::size_t(depth) * 2, ' ');
+        text += kindName(item);
+        text += '\t';
+        text += item.Title;
+        if (withPaths) {
+            text += '\t';
+            text += item.path(nullptr, topLevel);
+        }
+        text += '\n';
+        for (const auto& child : item.Items)
+            print(*child, depth + 1);
+        // A spectrum set keeps its regions in a list of their own; the tree shows them below it.
+        if (const auto* set = dynamic_cast<const TXPS*>(&item))
+            for (const auto& region : set->Regions)
+                print(*region, depth + 1);
+    }
+};
 
 } // namespace
 
 int runTreeCommand(const std::vector<std::string>& args, std::ostream& out) {
-    if (args.size() != 1)
-        throw EOrdexaError("usage: ordexa-cli tree FILE");
-    ExperimentItemPtr root = loadDocument(args[0]);
-    std::string text;
-    printTree(*root, 0, text);
-    out << text;
+    TreeLister lister;
+    std::vector<std::string> files;
+    for (const std::string& a : args) {
+        if (a == "--paths")
+            lister.withPaths = true;
+        else
+            files.push_back(a);
+    }
+    if (files.size() != 1)
+        throw EOrdexaError("usage: ordexa-cli tree FILE [--paths]");
+    ExperimentItemPtr root = loadDocument(files[0]);
+    // Paths are read from the top level, where the loaded root is the one item.
+    ItemList topLevel;
+    topLevel.push_back(std::move(root));
+    lister.topLevel = &topLevel;
+    lister.print(*topLevel.front(), 0);
+    out << lister.text;
     return 0;
 }
 
@@ -53,6 +74,9 @@ int runWaveCommand(const std::vector<std::string>& args, std::ostream& out) {
         throw EOrdexaError("usage: ordexa-cli wave FILE [PATH]");
     ExperimentItemPtr root = loadDocument(args[0]);
     const TXPSRegion& region = regionAt(root, args.size() == 2 ? args[1] : std::string());
+    // An empty answer would pass for a region measured to nothing.
+    if (region.DispData.N() == 0)
+        throw EOrdexaError("\"" + region.Title + "\" holds no points");
     out << waveText(region.DispData);
     return 0;
 }
@@ -90,13 +114,16 @@ private:
 } // namespace
 
 int runConvertCommand(const std::vector<std::string>& args, std::ostream&) {
-    static const char* usage = "usage: ordexa-cli convert IN OUT [--binary] [--order LABEL] [--normalize]";
+    static const char* usage = "usage: ordexa-cli convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]";
     std::vector<std::string> files;
     bool binary = false;
+    bool lossy = false;
     ImportAnswers answers;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--binary")
             binary = true;
+        else if (args[i] == "--lossy")
+            lossy = true;
         else if (args[i] == "--normalize")
             answers.normalize = true;
         else if (args[i] == "--order") {
@@ -113,7 +140,10 @@ int runConvertCommand(const std::vector<std::string>& args, std::ostream&) {
         PrompterScope scope(answers);
         root = loadDocument(files[0]);
     }
-    saveNative(root, std::filesystem::absolute(files[1]), binary);
+    const std::filesystem::path target = std::filesystem::absolute(files[1]);
+    if (binary && !lossy)
+        refuseLossyBinary(*root, target);
+    saveNative(root, target, binary);
     return 0;
 }
 

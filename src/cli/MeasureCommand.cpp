@@ -21,11 +21,12 @@ namespace ordexa {
 
 namespace {
 
-constexpr const char* kUsage = "usage: ordexa-cli measure OUT [--set KEY=VALUE]... [--sweeps N]";
+constexpr const char* kUsage = "usage: ordexa-cli measure OUT [--set KEY=VALUE]... [--sweeps N] [--quiet]";
 
 struct MeasureArgs {
     std::filesystem::path out;
     std::vector<std::pair<std::string, std::string>> sets;
+    bool quiet = false;
 };
 
 MeasureArgs parseArgs(const std::vector<std::string>& args) {
@@ -34,6 +35,10 @@ MeasureArgs parseArgs(const std::vector<std::string>& args) {
     std::string sweeps;
     for (std::size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
+        if (a == "--quiet") {
+            result.quiet = true;
+            continue;
+        }
         if (a == "--set" || a == "--sweeps") {
             if (i + 1 >= args.size())
                 throw EOrdexaError(a + " needs a value; " + kUsage);
@@ -104,7 +109,7 @@ std::unique_ptr<TXPSRegion> applySettings(std::unique_ptr<TXPSRegion> region,
 
 } // namespace
 
-int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out) {
+int runMeasureCommand(const std::vector<std::string>& args, std::ostream&, std::ostream& err) {
     const MeasureArgs parsed = parseArgs(args);
 
     // "Insert" -> "Region" on an empty tree: a new experiment with a new region as its child.
@@ -119,15 +124,17 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out) {
 
     TAnalSimulator analyzer;
     TDirectGuiThread gui;
-    std::mutex outMutex;
+    std::mutex errMutex;
     std::string error;
     {
         TAcqThread thread(region, {&analyzer, &gui});
-        thread.status().onStatusText = [&](const std::string& text) {
-            std::lock_guard<std::mutex> lock(outMutex);
-            out << text << "\n";
-            out.flush();
-        };
+        // Progress, not a result: standard output stays for what scripts read.
+        if (!parsed.quiet)
+            thread.status().onStatusText = [&](const std::string& text) {
+                std::lock_guard<std::mutex> lock(errMutex);
+                err << text << "\n";
+                err.flush();
+            };
         thread.start();
         thread.waitFor();
         error = thread.status().errorMsg();

@@ -1,5 +1,6 @@
 #include "cli/CliCommands.h"
 
+#include "data/FileDispatch.h"
 #include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -9,6 +10,12 @@ namespace ordexa {
 int runXyCommand(const std::vector<std::string>& args, std::ostream& out) {
     if (args.size() != 1)
         throw EOrdexaError("usage: ordexa-cli xy FILE");
+    // The plain-text reader takes any numbers it finds: a region file would come out as index
+    // against counts, which looks like a result.
+    const FileReaderEntry& reader = recognisedReader(probeFile(args[0]));
+    if (reader.name != "plain text")
+        throw EOrdexaError("\"" + args[0] + "\" is a " + reader.name +
+                           " file, not a table of numbers (ordexa-cli wave prints a region's points)");
     TWave wave;
     wave.loadFromPlainTextFile(args[0]);
     // Built whole first, so that a failure prints nothing half-way.

@@ -195,6 +195,15 @@ FileProbe probeFile(const std::filesystem::path& fileName, std::string_view form
     return p;
 }
 
+const FileReaderEntry& recognisedReader(const FileProbe& probe) {
+    const auto& entries = fileReaderTable().entries();
+    for (const auto& e : entries)
+        if (e.name != "plain text" && e.matches && e.matches(probe))
+            return e;
+    const FileReaderEntry* plain = fileReaderTable().find("plain text");
+    return plain ? *plain : entries.back();
+}
+
 ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::string_view format,
                                bool ignoreErrors) {
     const FileReaderTable& table = fileReaderTable();

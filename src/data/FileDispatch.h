@@ -71,6 +71,10 @@ using FileReaderTableScope = CurrentInstance<FileReaderTable>::Scope;
 // The probe of a file; EFileError when it cannot be read.
 FileProbe probeFile(const std::filesystem::path& fileName, std::string_view format = {});
 
+// The first reader of the table that claims the probed file by its content; the "plain text" entry
+// when nothing else does.
+const FileReaderEntry& recognisedReader(const FileProbe& probe);
+
 // Reads any supported file and returns a new item (owned by the caller) with its fileName set.
 // `format` names a reader of the table, or is empty to recognise the file by its content. On any
 // error nothing is returned and the error passes to the caller; a name the table does not hold is

@@ -47,4 +47,22 @@ inline CliResult runCliInProcess(const std::vector<std::string>& args) {
     return runCliInProcess(args, home.path());
 }
 
+// The real executable with its settings and side files in `home` (XDG folders), as a script runs it:
+// standard output in `out`, standard error in `err`. `args` is shell text.
+inline CliResult runExecutableIn(const std::filesystem::path& home, const std::string& args) {
+    const std::filesystem::path errFile = home / "stderr.txt";
+    CliResult r = runCommandLine("XDG_CONFIG_HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() +
+                                 "' " + ORDEXA_CLI + " " + args + " 2>'" + errFile.string() + "'");
+    r.err = readFileBytes(errFile);
+    return r;
+}
+
+// Shell quoting of one argument.
+inline std::string quoted(const std::string& arg) {
+    std::string q = "'";
+    for (char c : arg)
+        q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 } // namespace ordexa::test

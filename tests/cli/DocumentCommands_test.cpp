@@ -98,7 +98,7 @@ TEST(CliDocuments, ConvertKeepsTheTextFormAndReadsBackBinaryForms) {
 
     const std::string binDoc = (dir / "b.exp").string();
     const std::string binSet = (dir / "b.xps").string();
-    ASSERT_EQ(run({"convert", doc, binDoc, "--binary"}).status, 0);
+    ASSERT_EQ(run({"convert", doc, binDoc, "--binary", "--lossy"}).status, 0);
     EXPECT_EQ(readFileBytes(binDoc).substr(0, 6), "BINEXP");
     // The binary container has no chart or LEED block: those come back as plain items.
     EXPECT_EQ(run({"tree", binDoc}).out, "ExperimentFile\tSample 12b - Au foil\n"
@@ -110,7 +110,7 @@ TEST(CliDocuments, ConvertKeepsTheTextFormAndReadsBackBinaryForms) {
                                          "  ExperimentItem\tAu 4f overview\n"
                                          "  ExperimentItem\tLEED 65 eV\n"
                                          "  ExperimentItem\tAnnealing\n");
-    ASSERT_EQ(run({"convert", kRegion, binSet, "--binary"}).status, 0);
+    ASSERT_EQ(run({"convert", kRegion, binSet, "--binary", "--lossy"}).status, 0);
     EXPECT_EQ(readFileBytes(binSet).substr(0, 6), "BINXPS");
     EXPECT_EQ(run({"tree", binSet}).out, "XPS\tC 1s\n  XPSRegion\tC 1s\n    ExperimentItem\tSputtering\n");
 }

@@ -40,12 +40,14 @@ TEST(CliMeasure, MeasuresTheRegionSetByKeysAndSavesIt) {
     Result r = runMeasure(
         home, "'" + out + "' --set Start=290 --set End=288 --set Step=-0.5 --set Dwell=2 --sweeps 2");
     ASSERT_EQ(r.status, 0) << errText(home);
-    EXPECT_EQ(errText(home), "");
-    EXPECT_THAT(r.out, testing::StartsWith("Switching analyzer on\nAnalyzer on\nStarting\n"
-                                           "Setting Eexcit to 1253.60\nStarting region Untitled Region\n"
-                                           "(1/2  0%) Untitled Region\n"));
-    EXPECT_THAT(r.out, testing::HasSubstr("(2/2 96%) Untitled Region\nSaving region data\n"));
-    EXPECT_THAT(r.out, testing::EndsWith("Region done\nFinished, going stand by\nFinished\n"));
+    // The status lines are progress: on standard error, so that standard output stays clean.
+    EXPECT_EQ(r.out, "");
+    const std::string status = errText(home);
+    EXPECT_THAT(status, testing::StartsWith("Switching analyzer on\nAnalyzer on\nStarting\n"
+                                            "Setting Eexcit to 1253.60\nStarting region Untitled Region\n"
+                                            "(1/2  0%) Untitled Region\n"));
+    EXPECT_THAT(status, testing::HasSubstr("(2/2 96%) Untitled Region\nSaving region data\n"));
+    EXPECT_THAT(status, testing::EndsWith("Region done\nFinished, going stand by\nFinished\n"));
 
     auto doc = loadFromFile(out);
     ASSERT_EQ(doc->kind(), ItemKind::File);
@@ -81,6 +83,18 @@ TEST(CliMeasure, MeasuresTheRegionSetByKeysAndSavesIt) {
     EXPECT_EQ(readFileBytes(out), readFileBytes(home / "again.exp"));
 }
 
+TEST(CliMeasure, QuietDropsTheStatusLinesButNotTheMeasurement) {
+    test::TempFolder home("measure");
+    const std::string out = (home / "q.exp").string();
+    Result r = runMeasure(home, "--quiet '" + out + "' --set Start=290 --set End=289 --set Dwell=1");
+    ASSERT_EQ(r.status, 0) << errText(home);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(errText(home), "");
+    auto doc = loadFromFile(out);
+    ASSERT_EQ(doc->Items.size(), 1u);
+    EXPECT_TRUE(doc->Items[0]->holdsData());
+}
+
 TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
     test::TempFolder home("measure");
     const std::string out = (home / "fail.exp").string();
@@ -88,8 +102,8 @@ TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
     // default): the measurement ends with the link's own reason.
     Result r = runMeasure(home, "'" + out + "' --set UseMonochromator=-1 --set Dwell=1");
     EXPECT_EQ(r.status, 1);
-    EXPECT_THAT(errText(home), testing::StartsWith("error: Cannot connect to localhost:20005"));
-    EXPECT_THAT(r.out, testing::EndsWith("Finished with error\n"));
+    EXPECT_EQ(r.out, "");
+    EXPECT_THAT(errText(home), testing::HasSubstr("Finished with error\nerror: Cannot connect to localhost:20005"));
     auto doc = loadFromFile(out);
     ASSERT_EQ(doc->Items.size(), 1u);
     auto* region = dynamic_cast<TXPSRegion*>(doc->Items[0].get());
