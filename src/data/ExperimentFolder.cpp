@@ -43,6 +43,8 @@ void TExperimentFolder::loadFromStringList(const StringList& s, int& fromLine) {
             throw EOrdexaError("negative ItemCount " + std::to_string(count));
         readChildSections(s, fromLine, count, *this, document);
         consumeEnd(s, fromLine, "[endfolder]");
+    } catch (const EDocumentEndsEarly&) {
+        throw;
     } catch (const EUserBreak& e) {
         throw EUserBreak(nestedLoadError("folder", Title, fromLine + 1, e.message()));
     } catch (const EOrdexaError& e) {
@@ -72,9 +74,14 @@ void TExperimentFolder::loadFromTxtFile(const std::filesystem::path& fileName) {
     try {
         StringList lines;
         LoadStringList(lines, fileName);
+        const std::size_t fileLines = lines.size();
         removeBlankLines(lines);
         int line = 0;
-        loadFromStringList(lines, line);
+        try {
+            loadFromStringList(lines, line);
+        } catch (const EDocumentEndsEarly& e) {
+            throwDocumentEndsEarly(fileName, fileLines, e);
+        }
     } catch (...) {
         progress.FitEvent(100);
         throw;

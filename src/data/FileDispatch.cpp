@@ -4,12 +4,14 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemBinary.h"
+#include "data/ItemSections.h"
 #include "data/XPD.h"
 #include "data/XPS.h"
 #include "support/Config.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/Progress.h"
 #include "support/TextLines.h"
 #include "support/TextUtils.h"
 
@@ -60,7 +62,11 @@ ExperimentItemPtr readRegionFile(const FileProbe& p, bool) {
         throw EOrdexaError("Region files cannot be read by this version");
     const StringList lines = readDocumentLines(p.fileName);
     int line = 0;
-    region->loadFromStringList(lines, line);
+    try {
+        region->loadFromStringList(lines, line);
+    } catch (const EDocumentEndsEarly& e) {
+        throwDocumentEndsEarly(p.fileName, lines.size(), e);
+    }
     return region;
 }
 
@@ -142,6 +148,19 @@ FileReaderTable::FileReaderTable() {
 
 namespace {
 
+// Bytes no text holds: NUL, or many control characters other than tab, line ends and form feed.
+bool looksBinary(std::string_view head) {
+    std::size_t control = 0;
+    for (const char ch : head) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            return true;
+        if (c < 32 && c != '\t' && c != '\n' && c != '\r' && c != '\f')
+            ++control;
+    }
+    return control * 10 > head.size();
+}
+
 std::string unavailableMessage(const FileReaderEntry& e) {
     return e.name + " files cannot be read by this version";
 }
@@ -217,6 +236,10 @@ ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::strin
     // Every region read takes its defaults from the settings: one look at the settings file serves
     // the whole document.
     const SettingsHold settings;
+    const std::string quotedName = "\"" + fileName.string() + "\"";
+    // Said plainly: the reader that takes whatever nothing else claims would only report a missing table.
+    if (probe.head.empty() && !named)
+        throw EOrdexaError(quotedName + ": empty file");
     const FileReaderEntry* chosen = named && named->whenNamed == WhenNamed::ReadsAtOnce ? named : nullptr;
     for (const auto& e : table.entries()) {
         if (chosen)
@@ -224,9 +247,24 @@ ExperimentItemPtr loadFromFile(const std::filesystem::path& fileName, std::strin
         if (&e == named || (e.matches && e.matches(probe)))
             chosen = &e;
     }
+    const bool fallback = !named && chosen && chosen->name == "plain text";
+    if (fallback && looksBinary(probe.head))
+        throw EOrdexaError(quotedName + ": unknown file format");
     if (!chosen || !chosen->read)
-        throw EOrdexaError(chosen ? unavailableMessage(*chosen) : "Unknown file format");
-    ExperimentItemPtr item = chosen->read(probe, ignoreErrors);
+        throw EOrdexaError(chosen ? unavailableMessage(*chosen) : quotedName + ": unknown file format");
+    ExperimentItemPtr item;
+    if (fallback) {
+        try {
+            item = chosen->read(probe, ignoreErrors);
+        } catch (const EUserBreak&) {
+            throw;
+        } catch (const EOrdexaError& e) {
+            throw EOrdexaError(quotedName + ": unknown file format (no reader recognises it, and as a table of "
+                               "numbers: " + e.message() + ")");
+        }
+    } else {
+        item = chosen->read(probe, ignoreErrors);
+    }
     if (!item)
         throw EOrdexaError("No item could be read from \"" + fileName.string() + "\"");
     item->fileName = fileName;

@@ -256,8 +256,9 @@ void readChildSections(const StringList& s, int& line, int count, TExperimentIte
     for (int i = 0; i < count; ++i) {
         if (callback && isUserBreak(callback->FitEvent(100.0 * i / count)))
             throw EUserBreak("User break, file not loaded!");
-        const std::string header =
-            (line >= 0 && std::size_t(line) < s.size()) ? s[std::size_t(line)] : std::string();
+        if (line < 0 || std::size_t(line) >= s.size())
+            throw EDocumentEndsEarly(parent.Title);
+        const std::string& header = s[std::size_t(line)];
         ExperimentItemPtr child = TExperimentItem::CreateByType(header);
         if (!child) {
             const std::string kind = asciiLower(header);
@@ -286,6 +287,11 @@ void writeChildSections(StringList& s, const TExperimentItem& parent, bool progr
     }
     if (callback)
         callback->FitEvent(100);
+}
+
+void throwDocumentEndsEarly(const std::filesystem::path& file, std::size_t lineCount, const EDocumentEndsEarly& e) {
+    throw EOrdexaError("\"" + file.string() + "\" ends early, after line " + std::to_string(lineCount) + ": [" +
+                       e.parentTitle() + "] expects more items (the file may have been cut short)");
 }
 
 std::string nestedLoadError(std::string_view what, std::string_view title, int lineNumber,

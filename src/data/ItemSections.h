@@ -8,6 +8,7 @@
 // document can hold a line starting with "[#]" (it would end the section), so files without such
 // lines read and write exactly as before.
 #include "data/ExperimentItem.h"
+#include "support/Errors.h"
 #include "support/TextLines.h"
 
 #include <string>
@@ -110,6 +111,23 @@ void consumeEnd(const StringList& s, int& line, std::string_view endLine);
 // A list sub-section: when the current line is `header` (any case), its lines up to the next line
 // that starts with "[" (protected lines unescaped). False and nothing consumed otherwise.
 bool readListSection(const StringList& s, int& line, std::string_view header, StringList& out);
+
+// A document that stops while a section still expects items: a file cut short in copying. It passes
+// through the nested sections unwrapped, so that the file's reader can name the file and its end.
+class EDocumentEndsEarly : public EOrdexaError {
+public:
+    explicit EDocumentEndsEarly(std::string parentTitle)
+        : EOrdexaError("The text ends early: [" + parentTitle + "] expects more items"),
+          parentTitle_(std::move(parentTitle)) {}
+    const std::string& parentTitle() const { return parentTitle_; }
+
+private:
+    std::string parentTitle_;
+};
+
+// The error of a document file that ends early: the file, its last line and what was still expected.
+[[noreturn]] void throwDocumentEndsEarly(const std::filesystem::path& file, std::size_t lineCount,
+                                         const EDocumentEndsEarly& e);
 
 // Reads `count` child sections from `line`: each header makes the child through CreateByType (an
 // unknown header raises "Error loading - unknown class "%s" at line %d:"), the child reads its own

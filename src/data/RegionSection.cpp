@@ -233,6 +233,8 @@ void TXPSRegion::loadFromStringList(const StringList& s, int& fromLine) {
         takeLensModeFromNotes(Notes, Mode);
         readChildSections(s, line, itemCount, *this);
         consumeEnd(s, line, "[endregion]");
+    } catch (const EDocumentEndsEarly&) {
+        throw;
     } catch (const std::exception& e) {
         throw EOrdexaError("Error loading region \"" + Title + "\" near line " + formatInt(line + 1) +
                            ":\r\n" + e.what());

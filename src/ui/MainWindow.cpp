@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QProxyStyle>
 #include <QSplitter>
@@ -29,6 +30,40 @@
 #include <QVBoxLayout>
 
 namespace ordexa {
+
+namespace {
+
+// A plain click on an item of a multi-selection selects it alone, as in every tree. The view itself
+// would take that click as "rename the selected item" and keep the selection; the press still leaves
+// the selection alone, so that the whole of it can be dragged.
+class MultiSelectionClick : public QObject {
+public:
+    explicit MultiSelectionClick(QTreeView& tree) : QObject(&tree), tree_(tree) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() != QEvent::MouseButtonRelease)
+            return false;
+        const auto* mouse = static_cast<QMouseEvent*>(event);
+        if (mouse->button() != Qt::LeftButton ||
+            (mouse->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier)))
+            return false;
+        const QModelIndex index = tree_.indexAt(mouse->position().toPoint());
+        QItemSelectionModel* selection = tree_.selectionModel();
+        if (!index.isValid() || !selection->isSelected(index) || selection->selectedRows().size() < 2)
+            return false;
+        // Without the rename trigger for this one release, the view selects the item alone.
+        const auto triggers = tree_.editTriggers();
+        tree_.setEditTriggers(triggers & ~QAbstractItemView::SelectedClicked);
+        QTimer::singleShot(0, &tree_, [tree = &tree_, triggers] { tree->setEditTriggers(triggers); });
+        return false;
+    }
+
+private:
+    QTreeView& tree_;
+};
+
+} // namespace
 
 namespace {
 const QString kPlacementSection = QStringLiteral("Window-Main");
@@ -184,6 +219,7 @@ void MainWindow::buildTree(QWidget* parent) {
         }
         selectionTimer_->start();
     });
+    tree_->viewport()->installEventFilter(new MultiSelectionClick(*tree_));
     connect(tree_, &QTreeView::customContextMenuRequested, this, &MainWindow::showTreeContextMenu);
     connect(tree_, &QTreeView::doubleClicked, this, [this] { treeDoubleClicked(); });
 }

@@ -72,10 +72,12 @@ public:
     // The Open command: the dialog, then openFiles.
     void openWithDialog();
     // Saves the item to `path` as its kind is saved (typeIndex 1 text, 2 binary where a kind has
-    // both). True when written; otherwise `error` says why and the item is unchanged.
+    // both). True when written; otherwise `error` says why and the item is unchanged (empty when the
+    // user declined the binary form's question).
     bool saveItemTo(TExperimentItem& item, const QString& path, int typeIndex = 1, QString* error = nullptr);
-    // Save As through the dialog; true when a file was written.
-    bool saveAs(TExperimentItem* item);
+    // Save As through the dialog; true when a file was written; `cancelled` tells a dialog the user
+    // cancelled from a failure.
+    bool saveAs(TExperimentItem* item, bool* cancelled = nullptr);
     void saveAll();
     // Closes the document holding `item` (asking first with `ask`); refused while it is measured.
     bool closeDocument(TExperimentItem* item, bool ask);
@@ -101,7 +103,8 @@ public:
     TExperimentItem* focusedItem() const;
     std::vector<TExperimentItem*> selectedItems() const;
     void selectItem(TExperimentItem* item);
-    // Rebuilds the view area from the selection now (the tree waits 50 ms after a change).
+    // Rebuilds the view area from the selection now (the tree waits 50 ms after a change), and the
+    // title, which names the selected item's document file.
     void updateViews();
     QWidget* currentView() const { return dispFrame_; }
     TExperimentItem* dispItem() const { return dispItem_; }
@@ -157,6 +160,7 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
+    void updateTitle();
     // MainWindowMenus.cpp
     void buildActions();
     void buildMenus();

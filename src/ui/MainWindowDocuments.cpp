@@ -1,6 +1,7 @@
 // The main window's documents: open, save, save all, recent files, drop, close, export, update.
 #include "ui/MainWindow.h"
 
+#include "data/BinaryLosses.h"
 #include "data/DocumentCommands.h"
 
 #include "data/ExperimentFolder.h"
@@ -210,6 +211,20 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
 
 bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int typeIndex, QString* error) {
     const std::filesystem::path file = toPath(QFileInfo(path).absoluteFilePath());
+    const bool binary = typeIndex == 2 && item.kind() == ItemKind::File;
+    if (binary) {
+        // The binary form keeps the tree but not everything in it: only on an explicit yes.
+        const std::string losses = binaryFormLosses(item, BinaryForm::Experiment);
+        if (!losses.empty() &&
+            !prompter().askYesNo("The binary experiment form would drop " + losses + " of [" + item.Title +
+                                     "].\rThe text form (Experiment) keeps everything.\r\r"
+                                     "Save in the binary form anyway?",
+                                 PromptKind::Warning)) {
+            if (error)
+                error->clear();
+            return false;
+        }
+    }
     // A whole document written: its history's present state is the saved one.
     auto saved = [&] {
         if (documentOf(item) == &item)
@@ -232,7 +247,10 @@ bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int type
             return true;
         }
         if (isFolderKind(item)) {
-            static_cast<TExperimentFolder&>(item).saveToTxtFile(file);
+            if (binary)
+                static_cast<TExperimentFile&>(item).saveToFile(file);
+            else
+                static_cast<TExperimentFolder&>(item).saveToTxtFile(file);
             progress_->finish();
             saved();
             item.fileName = file;
@@ -250,18 +268,24 @@ bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int type
     }
 }
 
-bool MainWindow::saveAs(TExperimentItem* item) {
+bool MainWindow::saveAs(TExperimentItem* item, bool* cancelled) {
+    if (cancelled)
+        *cancelled = false;
     if (!item)
         return false;
-    QString filter, suffix;
+    QStringList filters;
+    QString suffix;
     if (item->kind() == ItemKind::Region) {
-        filter = QStringLiteral("Text file (*.xps)");
+        filters << QStringLiteral("Text file (*.xps)");
         suffix = QStringLiteral("xps");
     } else if (item->kind() == ItemKind::XPD) {
-        filter = QStringLiteral("Text file (*.xpd);;Binary file (*.xpd)");
+        filters << QStringLiteral("Text file (*.xpd)") << QStringLiteral("Binary file (*.xpd)");
         suffix = QStringLiteral("xpd");
     } else if (isFolderKind(*item)) {
-        filter = QStringLiteral("Experiment (*.exp)");
+        filters << QStringLiteral("Experiment (*.exp)");
+        // A whole document may also go to the binary container, for programs that read only that.
+        if (item->kind() == ItemKind::File)
+            filters << QStringLiteral("Binary experiment (*.exp)");
         suffix = QStringLiteral("exp");
     } else {
         return false;
@@ -275,15 +299,23 @@ bool MainWindow::saveAs(TExperimentItem* item) {
     }
     QFileDialog dialog(this, QStringLiteral("Save As"), suggested);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filter.split(QStringLiteral(";;")));
+    dialog.setNameFilters(filters);
     dialog.setDefaultSuffix(suffix);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+        if (cancelled)
+            *cancelled = true;
         return false;
+    }
     const QString path = dialog.selectedFiles().front();
-    // 1 the first filter (text), 2 the second (the binary scan).
-    const int typeIndex = int(dialog.nameFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    const int typeIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     QString error;
-    if (!saveItemTo(*item, path, std::max(typeIndex, 1), &error)) {
+    if (!saveItemTo(*item, path, typeIndex < 1 ? 1 : typeIndex, &error)) {
+        // Declined (the binary form's question): nothing went wrong.
+        if (error.isEmpty()) {
+            if (cancelled)
+                *cancelled = true;
+            return false;
+        }
         prompter().showMessage("Error while saving [" + item->Title + "]: \"" + path.toStdString() + "\"\r" +
                                    error.toStdString(),
                                PromptKind::Error);
@@ -328,7 +360,9 @@ void MainWindow::saveAll() {
             }
         } else {
             selectItem(item);
-            if (!saveAs(item))
+            // A dialog the user cancelled is a choice, not a failure.
+            bool cancelled = false;
+            if (!saveAs(item, &cancelled) && !cancelled)
                 failed = true;
         }
     }

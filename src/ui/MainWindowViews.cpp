@@ -5,6 +5,7 @@
 #include "data/DocumentCommands.h"
 #include "data/XPSRegion.h"
 #include "ui/ItemView.h"
+#include "ui/QtGuiThread.h"
 #include "ui/RegionChartView.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -82,8 +83,18 @@ void MainWindow::showView(QWidget* view, TExperimentItem* item) {
         view->setEnabled(false);
 }
 
+void MainWindow::updateTitle() {
+    std::string part;
+    if (const TExperimentItem* item = focusedItem())
+        if (const TExperimentItem* doc = documentOf(*item))
+            part = " - " + (doc->fileName.empty() ? doc->Title + " (not saved)" : doc->fileName.filename().string());
+    setProperty(QtGuiThread::kDocumentCaptionProperty, QString::fromStdString(part));
+    setWindowTitle(QtGuiThread::mainCaption(part));
+}
+
 void MainWindow::updateViews() {
     selectionTimer_->stop();
+    updateTitle();
     std::vector<TExperimentItem*> selected = selectedItems();
     if (selected.empty()) {
         clearViews();

@@ -102,8 +102,10 @@ void QtGuiThread::showMainCaption(const std::string& suffix) {
         runSync([this, &suffix] { showMainCaption(suffix); });
         return;
     }
+    // The document part the window keeps in its title stays in front of the worker's suffix.
     if (window_)
-        window_->setWindowTitle(mainCaption(suffix));
+        window_->setWindowTitle(mainCaption(window_->property(kDocumentCaptionProperty).toString().toStdString() +
+                                            suffix));
 }
 
 } // namespace ordexa

@@ -43,6 +43,8 @@ public:
 
     // The title for a suffix.
     static QString mainCaption(const std::string& suffix);
+    // The window property (a string, " - name.exp") that names the selected document in the title.
+    static constexpr const char* kDocumentCaptionProperty = "ordexaDocumentCaption";
 
 private:
     struct Job;

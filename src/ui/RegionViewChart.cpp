@@ -17,6 +17,7 @@
 #include "ui/PointTableModel.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
+#include "ui/ChartTools.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/PointTable.h"
 
@@ -28,7 +29,6 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
-#include <QSvgGenerator>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -477,30 +477,11 @@ void RegionView::showChartMenu(const QPoint& pos) {
 }
 
 void RegionView::copyChart() {
-    QApplication::clipboard()->setPixmap(chart_->toPixmap());
+    copyChartImage(*chart_);
 }
 
 void RegionView::saveChart(const QString& fileName) {
-    bool ok = false;
-    const QString lower = fileName.toLower();
-    if (lower.endsWith(QStringLiteral(".svg"))) {
-        QSvgGenerator svg;
-        svg.setFileName(fileName);
-        svg.setSize(chart_->size());
-        svg.setViewBox(QRect(QPoint(0, 0), chart_->size()));
-        svg.setTitle(QString::fromStdString(region_->Title));
-        QCPPainter painter;
-        ok = painter.begin(&svg);
-        if (ok) {
-            chart_->toPainter(&painter, chart_->width(), chart_->height());
-            ok = painter.end();
-        }
-    } else if (lower.endsWith(QStringLiteral(".pdf"))) {
-        ok = chart_->savePdf(fileName);
-    } else {
-        ok = chart_->savePng(lower.endsWith(QStringLiteral(".png")) ? fileName
-                                                                    : fileName + QStringLiteral(".png"));
-    }
+    const bool ok = saveChartImage(*chart_, fileName, QString::fromStdString(region_->Title));
     if (!ok)
         host_.viewPrompter().showMessage("Cannot write \"" + fileName.toStdString() + "\"",
                                          PromptKind::Error);

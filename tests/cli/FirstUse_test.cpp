@@ -194,3 +194,59 @@ TEST(CliFirstUse, AFitThatCannotBeTrustedPrintsItsResultsAndOneWarning) {
         EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
     }
 }
+
+TEST(CliFirstUse, FilesNoReaderTakesSayWhatTheyAre) {
+    Home home;
+    std::string random(300, '\0');
+    for (std::size_t i = 0; i < random.size(); ++i)
+        random[i] = char((i * 131 + 7) % 256);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string error; // after "error: \"FILE\": "
+    } cases[] = {
+        {"empty.exp", "", "empty file\n"},
+        {"random.bin", random, "unknown file format\n"},
+        {"words.txt", "hello world\nno numbers here\n",
+         "unknown file format (no reader recognises it, and as a table of numbers: No numeric data lines "
+         "found.)\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string file = home.file(c.name);
+        writeFileAtomic(file, c.bytes);
+        const CliResult r = home.run("tree " + quoted(file));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "error: \"" + file + "\": " + c.error);
+        EXPECT_EQ(r.err.find("plain text"), std::string::npos);
+    }
+}
+
+TEST(CliFirstUse, ATruncatedDocumentNamesTheFileAndWhereItEnds) {
+    Home home;
+    struct Case {
+        std::string source;
+        std::size_t keep; // lines kept
+        const char* name;
+        const char* expecting;
+    } cases[] = {
+        // Cut after the keys of the inner "Folder", which still expects its three items.
+        {kDocument, 28, "cut.exp", "[Folder] expects more items"},
+        // Cut after the region's data, before the note item it holds.
+        {kRegion, 59, "cut.xps", "[C 1s] expects more items"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const StringList lines = splitLines(readFileBytes(c.source));
+        ASSERT_GT(lines.size(), c.keep);
+        std::string text;
+        for (std::size_t i = 0; i < c.keep; ++i)
+            text += lines[i] + "\r\n";
+        const std::string file = home.file(c.name);
+        writeFileAtomic(file, text);
+        const CliResult r = home.run("tree " + quoted(file));
+        EXPECT_EQ(r.status, 1);
+        EXPECT_EQ(r.err, "error: \"" + file + "\" ends early, after line " + std::to_string(c.keep) + ": " +
+                             c.expecting + " (the file may have been cut short)\n");
+    }
+}

@@ -147,9 +147,14 @@ TEST(Document, ReadingRulesAndErrorTexts) {
     EXPECT_EQ(loadError(head + crlf({"ItemCount=2", "[Item]", "Title=x", "[EndItem]", "[EndFolder]"})),
               "Error loading folder \"Doc\" near line 8:\r\nError loading - unknown class \"[EndFolder]\" at "
               "line 7:");
-    // A truncated file: the header is missing altogether.
-    EXPECT_EQ(loadError(head + crlf({"ItemCount=2", "[Item]", "Title=x"})),
-              "Error loading folder \"Doc\" near line 7:\r\nError loading - unknown class \"\" at line 6:");
+    // A truncated file: one line naming the file, its last line and what was still expected.
+    const std::string cut = loadError(head + crlf({"ItemCount=2", "[Item]", "Title=x"}));
+    EXPECT_EQ(cut.front(), '"');
+    EXPECT_NE(cut.find("doc.exp\" ends early, after line 6: [Doc] expects more items (the file may have been "
+                       "cut short)"),
+              std::string::npos)
+        << cut;
+    EXPECT_EQ(cut.find_first_of("\r\n"), std::string::npos);
     // Nested folders nest their messages.
     EXPECT_EQ(loadError(head + crlf({"ItemCount=1", "[Folder]", "Title=Inner", "ItemCount=1", "[Bogus]",
                                      "[EndFolder]", "[EndFolder]"})),

@@ -372,7 +372,8 @@ TEST(RegionSection, TruncatedSectionsFail) {
     test::SettingsScope settings;
     // A child announced but cut off.
     const std::string missingChild = loadError({"[Region]", "Title=X", "ItemCount=1"});
-    EXPECT_EQ(missingChild.rfind("Error loading region \"X\" near line 4:\r\n", 0), 0u) << missingChild;
+    // The reader of the lines says that they end early; the file's reader adds the file.
+    EXPECT_EQ(missingChild, "The text ends early: [X] expects more items");
     // The fixture cut in the middle of its data.
     StringList lines;
     LoadStringList(lines, fixtures / "c1s.xps");
