@@ -208,8 +208,8 @@ TEST(CliFirstUse, FilesNoReaderTakesSayWhatTheyAre) {
         {"empty.exp", "", "empty file\n"},
         {"random.bin", random, "unknown file format\n"},
         {"words.txt", "hello world\nno numbers here\n",
-         "unknown file format (no reader recognises it, and as a table of numbers: No numeric data lines "
-         "found.)\n"},
+         "unknown file format (no reader recognises it, and as a table of numbers: No numeric columns "
+         "found)\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -86,8 +86,10 @@ TEST_F(PlainTextRegionTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
         loadFromFile(fs::path(ORDEXA_FIXTURES) / "no-numbers.txt");
         FAIL() << "a file without numbers was read";
     } catch (const EOrdexaError& e) {
-        // Tables go through the import, which names what it looked for.
-        EXPECT_EQ(e.message(), "No numeric columns found");
+        // No reader claims it; the table import, tried last, names what it looked for.
+        EXPECT_EQ(e.message(), "\"" + (fs::path(ORDEXA_FIXTURES) / "no-numbers.txt").string() +
+                                   "\": unknown file format (no reader recognises it, and as a table of "
+                                   "numbers: No numeric columns found)");
     }
 }
 
