@@ -113,7 +113,7 @@ TEST(CliFirstUse, EachCommandHasItsHelpAndTheHelpIsAligned) {
         {"xy --help", "usage: ordexa-cli xy FILE\n\nprint the numbers"},
         {"tree --help", "usage: ordexa-cli tree FILE [--paths]\n"},
         {"wave x.exp --help", "usage: ordexa-cli wave FILE [PATH]\n"},
-        {"convert --help", "usage: ordexa-cli convert IN OUT [--binary [--lossy]]\n"},
+        {"convert --help", "usage: ordexa-cli convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]\n"},
         {"measure --help", "usage: ordexa-cli measure OUT"},
         {"fit --help", "usage: ordexa-cli fit FILE PATH"},
     };

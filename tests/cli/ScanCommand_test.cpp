@@ -102,7 +102,8 @@ TEST(CliScan, PathsReachScansInDocumentsAndRegionsInsideThem) {
 TEST(CliScan, RegionsOfASpectrumSetHaveAPath) {
     test::TempFolder dir("cli-set");
     const std::string set = (dir / "set.xps").string();
-    ASSERT_EQ(run({"convert", ORDEXA_FIXTURES "/regions/c1s.xps", set, "--binary"}).status, 0);
+    // The binary set keeps no colours, which the fixture has: --lossy says that is meant.
+    ASSERT_EQ(run({"convert", ORDEXA_FIXTURES "/regions/c1s.xps", set, "--binary", "--lossy"}).status, 0);
     auto tree = run({"tree", set});
     ASSERT_EQ(tree.status, 0) << tree.err;
     EXPECT_EQ(tree.out.rfind("XPS\tC 1s\n  XPSRegion\tC 1s\n", 0), 0u) << tree.out;
