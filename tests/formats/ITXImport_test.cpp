@@ -60,7 +60,7 @@ const TXPSRegion& asRegion(const ExperimentItemPtr& item) {
 
 TEST_F(ImportTest, AnEnergyAndCountsTableIsTakenWithoutTheDialog) {
     dialog_.script = [](TITXImport&) -> bool { ADD_FAILURE() << "no dialog for a plain spectrum"; return false; };
-    const ExperimentItemPtr item = import_.run(write("spec.txt", "E I\n280 5\n280.5 9\n281 4\n"), "txt");
+    const ExperimentItemPtr item = import_.run(write("spectrum.txt", "E I\n280 5\n280.5 9\n281 4\n"), "txt");
     const TXPSRegion& r = asRegion(item);
     EXPECT_EQ(r.DispData.X, (std::vector<double>{280, 280.5, 281}));
     EXPECT_EQ(r.DispData.Y, (std::vector<double>{5, 9, 4}));
