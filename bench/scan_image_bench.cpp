@@ -2,6 +2,7 @@
 // grid through the pixel map built once (the image view's redraw after a change of values), against
 // the per-pixel path that maps every pixel and interpolates it on its own, in the same run. Prints
 // the time per redraw and the ratio at the end, by wall clock and by processor time.
+#include "RatioReporter.h"
 #include "data/XPD.h"
 #include "data/XPDImage.h"
 #include "data/XPSRegion.h"
@@ -102,20 +103,6 @@ BENCHMARK(BM_RedrawWithMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadGrid)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuildMap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RedrawPerPixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred) {
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-                cpuSeconds[run.run_name.function_name] = run.cpu_accumulated_time / double(run.iterations);
-            }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-    std::map<std::string, double> cpuSeconds;
-};
 
 // Both paths must give the same picture, or the comparison means nothing.
 bool pathsAgree() {

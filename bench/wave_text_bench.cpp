@@ -1,6 +1,7 @@
 // The wave text form on a 1,000,000-point spectrum: writing (saveToStringList, X and Y, no
 // compression) and reading (loadFromStringList), each against a bare std::to_chars / std::from_chars
 // loop that produces or consumes the same lines in the same run. Prints the two ratios at the end.
+#include "RatioReporter.h"
 #include "waves/Wave.h"
 #include "support/NumberText.h"
 
@@ -121,18 +122,6 @@ BENCHMARK(BM_WriteOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_WriteBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadOurs)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadBare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-
-// Keeps the mean real time per iteration of every run while printing as usual.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const auto& run : runs)
-            if (run.run_type == Run::RT_Iteration && !run.error_occurred)
-                seconds[run.run_name.function_name] = run.real_accumulated_time / double(run.iterations);
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> seconds;
-};
 
 // Both sides must write the same text, or the comparison means nothing.
 bool bareLinesMatch() {
