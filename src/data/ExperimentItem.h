@@ -100,6 +100,11 @@ public:
     // --- tree structure ----------------------------------------------------------------------------
 
     TExperimentItem* parent() const { return parent_; }
+    // The children in order. Change them only through addChild / insertChild / detachChild / Delete,
+    // which keep the back links in step.
+    const ItemList& children() const { return Items; }
+    std::size_t childCount() const { return Items.size(); }
+    TExperimentItem* child(std::size_t index) const { return Items[index].get(); }
     // Whether `item` is an ancestor (parent, grandparent, ...).
     bool isParent(const TExperimentItem* item) const;
     // The nearest item, starting with this one, whose class is exactly TExperimentFile.
