@@ -84,7 +84,7 @@ double bareSave(const TExperimentFile& doc, const fs::path& file, std::size_t ta
     std::string buf;
     buf.reserve(targetBytes + 1024);
     char tmp[64];
-    for (const auto& item : doc.Items) {
+    for (const auto& item : doc.children()) {
         const auto& region = static_cast<const TXPSRegion&>(*item);
         for (double y : region.DispData.Y) {
             auto r = std::to_chars(tmp, tmp + sizeof tmp, y, std::chars_format::general, 12);
@@ -136,8 +136,8 @@ int main(int argc, char** argv) {
         ExperimentItemPtr loaded = loadFromFile(docFile);
         loadOurs = std::min(loadOurs, seconds(t0, Clock::now()));
         peak = std::max(peak, statusBytes("VmHWM:") - before);
-        if (loaded->Items.size() != std::size_t(regions))
-            std::fprintf(stderr, "document_bench: loaded %zu regions, expected %d\n", loaded->Items.size(),
+        if (loaded->childCount() != std::size_t(regions))
+            std::fprintf(stderr, "document_bench: loaded %zu regions, expected %d\n", loaded->childCount(),
                          regions);
     }
     fs::remove_all(dir);

@@ -75,7 +75,7 @@ void openDocument(const fs::path& home, const fs::path& file, Measured& m) {
     const double t0 = threadSeconds();
     const ExperimentItemPtr doc = loadFromFile(file);
     const double t = threadSeconds() - t0;
-    if (doc->Items.empty())
+    if (doc->children().empty())
         std::exit(1);
     m.best = std::min(m.best, t);
     m.reads += core.settings().fileReads() - readsBefore;

@@ -198,7 +198,7 @@ void TAcqThread::AcqItem(TExperimentItem& item) {
         break;
     case ItemKind::Folder:
     case ItemKind::File:
-        for (const auto& child : item.Items) {
+        for (const auto& child : item.children()) {
             if (!child)
                 break;
             AcqItem(*child);

@@ -37,7 +37,7 @@ struct TreeLister {
             text += item.path(nullptr, topLevel);
         }
         text += '\n';
-        for (const auto& child : item.Items)
+        for (const auto& child : item.children())
             print(*child, depth + 1);
         // A spectrum set keeps its regions in a list of their own; the tree shows them below it.
         if (const auto* set = dynamic_cast<const TXPS*>(&item))

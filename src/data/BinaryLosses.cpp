@@ -34,7 +34,7 @@ void collect(const TExperimentItem& item, BinaryForm form, Losses& losses) {
             if (!leed->fileNames.empty() || !leed->pathPrefix.empty())
                 ++losses.leeds;
     }
-    for (const auto& child : item.Items)
+    for (const auto& child : item.children())
         collect(*child, form, losses);
     if (const auto* set = dynamic_cast<const TXPS*>(&item))
         for (const auto& region : set->Regions)

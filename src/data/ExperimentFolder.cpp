@@ -25,7 +25,7 @@ void TExperimentFolder::saveToStringList(StringList& s) const {
     SectionWriter w(s);
     w.header("Folder");
     w.commonKeys(*this);
-    w.integer("ItemCount", static_cast<long long>(Items.size()));
+    w.integer("ItemCount", static_cast<long long>(childCount()));
     writeChildSections(s, *this, document);
     w.end("Folder");
 }

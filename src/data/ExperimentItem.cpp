@@ -228,25 +228,25 @@ TExperimentItem* TExperimentItem::insertSelfInto(ExperimentItemPtr& item, TExper
 }
 
 TExperimentItem* TExperimentItem::addChild(ExperimentItemPtr child) {
-    return insertChild(Items.size(), std::move(child));
+    return insertChild(items_.size(), std::move(child));
 }
 
 TExperimentItem* TExperimentItem::insertChild(std::size_t index, ExperimentItemPtr child) {
     if (!child)
         throw ERangeError("insertChild: no item");
-    if (index > Items.size())
+    if (index > items_.size())
         throw ERangeError("insertChild: index out of range");
     child->parent_ = this;
     TExperimentItem* raw = child.get();
-    Items.insert(Items.begin() + std::ptrdiff_t(index), std::move(child));
+    items_.insert(items_.begin() + std::ptrdiff_t(index), std::move(child));
     return raw;
 }
 
 ExperimentItemPtr TExperimentItem::detachChild(const TExperimentItem* child) {
-    for (auto it = Items.begin(); it != Items.end(); ++it) {
+    for (auto it = items_.begin(); it != items_.end(); ++it) {
         if (it->get() == child) {
             ExperimentItemPtr owned = std::move(*it);
-            Items.erase(it);
+            items_.erase(it);
             owned->parent_ = nullptr;
             return owned;
         }
@@ -257,7 +257,7 @@ ExperimentItemPtr TExperimentItem::detachChild(const TExperimentItem* child) {
 int TExperimentItem::indexInParent() const {
     if (!parent_)
         return -1;
-    const auto& siblings = parent_->Items;
+    const auto& siblings = parent_->items_;
     for (std::size_t i = 0; i < siblings.size(); ++i)
         if (siblings[i].get() == this)
             return int(i);
@@ -312,12 +312,12 @@ TColor colorizeColor(int index) {
 
 void TExperimentItem::colorize(bool recursive, bool onlyDataItems, bool groupColor, int prm) {
     int i = 0;
-    for (auto& child : Items) {
+    for (auto& child : items_) {
         if (!(onlyDataItems && child->kind() == ItemKind::Item)) {
             child->color = groupColor ? color : colorizeColor(i);
             ++i;
         }
-        if (recursive && !child->Items.empty())
+        if (recursive && !child->items_.empty())
             child->colorize(recursive, onlyDataItems, groupColor, prm);
     }
     repaint();
@@ -337,7 +337,7 @@ void TExperimentItem::clearNodeStates() {
 }
 
 void TExperimentItem::setChildrenNodeState(int stateIndex, bool recursively, bool remove) {
-    for (auto& child : Items) {
+    for (auto& child : items_) {
         if (remove)
             child->nodeState.erase(stateIndex);
         else

@@ -1,6 +1,6 @@
 #pragma once
 // TExperimentItem: the node of the experiment tree. Every item owns its children; a child knows its
-// parent through a non-owning back link that insertion and removal keep in step with `Items`.
+// parent through a non-owning back link that insertion and removal keep in step with the child list.
 //
 // Every kind persists itself through four virtual operations: a text section (saveToStringList /
 // loadFromStringList, helpers in ItemSections.h) and a binary block (saveToStream / loadFromStream).
@@ -49,8 +49,11 @@ inline constexpr int nodeStateReplaced = 1;
 inline constexpr int nodeStateKept = 2;
 
 class TExperimentItem {
+    // First member on purpose: children are destroyed after the item's own fields, as they were
+    // when the list was public.
+    ItemList items_;
+
 public:
-    ItemList Items;
     std::string Title;
     std::filesystem::path fileName;
     StringList Notes;
@@ -102,9 +105,9 @@ public:
     TExperimentItem* parent() const { return parent_; }
     // The children in order. Change them only through addChild / insertChild / detachChild / Delete,
     // which keep the back links in step.
-    const ItemList& children() const { return Items; }
-    std::size_t childCount() const { return Items.size(); }
-    TExperimentItem* child(std::size_t index) const { return Items[index].get(); }
+    const ItemList& children() const { return items_; }
+    std::size_t childCount() const { return items_.size(); }
+    TExperimentItem* child(std::size_t index) const { return items_[index].get(); }
     // Whether `item` is an ancestor (parent, grandparent, ...).
     bool isParent(const TExperimentItem* item) const;
     // The nearest item, starting with this one, whose class is exactly TExperimentFile.
@@ -119,11 +122,11 @@ public:
 
     // Appends a child (sets its back link) and returns it.
     TExperimentItem* addChild(ExperimentItemPtr child);
-    // Inserts a child at `index` (0..Items.size()).
+    // Inserts a child at `index` (0..childCount()).
     TExperimentItem* insertChild(std::size_t index, ExperimentItemPtr child);
-    // Takes a child out of Items (back link cleared) and hands it over; nullptr if not a child.
+    // Takes a child out of the children (back link cleared) and hands it over; nullptr if not a child.
     ExperimentItemPtr detachChild(const TExperimentItem* child);
-    // Position in the parent's Items, or -1.
+    // Position in the parent's children, or -1.
     int indexInParent() const;
 
     // Removes the item from the tree, asking first with `prompt` (through the tree hooks). A

@@ -13,12 +13,12 @@ bool isLetter(char c) {
 }
 
 const ItemList* siblingsOf(const TExperimentItem& item, const ItemList* topLevel) {
-    return item.parent() ? &item.parent()->Items : topLevel;
+    return item.parent() ? &item.parent()->children() : topLevel;
 }
 
 void markSubtree(TExperimentItem& item, int state) {
     item.nodeState.insert(state);
-    for (auto& child : item.Items)
+    for (auto& child : item.children())
         markSubtree(*child, state);
 }
 
@@ -113,7 +113,7 @@ std::pair<std::string_view, int> titleAndNumber(std::string_view title) {
 
 TExperimentItem* findItemByTitle(std::string_view title, const TExperimentItem* parent,
                                  const ItemList* topLevel) {
-    const ItemList* list = parent ? &parent->Items : topLevel;
+    const ItemList* list = parent ? &parent->children() : topLevel;
     if (!list)
         return nullptr;
     const auto [base, n] = titleAndNumber(title);
@@ -188,7 +188,7 @@ void UpdateAppend(TExperimentItem& target, TExperimentItem& loaded) {
     target.nodeState.insert(nodeStateKept);
     // Paths are taken before anything moves: detaching a child renumbers its namesakes.
     std::vector<std::pair<TExperimentItem*, std::string>> children;
-    for (auto& c : loaded.Items)
+    for (auto& c : loaded.children())
         children.emplace_back(c.get(), c->path(&loaded));
     for (auto& [c, childPath] : children) {
         TExperimentItem* e = pathToExpItem(childPath, &target);

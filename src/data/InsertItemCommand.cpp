@@ -43,7 +43,7 @@ void TInsertItemCommand::execute() {
         std::unique_ptr<TXPSRegion> region(static_cast<TXPSRegion*>(owned_.release()));
         set->Regions.insert(set->Regions.begin() + std::ptrdiff_t(at), std::move(region));
     } else if (parent_) {
-        parent_->insertChild(std::min(index_, parent_->Items.size()), std::move(owned_));
+        parent_->insertChild(std::min(index_, parent_->childCount()), std::move(owned_));
     } else {
         const std::size_t at = std::min(index_, topLevel_->size());
         topLevel_->insert(topLevel_->begin() + std::ptrdiff_t(at), std::move(owned_));

@@ -117,8 +117,8 @@ void TExperimentItem::saveItemBlock(BinaryWriter& w) const {
     w.writeDouble(TimeEnd);
     w.writeInt32(icon);
     w.writeUInt8(valid ? 1 : 0);
-    w.writeInt32(std::int32_t(Items.size()));
-    for (const auto& child : Items) {
+    w.writeInt32(std::int32_t(childCount()));
+    for (const auto& child : children()) {
         w.writeBytes(child->binaryTag());
         child->saveToStream(w);
     }

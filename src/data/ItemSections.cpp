@@ -279,11 +279,11 @@ void writeChildSections(StringList& s, const TExperimentItem& parent, bool progr
     IProgress* callback = progress ? &currentProgress() : nullptr;
     if (callback)
         callback->ProgressCaption(parent.Title);
-    const std::size_t count = parent.Items.size();
+    const std::size_t count = parent.childCount();
     for (std::size_t i = 0; i < count; ++i) {
         if (callback && isUserBreak(callback->FitEvent(100.0 * double(i) / double(count))))
             throw EUserBreak("User break, file not saved!");
-        parent.Items[i]->saveToStringList(s);
+        parent.child(i)->saveToStringList(s);
     }
     if (callback)
         callback->FitEvent(100);

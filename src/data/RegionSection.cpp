@@ -81,7 +81,7 @@ struct Overloaded : F... {
 
 void writeKey(SectionWriter& w, const TXPSRegion& r, const RegionKey& key) {
     std::visit(Overloaded{
-                   [&](std::monostate) { w.integer(key.name, (long long)r.Items.size()); },
+                   [&](std::monostate) { w.integer(key.name, (long long)r.childCount()); },
                    [&](std::string TXPSRegion::*f) { w.text(key.name, r.*f); },
                    [&](StringList TXPSRegion::*f) { w.notes(key.name, r.*f); },
                    [&](double TXPSRegion::*f) { w.real(key.name, r.*f); },

@@ -28,7 +28,7 @@ TXPD* owningScan(const TXPSRegion& region, int* regionIndex) {
         return nullptr;
     auto* scan = static_cast<TXPD*>(parent);
     for (int i = 0; i < scan->regionCount(); ++i)
-        if (scan->Items[std::size_t(i)].get() == &region) {
+        if (scan->child(std::size_t(i)) == &region) {
             if (regionIndex)
                 *regionIndex = i;
             return scan;

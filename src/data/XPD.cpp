@@ -146,7 +146,7 @@ bool TXPD::beforeChildDelete(TExperimentItem&, bool prompt) {
 }
 
 void TXPD::afterChildDelete() {
-    reg = Items.empty() ? -1 : 0;
+    reg = children().empty() ? -1 : 0;
 }
 
 // --- grid ------------------------------------------------------------------------------------------------
@@ -216,9 +216,9 @@ void TXPD::CreateDataSpace() {
 }
 
 TXPSRegion* TXPD::getRegion(int r) const {
-    if (r < 0 || r >= int(Items.size()))
+    if (r < 0 || r >= int(childCount()))
         return nullptr;
-    TExperimentItem* item = Items[std::size_t(r)].get();
+    TExperimentItem* item = child(std::size_t(r));
     return item->kind() == ItemKind::Region ? static_cast<TXPSRegion*>(item) : nullptr;
 }
 

@@ -147,7 +147,7 @@ public:
     int polCount() const;
     int azCount() const;
 
-    int regionCount() const { return int(Items.size()); }
+    int regionCount() const { return int(childCount()); }
     TXPSRegion* getRegion(int r) const;
     TWave* getWaveByIndex(int azIndex, int polIndex, int regIndex) const;
     TWave* getWave(double azAngle, double polAngle, int regionIndex) const;

@@ -94,7 +94,7 @@ void writeBlock(const TXPD& x, BlockOut& out) {
     for (int r = 0; r < x.regionCount(); ++r) {
         const TXPSRegion* region = x.getRegion(r);
         if (!region) {
-            x.Items[std::size_t(r)]->saveToStringList(out.lines);
+            x.child(std::size_t(r))->saveToStringList(out.lines);
             continue;
         }
         region->saveToStringList(out.lines, false);

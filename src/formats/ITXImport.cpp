@@ -379,7 +379,7 @@ void TITXImport::accept() {
     }
     folder->colorize(true, true, false, 0);
     if (entries_.size() == 1 && noFolderForSingle)
-        resultExpItem = folder->detachChild(folder->Items.front().get());
+        resultExpItem = folder->detachChild(folder->child(0));
     else
         resultExpItem = std::move(folder);
     resultExpItem->Notes = {"Loaded from " + filename};

@@ -15,7 +15,7 @@ std::unique_ptr<TDataExporter> exporterForRegions(const std::vector<const TXPSRe
 
 std::vector<const TXPSRegion*> childRegions(const TExperimentItem& item) {
     std::vector<const TXPSRegion*> regions;
-    for (const auto& child : item.Items)
+    for (const auto& child : item.children())
         if (child->kind() == ItemKind::Region)
             regions.push_back(static_cast<const TXPSRegion*>(child.get()));
     return regions;

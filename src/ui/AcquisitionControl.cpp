@@ -78,7 +78,7 @@ void collectSetRegions(const TExperimentItem& item, std::unordered_set<const TEx
     if (item.kind() == ItemKind::XPS)
         for (const auto& region : static_cast<const TXPS&>(item).Regions)
             out.insert(region.get());
-    for (const auto& child : item.Items) {
+    for (const auto& child : item.children()) {
         if (!child)
             break;
         collectSetRegions(*child, out);

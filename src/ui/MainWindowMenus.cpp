@@ -272,7 +272,7 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     QMenu* change = buildNewMenu(&menu, true);
     menu.addMenu(change);
     change->setEnabled(any && (item->kind() == ItemKind::Item || item->kind() == ItemKind::Folder) &&
-                       item->Items.empty());
+                       item->children().empty());
     deleteAction_->setEnabled(any);
     menu.addAction(deleteAction_);
     markAction_->setText(any && item == paintState_.markedItem ? QStringLiteral("Unmark item")

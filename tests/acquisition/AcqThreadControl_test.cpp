@@ -215,7 +215,7 @@ TEST(AcqThreadControl, AnalyzerFailuresEndAsFailuresAndKeepTheData) {
             EXPECT_GT(region->DispData.Y[0], 0);
             doc.saveToTxtFile(folders.folder() / "kept.exp");
             auto loaded = loadFromFile(folders.folder() / "kept.exp");
-            auto* back = dynamic_cast<TXPSRegion*>(loaded->Items.at(0).get());
+            auto* back = dynamic_cast<TXPSRegion*>(loaded->children().at(0).get());
             ASSERT_TRUE(back && back->AcqRec);
             EXPECT_EQ(back->AcqRec->Counts, rec.Counts);
             EXPECT_EQ(back->DispData.Y, region->DispData.Y);

@@ -74,7 +74,7 @@ std::unique_ptr<TExperimentItem> saveAndLoad(std::unique_ptr<TXPSRegion> region,
     doc.addChild(std::move(region));
     doc.saveToTxtFile(file);
     auto loaded = loadFromFile(file);
-    loadedRegion = loaded->Items.empty() ? nullptr : dynamic_cast<TXPSRegion*>(loaded->Items[0].get());
+    loadedRegion = loaded->children().empty() ? nullptr : dynamic_cast<TXPSRegion*>(loaded->child(0));
     return loaded;
 }
 
@@ -267,6 +267,6 @@ TEST(AcqThread, FolderMeasuresItsRegionsInTreeOrderAndPassesOverTheRest) {
     EXPECT_TRUE(first->AcqRec);
     for (auto& r : setPtr->Regions)
         EXPECT_EQ(r->DispData.N(), 5) << r->Title;
-    EXPECT_EQ(chart->Items.size(), 0u);
+    EXPECT_EQ(chart->childCount(), 0u);
     EXPECT_EQ(run.status2, "");
 }

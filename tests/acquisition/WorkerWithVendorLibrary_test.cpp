@@ -109,7 +109,7 @@ TEST(WorkerWithVendorLibrary, FailuresEndAsFailuresKeepTheDataAndTheNextMeasurem
             const auto file = scope.folder() / "kept.exp";
             doc.saveToTxtFile(file);
             auto loaded = loadFromFile(file);
-            auto* back = dynamic_cast<TXPSRegion*>(loaded->Items.at(0).get());
+            auto* back = dynamic_cast<TXPSRegion*>(loaded->children().at(0).get());
             ASSERT_TRUE(back && back->AcqRec);
             EXPECT_EQ(back->AcqRec->Counts, region->AcqRec->Counts);
             EXPECT_EQ(back->DispData.Y, region->DispData.Y);

@@ -52,8 +52,8 @@ TEST(CliMeasure, MeasuresTheRegionSetByKeysAndSavesIt) {
     auto doc = loadFromFile(out);
     ASSERT_EQ(doc->kind(), ItemKind::File);
     EXPECT_EQ(doc->Title, "Untitled Experiment");
-    ASSERT_EQ(doc->Items.size(), 1u);
-    auto* region = dynamic_cast<TXPSRegion*>(doc->Items[0].get());
+    ASSERT_EQ(doc->childCount(), 1u);
+    auto* region = dynamic_cast<TXPSRegion*>(doc->child(0));
     ASSERT_TRUE(region);
     EXPECT_EQ(region->Title, "Untitled Region");
     EXPECT_DOUBLE_EQ(region->EStart, 290);
@@ -91,8 +91,8 @@ TEST(CliMeasure, QuietDropsTheStatusLinesButNotTheMeasurement) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(errText(home), "");
     auto doc = loadFromFile(out);
-    ASSERT_EQ(doc->Items.size(), 1u);
-    EXPECT_TRUE(doc->Items[0]->holdsData());
+    ASSERT_EQ(doc->childCount(), 1u);
+    EXPECT_TRUE(doc->child(0)->holdsData());
 }
 
 TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
@@ -105,8 +105,8 @@ TEST(CliMeasure, AFailedMeasurementIsAnErrorAfterSavingWhatItHas) {
     EXPECT_EQ(r.out, "");
     EXPECT_THAT(errText(home), testing::HasSubstr("Finished with error\nerror: Cannot connect to localhost:20005"));
     auto doc = loadFromFile(out);
-    ASSERT_EQ(doc->Items.size(), 1u);
-    auto* region = dynamic_cast<TXPSRegion*>(doc->Items[0].get());
+    ASSERT_EQ(doc->childCount(), 1u);
+    auto* region = dynamic_cast<TXPSRegion*>(doc->child(0));
     ASSERT_TRUE(region);
     EXPECT_TRUE(region->UseMono);
     const std::string log = readFileBytes(home / "Brindle" / "Ordexa" / "acqdebug.log");

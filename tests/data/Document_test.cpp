@@ -84,9 +84,9 @@ TEST(Document, NestedFixtureLoadsToTheExpectedTree) {
     EXPECT_EQ(root.Title, "Sample 12b - Au foil");
     EXPECT_EQ(root.Notes, (StringList{"first line", "second # line", ""}));
     EXPECT_DOUBLE_EQ(root.TimeStart, 45000.5);
-    ASSERT_EQ(root.Items.size(), 5u);
+    ASSERT_EQ(root.childCount(), 5u);
 
-    const auto& sputter = *root.Items[0];
+    const auto& sputter = *root.child(0);
     EXPECT_EQ(sputter.kind(), ItemKind::Item);
     EXPECT_EQ(sputter.Title, "Sputtering");
     EXPECT_EQ(sputter.icon, 6);
@@ -94,18 +94,18 @@ TEST(Document, NestedFixtureLoadsToTheExpectedTree) {
     EXPECT_DOUBLE_EQ(sputter.TimeEnd, 45000.5416666667);
     EXPECT_EQ(sputter.Notes, StringList{"Ar+ 1 keV, 20 min"});
 
-    const auto& folder = *root.Items[1];
+    const auto& folder = *root.child(1);
     EXPECT_EQ(folder.kind(), ItemKind::Folder);
-    ASSERT_EQ(folder.Items.size(), 3u);
-    EXPECT_EQ(folder.Items[1]->Title, "T");
-    EXPECT_TRUE(folder.Items[1]->NotesHTML);
-    EXPECT_EQ(folder.Items[1]->Notes, StringList{"<p>html\tnote</p>"});
-    EXPECT_EQ(folder.Items[1]->icon, 16);
-    EXPECT_EQ(folder.Items[0]->icon, -1);
-    EXPECT_EQ(folder.Items[2]->Title, "Inner [1] folder");
-    EXPECT_EQ(folder.Items[2]->parent(), &folder);
+    ASSERT_EQ(folder.childCount(), 3u);
+    EXPECT_EQ(folder.child(1)->Title, "T");
+    EXPECT_TRUE(folder.child(1)->NotesHTML);
+    EXPECT_EQ(folder.child(1)->Notes, StringList{"<p>html\tnote</p>"});
+    EXPECT_EQ(folder.child(1)->icon, 16);
+    EXPECT_EQ(folder.child(0)->icon, -1);
+    EXPECT_EQ(folder.child(2)->Title, "Inner [1] folder");
+    EXPECT_EQ(folder.child(2)->parent(), &folder);
 
-    const auto* chart = dynamic_cast<const TExperimentChart*>(root.Items[2].get());
+    const auto* chart = dynamic_cast<const TExperimentChart*>(root.child(2));
     ASSERT_NE(chart, nullptr);
     EXPECT_EQ(chart->curves, (StringList{"[Sample 12b - Au foil]\\[Folder]\\T[2]", "..\\Folder\\T[1]"}));
     EXPECT_EQ(chart->legend, (StringList{"Au 4f 7/2", "clean surface"}));
@@ -113,16 +113,16 @@ TEST(Document, NestedFixtureLoadsToTheExpectedTree) {
     // The chart's curve paths lead to the items from the root.
     ItemList top;
     top.push_back(std::move(item));
-    EXPECT_EQ(pathToExpItem(chart->curves[0], nullptr, &top), folder.Items[1].get());
+    EXPECT_EQ(pathToExpItem(chart->curves[0], nullptr, &top), folder.child(1));
 
-    const auto* leed = dynamic_cast<const TExperimentLEED*>(root.Items[3].get());
+    const auto* leed = dynamic_cast<const TExperimentLEED*>(root.child(3));
     ASSERT_NE(leed, nullptr);
     EXPECT_EQ(leed->columns, 4);
     EXPECT_DOUBLE_EQ(leed->aspect, 1.25);
     EXPECT_EQ(leed->labelColor, rgbColor(0xFFFF00));
     EXPECT_EQ(leed->pathPrefix, "leed\\");
     EXPECT_EQ(leed->fileNames, (StringList{"img*.png", "spot_?.bmp"}));
-    EXPECT_EQ(root.Items[4]->color, rgbColor(0xFF0000));
+    EXPECT_EQ(root.child(4)->color, rgbColor(0xFF0000));
 }
 
 TEST(Document, SavingALoadedDocumentReproducesItExceptTheVersionLine) {
@@ -183,12 +183,12 @@ TEST(Document, KeysAreCaseSensitiveHeadersAreNot) {
                                "[Item]", "Title=second", "NotesHTML=yes", "[EndItem]", "[ENDFOLDER]"}),
                          dir);
     EXPECT_EQ(root->Title, "Untitled Experiment");
-    ASSERT_EQ(root->Items.size(), 2u);
-    EXPECT_EQ(root->Items[0]->Title, "Taken");
-    EXPECT_TRUE(root->Items[0]->NotesHTML);
-    EXPECT_DOUBLE_EQ(root->Items[0]->TimeStart, 1.5);
-    EXPECT_EQ(root->Items[1]->Title, "second");
-    EXPECT_FALSE(root->Items[1]->NotesHTML);
+    ASSERT_EQ(root->childCount(), 2u);
+    EXPECT_EQ(root->child(0)->Title, "Taken");
+    EXPECT_TRUE(root->child(0)->NotesHTML);
+    EXPECT_DOUBLE_EQ(root->child(0)->TimeStart, 1.5);
+    EXPECT_EQ(root->child(1)->Title, "second");
+    EXPECT_FALSE(root->child(1)->NotesHTML);
 }
 
 TEST(Document, BooleanValues) {
@@ -209,11 +209,11 @@ TEST(Document, ChartWithoutLegendReadsItsOptionsAfterTheCurves) {
                                "reg c", "other line", "REGx", "[Options]", "", "A=1", "[EndChart]", "[Item]",
                                "Title=after", "[EndItem]", "[EndFolder]"}),
                          dir);
-    const auto& chart = dynamic_cast<const TExperimentChart&>(*root->Items.at(0));
+    const auto& chart = dynamic_cast<const TExperimentChart&>(*root->children().at(0));
     EXPECT_EQ(chart.curves, (StringList{"a\\b", "c"}));
     EXPECT_TRUE(chart.legend.empty());
     EXPECT_EQ(chart.graphOptions, StringList{"A=1"});
-    EXPECT_EQ(root->Items.at(1)->Title, "after");
+    EXPECT_EQ(root->children().at(1)->Title, "after");
 }
 
 TEST(Document, TextThatWouldBreakTheStructureSurvivesSaveAndLoad) {
@@ -244,23 +244,23 @@ TEST(Document, TextThatWouldBreakTheStructureSurvivesSaveAndLoad) {
     auto loaded = loadFromFile(p);
     EXPECT_EQ(loaded->Title, root.Title);
     EXPECT_EQ(loaded->Notes, root.Notes);
-    ASSERT_EQ(loaded->Items.size(), 3u);
-    const auto& c = dynamic_cast<const TExperimentChart&>(*loaded->Items[0]);
+    ASSERT_EQ(loaded->childCount(), 3u);
+    const auto& c = dynamic_cast<const TExperimentChart&>(*loaded->child(0));
     EXPECT_EQ(c.Title, "[looks like a header]");
     EXPECT_EQ(c.curves, StringList{"[A]\\B\r\nC"});
     EXPECT_EQ(c.legend, (StringList{"[EndChart]", "", "  ", "tab\tline", "[#]literal"}));
     EXPECT_EQ(c.graphOptions, (StringList{"[Key]=1", "Title=x\ny"}));
-    const auto& l = dynamic_cast<const TExperimentLEED&>(*loaded->Items[1]);
+    const auto& l = dynamic_cast<const TExperimentLEED&>(*loaded->child(1));
     EXPECT_EQ(l.pathPrefix, "dir\n");
     EXPECT_EQ(l.fileNames, (StringList{"[x].png", "ok*.png"}));
-    EXPECT_EQ(loaded->Items[2]->Title, "after");
+    EXPECT_EQ(loaded->child(2)->Title, "after");
 }
 
 TEST(Document, Encodings) {
     auto old = loadFromFile(documents / "old-cp1252.exp");
     EXPECT_EQ(old->Title, "M\xC3\xBCller sample");
-    EXPECT_EQ(old->Items.at(0)->Title, "Gl\xC3\xBChen");
-    EXPECT_EQ(old->Items.at(0)->icon, 7);
+    EXPECT_EQ(old->children().at(0)->Title, "Gl\xC3\xBChen");
+    EXPECT_EQ(old->children().at(0)->icon, 7);
 
     auto wide = loadFromFile(documents / "utf16.exp");
     EXPECT_EQ(wide->Title, "Probe \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x80\x93 \xCE\xB1");
@@ -346,14 +346,14 @@ TEST(Document, RegionsInsideADocumentRoundTrip) {
     region->Title = "C 1s";
     static_cast<TXPSRegion&>(*region).Level = "C1s"; // else derived from the title on reading
     region->Notes = {"measured", "twice"};
-    root->Items[1]->addChild(std::move(region));
+    root->child(1)->addChild(std::move(region));
     const auto first = dir / "first.exp";
     const auto second = dir / "second.exp";
     root->saveToTxtFile(first);
     auto loaded = loadFromFile(first);
-    ASSERT_EQ(loaded->Items.at(1)->Items.size(), 1u);
-    EXPECT_EQ(loaded->Items[1]->Items[0]->kind(), ItemKind::Region);
-    EXPECT_EQ(loaded->Items[1]->Items[0]->Notes, (StringList{"measured", "twice"}));
+    ASSERT_EQ(loaded->children().at(1)->childCount(), 1u);
+    EXPECT_EQ(loaded->child(1)->child(0)->kind(), ItemKind::Region);
+    EXPECT_EQ(loaded->child(1)->child(0)->Notes, (StringList{"measured", "twice"}));
     static_cast<TExperimentFile&>(*loaded).saveToTxtFile(second);
     EXPECT_EQ(readFileBytes(second), readFileBytes(first));
 }

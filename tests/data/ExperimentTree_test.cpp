@@ -151,12 +151,12 @@ TEST(ExperimentTree, InsertRules) {
     b->Title = "b";
     EXPECT_EQ(TExperimentItem::insertSelfInto(b, note, dtAuto), folder); // before
     EXPECT_EQ(TExperimentItem::insertSelfInto(region, folder, dtAuto), folder);
-    ASSERT_EQ(folder->Items.size(), 4u);
-    EXPECT_EQ(folder->Items[0]->Title, "b");
-    EXPECT_EQ(folder->Items[1].get(), note);
-    EXPECT_EQ(folder->Items[2]->Title, "a");
-    EXPECT_EQ(folder->Items[3]->kind(), ItemKind::Region);
-    EXPECT_EQ(folder->Items[3]->parent(), folder);
+    ASSERT_EQ(folder->childCount(), 4u);
+    EXPECT_EQ(folder->child(0)->Title, "b");
+    EXPECT_EQ(folder->child(1), note);
+    EXPECT_EQ(folder->child(2)->Title, "a");
+    EXPECT_EQ(folder->child(3)->kind(), ItemKind::Region);
+    EXPECT_EQ(folder->child(3)->parent(), folder);
 
     // No target, or a target without parent for before/after: nothing happens, the item stays ours.
     ExperimentItemPtr c = std::make_unique<TExperimentItem>();
@@ -180,13 +180,13 @@ TEST(ExperimentTree, DeleteAsksAndFrees) {
 
     recorder.answer = false;
     EXPECT_FALSE(item->Delete(true));
-    EXPECT_EQ(folder->Items.size(), 1u);
+    EXPECT_EQ(folder->childCount(), 1u);
     EXPECT_EQ(recorder.questions.at(0),
               "Are you sure to delete this item from memory?\r\n(No files are deleted.)");
 
     recorder.answer = true;
     EXPECT_TRUE(item->Delete(true));
-    EXPECT_TRUE(folder->Items.empty());
+    EXPECT_TRUE(folder->children().empty());
     EXPECT_EQ(recorder.removed, std::vector<const TExperimentItem*>{item});
 
     TExperimentItem* rootPtr = top[0].get();
@@ -254,25 +254,25 @@ TEST(ExperimentTree, UpdateAppendMergesANewerCopy) {
     TExperimentItem* freshChild = addItem(*fresh, "child");
 
     UpdateAppend(target, loaded);
-    EXPECT_TRUE(loaded.Items.empty());
-    ASSERT_EQ(target.Items.size(), 4u);
+    EXPECT_TRUE(loaded.children().empty());
+    ASSERT_EQ(target.childCount(), 4u);
     // The empty region was replaced by the one with data, in its place.
-    EXPECT_EQ(target.Items[0].get(), newer);
-    EXPECT_NE(target.Items[0].get(), emptyRegion);
+    EXPECT_EQ(target.child(0), newer);
+    EXPECT_NE(target.child(0), emptyRegion);
     EXPECT_EQ(newer->parent(), &target);
     EXPECT_EQ(newer->nodeState, std::set<int>{nodeStateReplaced});
     // A region with data stays as it was.
-    EXPECT_EQ(target.Items[1].get(), keptRegion);
+    EXPECT_EQ(target.child(1), keptRegion);
     EXPECT_EQ(static_cast<TXPSRegion*>(keptRegion)->DispData.N(), 3);
     EXPECT_EQ(keptRegion->nodeState, std::set<int>{nodeStateKept});
     // Folders are merged: a is kept, b is added.
-    ASSERT_EQ(folder->Items.size(), 2u);
-    EXPECT_EQ(folder->Items[0].get(), a);
-    EXPECT_EQ(folder->Items[1].get(), b);
+    ASSERT_EQ(folder->childCount(), 2u);
+    EXPECT_EQ(folder->child(0), a);
+    EXPECT_EQ(folder->child(1), b);
     EXPECT_EQ(b->nodeState, std::set<int>{nodeStateAdded});
     EXPECT_EQ(folder->nodeState, (std::set<int>{nodeStateReplaced, nodeStateKept}));
     // Unknown items are appended with their subtree marked new.
-    EXPECT_EQ(target.Items[3].get(), fresh);
+    EXPECT_EQ(target.child(3), fresh);
     EXPECT_EQ(freshChild->nodeState, std::set<int>{nodeStateAdded});
     EXPECT_EQ(target.nodeState, (std::set<int>{nodeStateReplaced, nodeStateKept}));
 }

@@ -74,21 +74,21 @@ TEST(ItemBinary, BinaryExperimentBuiltByteByByteLoads) {
     EXPECT_EQ(item->Notes, (StringList{"line 1", "line 2"}));
     EXPECT_DOUBLE_EQ(item->TimeStart, 45000.25);
     EXPECT_DOUBLE_EQ(item->TimeEnd, 45000.5);
-    ASSERT_EQ(item->Items.size(), 2u);
-    const auto& folder = *item->Items[0];
+    ASSERT_EQ(item->childCount(), 2u);
+    const auto& folder = *item->child(0);
     EXPECT_EQ(folder.kind(), ItemKind::Folder);
     EXPECT_EQ(folder.icon, 4);
-    ASSERT_EQ(folder.Items.size(), 1u);
-    EXPECT_EQ(folder.Items[0]->Title, "x \xC3\xA9t\xC3\xA9");
-    EXPECT_EQ(folder.Items[0]->icon, 6);
-    EXPECT_EQ(item->Items[1]->Title, "y");
-    EXPECT_DOUBLE_EQ(item->Items[1]->TimeEnd, 6);
+    ASSERT_EQ(folder.childCount(), 1u);
+    EXPECT_EQ(folder.child(0)->Title, "x \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(folder.child(0)->icon, 6);
+    EXPECT_EQ(item->child(1)->Title, "y");
+    EXPECT_DOUBLE_EQ(item->child(1)->TimeEnd, 6);
 
     // Written back, the container reads to the same tree (text as UTF-8 now).
     const auto again = dir / "again.bin";
     static_cast<TExperimentFile&>(*item).saveToFile(again);
     auto reread = loadFromFile(again);
-    EXPECT_EQ(reread->Items.at(0)->Items.at(0)->Title, "x \xC3\xA9t\xC3\xA9");
+    EXPECT_EQ(reread->children().at(0)->children().at(0)->Title, "x \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(reread->Notes, item->Notes);
 }
 

@@ -133,7 +133,7 @@ std::unique_ptr<TXPD> twoRegionScan() {
 TEST(ScanRegion, ShowsTheCurrentPointAndSwitchesTheScansSpectraAsOneStepOfUndo) {
     test::SettingsScope settings;
     auto scan = twoRegionScan();
-    auto& region = static_cast<TXPSRegion&>(*scan->Items[1]);
+    auto& region = static_cast<TXPSRegion&>(*scan->child(1));
     int index = -1;
     EXPECT_EQ(owningScan(region, &index), scan.get());
     EXPECT_EQ(index, 1);
@@ -199,15 +199,15 @@ TEST(InsertItemCommand, TakesTheItemOutAndPutsItBackAtItsPlace) {
     auto command = std::make_unique<TInsertItemCommand>(std::move(region), folder, 1, "Duplicate");
     TExperimentItem& item = command->item();
     stack.execute(std::move(command));
-    ASSERT_EQ(folder.Items.size(), 3u);
-    EXPECT_EQ(folder.Items[1].get(), &item);
+    ASSERT_EQ(folder.childCount(), 3u);
+    EXPECT_EQ(folder.child(1), &item);
     EXPECT_EQ(item.parent(), &folder);
     stack.undo();
-    EXPECT_EQ(folder.Items.size(), 2u);
+    EXPECT_EQ(folder.childCount(), 2u);
     EXPECT_EQ(item.parent(), nullptr);
     EXPECT_EQ(item.Title, "copy"); // kept alive by the command
     stack.redo();
-    EXPECT_EQ(folder.Items[1].get(), &item);
+    EXPECT_EQ(folder.child(1), &item);
     EXPECT_EQ(events.log, (std::vector<std::string>{"in copy", "out copy", "in copy"}));
 
     // Another road moved the item: undo refuses and changes nothing.
@@ -227,7 +227,7 @@ TEST(InsertItemCommand, RegionsOfASpectrumSetAndTopLevelItems) {
     intoSet.execute();
     ASSERT_EQ(set.Regions.size(), 2u);
     EXPECT_EQ(set.Regions[1].get(), raw);
-    EXPECT_TRUE(set.Items.empty());
+    EXPECT_TRUE(set.children().empty());
     intoSet.undo();
     EXPECT_EQ(set.Regions.size(), 1u);
 

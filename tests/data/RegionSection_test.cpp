@@ -105,9 +105,9 @@ TEST(RegionSection, StoredFileLoadsToItsValues) {
     EXPECT_EQ(acq.Counts[acq.countIndex(2, 3, 1)], 24u);
     EXPECT_EQ(acq.Counts[acq.countIndex(1, 0, 1)], 14u);
 
-    ASSERT_EQ(region.Items.size(), 1u);
-    EXPECT_EQ(region.Items[0]->Title, "Sputtering");
-    EXPECT_EQ(region.Items[0]->icon, 6);
+    ASSERT_EQ(region.childCount(), 1u);
+    EXPECT_EQ(region.child(0)->Title, "Sputtering");
+    EXPECT_EQ(region.child(0)->icon, 6);
 }
 
 TEST(RegionSection, SavingReproducesTheFileButForTheVersionLines) {

@@ -196,12 +196,12 @@ TEST(ScanText, SectionsBeyondTheGridArePassedOverAndTheDocumentGoesOn) {
     TExperimentFile root;
     int line = 0;
     root.loadFromStringList(doc, line);
-    ASSERT_EQ(root.Items.size(), 2u);
-    const auto& x = static_cast<const TXPD&>(*root.Items[0]);
+    ASSERT_EQ(root.childCount(), 2u);
+    const auto& x = static_cast<const TXPD&>(*root.child(0));
     EXPECT_EQ(x.getWaveByIndex(0, 0, 0)->Y, (std::vector<double>{1, 2, 3}));
     ASSERT_TRUE(x.getWaveByIndex(0, 1, 0));
     EXPECT_EQ(x.getWaveByIndex(0, 1, 0)->Y, (std::vector<double>{7, 8, 9}));
-    EXPECT_EQ(root.Items[1]->Title, "after the scan");
+    EXPECT_EQ(root.child(1)->Title, "after the scan");
 }
 
 TEST(ScanText, FormDataFollowsTheLoadOptions) {
@@ -308,13 +308,13 @@ TEST(ScanText, ScansLiveInsideDocuments) {
 
     for (const char* name : {"doc.exp", "doc-binary.exp"}) {
         const ExperimentItemPtr loaded = loadFromFile(dir / name);
-        ASSERT_EQ(loaded->Items.size(), 2u) << name;
-        const auto* map = dynamic_cast<const TXPD*>(loaded->Items[0]->Items.at(0).get());
+        ASSERT_EQ(loaded->childCount(), 2u) << name;
+        const auto* map = dynamic_cast<const TXPD*>(loaded->child(0)->children().at(0).get());
         ASSERT_TRUE(map) << name;
         EXPECT_EQ(map->getWaveByIndex(2, 1, 0)->Y, (std::vector<double>{13, 23, 33, 43})) << name;
         EXPECT_EQ(map->getWaveByIndex(2, 1, 0)->X, (std::vector<double>{90, 89.5, 89, 88.5})) << name;
         ASSERT_TRUE(map->getWaveByIndex(1, 0, 0)) << name;
-        const auto* mc = dynamic_cast<const TXPD*>(loaded->Items[1].get());
+        const auto* mc = dynamic_cast<const TXPD*>(loaded->child(1));
         ASSERT_TRUE(mc) << name;
         EXPECT_EQ(mc->typ, rtMC);
         EXPECT_EQ(mc->getWaveByIndex(2, 1, 0)->Y, (std::vector<double>{13, 17, 14})) << name;

@@ -354,7 +354,7 @@ TEST(XPDModel, RegionsAreAcceptedOnlyBeforeMeasurementAndDeletingOneClearsTheDat
 
     ScriptedAnswers no({true, false});
     treeHooks().prompter = &no;
-    EXPECT_FALSE(x->Items[1]->Delete(true));
+    EXPECT_FALSE(x->child(1)->Delete(true));
     EXPECT_EQ(x->regionCount(), 2);
     ASSERT_EQ(no.asked.size(), 2u); // the delete question, then the data question
     EXPECT_EQ(no.asked[1], "This will clear all data! Continue?");
@@ -362,13 +362,13 @@ TEST(XPDModel, RegionsAreAcceptedOnlyBeforeMeasurementAndDeletingOneClearsTheDat
 
     ScriptedAnswers yes({});
     treeHooks().prompter = &yes;
-    EXPECT_TRUE(x->Items[1]->Delete(true));
+    EXPECT_TRUE(x->child(1)->Delete(true));
     treeHooks().prompter = nullptr;
     EXPECT_EQ(x->regionCount(), 1);
     EXPECT_FALSE(x->valid);
     EXPECT_EQ(x->getWaveByIndex(0, 1, 0), nullptr);
     EXPECT_EQ(x->reg, 0);
-    EXPECT_TRUE(x->Items[0]->Delete(false));
+    EXPECT_TRUE(x->child(0)->Delete(false));
     EXPECT_EQ(x->reg, -1);
 }
 

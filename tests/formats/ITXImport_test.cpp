@@ -87,9 +87,9 @@ TEST_F(ImportTest, ThreeColumnsOpenTheDialogWithEveryYSelected) {
     ASSERT_EQ(dialog_.shown, 1);
     ASSERT_EQ(item->kind(), ItemKind::Folder);
     EXPECT_EQ(item->Title, "three.dat");
-    ASSERT_EQ(item->Items.size(), 2u);
-    const auto& second = static_cast<const TXPSRegion&>(*item->Items[1]);
-    EXPECT_EQ(item->Items[0]->Title, "a vs energy");
+    ASSERT_EQ(item->childCount(), 2u);
+    const auto& second = static_cast<const TXPSRegion&>(*item->child(1));
+    EXPECT_EQ(item->child(0)->Title, "a vs energy");
     EXPECT_EQ(second.Title, "second");
     EXPECT_EQ(second.DispData.X, (std::vector<double>{10, 11, 12}));
     EXPECT_EQ(second.DispData.Y, (std::vector<double>{1, 7, 2}));
@@ -189,7 +189,7 @@ TEST_F(ImportTest, CancelEmptyFilesAndTheClipboard) {
     const ExperimentItemPtr pasted = import_.run({}, "txt");
     ASSERT_NE(pasted, nullptr);
     EXPECT_EQ(pasted->Title, "Pasted from clipboard");
-    EXPECT_EQ(pasted->Items.size(), 2u) << "the general columns, not the monotonic one";
+    EXPECT_EQ(pasted->childCount(), 2u) << "the general columns, not the monotonic one";
 }
 
 TEST_F(ImportTest, WithoutADialogEveryColumnIsARegion) {
@@ -197,7 +197,7 @@ TEST_F(ImportTest, WithoutADialogEveryColumnIsARegion) {
     const ExperimentItemPtr item = import_.run(write("cli.dat", "a b c\n1 5 2\n2 3 8\n3 4 1\n"), "txt");
     ASSERT_EQ(item->kind(), ItemKind::Folder);
     StringList titles;
-    for (const auto& child : item->Items)
+    for (const auto& child : item->children())
         titles.push_back(child->Title);
     EXPECT_EQ(titles, (StringList{"b", "c"})) << "the equidistant column is not offered as Y";
 }

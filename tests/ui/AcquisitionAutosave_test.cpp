@@ -55,8 +55,8 @@ TEST(AcquisitionAutosave, ALoneRegionBecomesTheOneItemOfADocument) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->kind(), ItemKind::File);
     EXPECT_EQ(loaded->Title, "Au 4f");
-    ASSERT_EQ(loaded->Items.size(), 1u);
-    auto* back = dynamic_cast<TXPSRegion*>(loaded->Items[0].get());
+    ASSERT_EQ(loaded->childCount(), 1u);
+    auto* back = dynamic_cast<TXPSRegion*>(loaded->child(0));
     ASSERT_NE(back, nullptr);
     EXPECT_EQ(back->Title, "Au 4f");
     EXPECT_EQ(back->DispData.Y, region->DispData.Y);
@@ -75,5 +75,5 @@ TEST(AcquisitionAutosave, RegionsHoldingDataAreCountedThroughFoldersAndSets) {
     EXPECT_EQ(regionsHoldingData(doc), 2);
     EXPECT_EQ(regionsHoldingData(*folder), 1);
     EXPECT_EQ(regionsHoldingData(*setItem), 1);
-    EXPECT_EQ(regionsHoldingData(*folder->Items[1]), 0);
+    EXPECT_EQ(regionsHoldingData(*folder->child(1)), 0);
 }

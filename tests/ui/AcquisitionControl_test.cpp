@@ -372,8 +372,8 @@ TEST_F(AcquisitionControlTest, ARegionIsMeasuredDrawnAutosavedAndTheTitleRestore
     auto saved = loadFromFile(folders.folder() / "autosave.exp");
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(saved->Title, "Sample");
-    ASSERT_EQ(saved->Items.size(), 1u);
-    auto* savedRegion = dynamic_cast<TXPSRegion*>(saved->Items[0].get());
+    ASSERT_EQ(saved->childCount(), 1u);
+    auto* savedRegion = dynamic_cast<TXPSRegion*>(saved->child(0));
     ASSERT_NE(savedRegion, nullptr);
     ASSERT_NE(savedRegion->AcqRec, nullptr);
     EXPECT_EQ(savedRegion->AcqRec->Counts, region->AcqRec->Counts);

@@ -121,7 +121,7 @@ TEST(ExperimentTreeModel, InsertionsAndDeletionsThroughTheModelKeepIndexesOnThei
     TExperimentItem* b = f.model.addRoot(std::make_unique<TExperimentFile>());
     b->Title = "B";
     TExperimentItem* folder = f.folderWith(*a, "F", 3);
-    TExperimentItem* r2 = folder->Items[2].get();
+    TExperimentItem* r2 = folder->child(2);
     const QPersistentModelIndex keptR2(f.model.indexFromItem(r2));
     const QPersistentModelIndex keptB(f.model.indexFromItem(b));
 
@@ -134,7 +134,7 @@ TEST(ExperimentTreeModel, InsertionsAndDeletionsThroughTheModelKeepIndexesOnThei
         ExperimentItemPtr item = std::make_unique<TExperimentItem>();
         item->Title = "new";
         TExperimentItem* placed =
-            f.model.insertItem(item, folder->Items[std::size_t(c.whereRow)].get(), c.how);
+            f.model.insertItem(item, folder->child(std::size_t(c.whereRow)), c.how);
         ASSERT_NE(placed, nullptr);
         EXPECT_EQ(placed->indexInParent(), c.expectedRow);
     }
@@ -166,13 +166,13 @@ TEST(ExperimentTreeModel, FollowsChangesTheCoreAnnounces) {
     TExperimentItem* doc = f.model.addRoot(std::make_unique<TExperimentFile>());
     TExperimentItem* folder = f.folderWith(*doc, "F", 2);
     f.view.expandAll();
-    TExperimentItem* r1 = folder->Items[1].get();
+    TExperimentItem* r1 = folder->child(1);
     const QPersistentModelIndex keptR1(f.model.indexFromItem(r1));
 
     // The core places an item itself and tells afterwards.
     ExperimentItemPtr log = std::make_unique<TExperimentItem>();
     log->Title = "Sputtering";
-    TExperimentItem::insertSelfInto(log, folder->Items[0].get(), dtBefore);
+    TExperimentItem::insertSelfInto(log, folder->child(0), dtBefore);
     EXPECT_EQ(f.model.rowCount(f.model.indexFromItem(folder)), 3);
     EXPECT_EQ(keptR1.row(), 2);
     EXPECT_EQ(f.model.itemFromIndex(keptR1), r1);
@@ -195,14 +195,14 @@ TEST(ExperimentTreeModel, FollowsChangesTheCoreAnnounces) {
     UpdateAppend(*doc, *loaded);
 
     EXPECT_FALSE(keptR1.isValid());
-    ASSERT_EQ(folder->Items.size(), 4u);
-    EXPECT_EQ(folder->Items[2].get(), measuredPtr);
+    ASSERT_EQ(folder->childCount(), 4u);
+    EXPECT_EQ(folder->child(2), measuredPtr);
     EXPECT_EQ(f.model.itemFromIndex(f.model.index(2, 0, f.model.indexFromItem(folder))), measuredPtr);
-    EXPECT_EQ(folder->Items[3]->Title, "Appended");
+    EXPECT_EQ(folder->child(3)->Title, "Appended");
     expectConsistent(f.model);
 
     // The core deletes an item on its own: the rows follow once the event loop has run.
-    TExperimentItem* first = folder->Items[0].get();
+    TExperimentItem* first = folder->child(0);
     EXPECT_TRUE(first->Delete(false, &f.model.roots()));
     QCoreApplication::processEvents();
     EXPECT_EQ(f.model.rowCount(f.model.indexFromItem(folder)), 3);
@@ -217,7 +217,7 @@ TEST(ExperimentTreeModel, LockedItemsTakeNoChildrenAndKeepTheirTitles) {
     TExperimentItem* doc = f.model.addRoot(std::make_unique<TExperimentFile>());
     doc->Title = "Doc";
     TExperimentItem* measured = f.folderWith(*doc, "Measured", 2);
-    TExperimentItem* inside = measured->Items[0].get();
+    TExperimentItem* inside = measured->child(0);
     f.model.isLocked = [measured](const TExperimentItem& item) {
         for (const TExperimentItem* p = &item; p; p = p->parent())
             if (p == measured)
@@ -229,10 +229,10 @@ TEST(ExperimentTreeModel, LockedItemsTakeNoChildrenAndKeepTheirTitles) {
     EXPECT_THROW(f.model.insertItem(child, measured, dtChild), EItemLocked);
     EXPECT_THROW(f.model.insertItem(child, inside, dtAfter), EItemLocked);
     ASSERT_NE(child, nullptr); // refused: the caller keeps it
-    EXPECT_EQ(measured->Items.size(), 2u);
+    EXPECT_EQ(measured->childCount(), 2u);
     // Beside the measured folder, in the unlocked document, is fine.
     EXPECT_NE(f.model.insertItem(child, measured, dtAfter), nullptr);
-    EXPECT_EQ(doc->Items.size(), 2u);
+    EXPECT_EQ(doc->childCount(), 2u);
 
     const QModelIndex i = f.model.indexFromItem(inside);
     EXPECT_FALSE(f.model.flags(i) & Qt::ItemIsEditable);

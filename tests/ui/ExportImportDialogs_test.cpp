@@ -124,6 +124,6 @@ TEST(ITXImportForm, ShowsTheImportAndPassesTheUsersActionsOn) {
 
     import.accept();
     ASSERT_NE(import.resultExpItem, nullptr);
-    EXPECT_EQ(import.resultExpItem->Items.size(), 2u);
-    EXPECT_EQ(import.resultExpItem->Items[1]->Title, "B");
+    EXPECT_EQ(import.resultExpItem->childCount(), 2u);
+    EXPECT_EQ(import.resultExpItem->child(1)->Title, "B");
 }

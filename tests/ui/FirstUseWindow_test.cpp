@@ -171,8 +171,8 @@ TEST(FirstUseWindow, RegionsOnTheOtherEnergyAxisAreConvertedOrLeftOutWithANote) 
     WindowFixture f;
     TExperimentItem* doc = f.open(writeDocument(f.folders.folder() / "mixed.exp", kMixed));
     ASSERT_NE(doc, nullptr);
-    ASSERT_EQ(doc->Items.size(), 3u);
-    f.select({doc->Items[0].get(), doc->Items[1].get(), doc->Items[2].get()});
+    ASSERT_EQ(doc->childCount(), 3u);
+    f.select({doc->child(0), doc->child(1), doc->child(2)});
     auto* view = qobject_cast<RegionChartView*>(f.window->currentView());
     ASSERT_NE(view, nullptr);
     QCustomPlot* chart = view->chart();
@@ -202,7 +202,7 @@ TEST(FirstUseWindow, RegionsOnTheOtherEnergyAxisAreConvertedOrLeftOutWithANote) 
     EXPECT_EQ(chart->graph(0)->pen().color(), colorFromRgbLow(0x0000FF));
     EXPECT_NE(chart->graph(1)->pen().color(), chart->graph(0)->pen().color());
     EXPECT_NE(chart->graph(2)->pen().color(), chart->graph(1)->pen().color());
-    EXPECT_EQ(doc->Items[1]->color, TColor(0x0000FF));
+    EXPECT_EQ(doc->child(1)->color, TColor(0x0000FF));
 }
 
 TEST(FirstUseWindow, DistinctColoursKeepTheFirstCurvesOwnAndAvoidEveryUsedOne) {
@@ -221,16 +221,16 @@ TEST(FirstUseWindow, AClickInsideAMultiSelectionSelectsThatItemAlone) {
     WindowFixture f;
     TExperimentItem* doc = f.open(writeDocument(f.folders.folder() / "mixed.exp", kMixed));
     ASSERT_NE(doc, nullptr);
-    f.select({doc->Items[0].get(), doc->Items[1].get()});
+    f.select({doc->child(0), doc->child(1)});
     ASSERT_EQ(f.window->selectedItems().size(), 2u);
     QTreeView* tree = f.window->tree();
-    const QRect rect = tree->visualRect(f.window->model().indexFromItem(doc->Items[1].get()));
+    const QRect rect = tree->visualRect(f.window->model().indexFromItem(doc->child(1)));
     ASSERT_TRUE(rect.isValid());
     QTest::mouseClick(tree->viewport(), Qt::LeftButton, {}, rect.center());
     // Past the tree's delay for renaming and the window's for updating its views.
     QTest::qWait(QApplication::doubleClickInterval() + 200);
     ASSERT_EQ(f.window->selectedItems().size(), 1u);
-    EXPECT_EQ(f.window->selectedItems().front(), doc->Items[1].get());
+    EXPECT_EQ(f.window->selectedItems().front(), doc->child(1));
     // Selecting is all the click does: no title editor opens.
     for (QWidget* editor : tree->viewport()->findChildren<QLineEdit*>())
         EXPECT_FALSE(editor->isVisible());
@@ -241,7 +241,7 @@ TEST(FirstUseWindow, TheTitleNamesTheSelectedDocumentsFile) {
     TExperimentItem* first = f.open(writeDocument(f.folders.folder() / "first.exp", {{"A", true, 1253.6, 0, 283}}));
     TExperimentItem* second = f.open(writeDocument(f.folders.folder() / "second.exp", {{"B", true, 1253.6, 0, 283}}));
     ASSERT_TRUE(first && second);
-    f.window->selectItem(first->Items[0].get());
+    f.window->selectItem(first->child(0));
     f.window->updateViews();
     EXPECT_TRUE(f.window->windowTitle().contains(QStringLiteral("first.exp"))) << f.window->windowTitle().toStdString();
     f.window->selectItem(second);
@@ -255,7 +255,7 @@ TEST(FirstUseWindow, TheChartResetsItsZoomShowsTheCursorAndOffersCopyAndSave) {
     WindowFixture f;
     TExperimentItem* doc = f.open(writeDocument(f.folders.folder() / "mixed.exp", kMixed));
     ASSERT_NE(doc, nullptr);
-    f.select({doc->Items[0].get(), doc->Items[1].get()});
+    f.select({doc->child(0), doc->child(1)});
     auto* view = qobject_cast<RegionChartView*>(f.window->currentView());
     ASSERT_NE(view, nullptr);
     QCustomPlot* chart = view->chart();

@@ -77,7 +77,7 @@ TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheItemView) {
     EXPECT_NE(qobject_cast<ItemView*>(f.window->currentView()), nullptr);
     EXPECT_EQ(f.window->dispItem(), scans[0]);
     EXPECT_EQ(f.window->displayedScan(), scans[0]);
-    f.window->selectItem(scans[0]->Items[1].get());
+    f.window->selectItem(scans[0]->child(1));
     f.window->updateViews();
     // A region of a scan is shown as any region is.
     QElapsedTimer clock;
@@ -88,7 +88,7 @@ TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheItemView) {
         regionView = qobject_cast<RegionView*>(f.window->currentView());
     }
     ASSERT_NE(regionView, nullptr);
-    EXPECT_EQ(&regionView->region(), scans[0]->Items[1].get());
+    EXPECT_EQ(&regionView->region(), scans[0]->child(1));
     EXPECT_EQ(f.window->displayedScan(), nullptr);
 }
 

@@ -173,7 +173,7 @@ TEST(MainWindow, EscapeBreaksOffALongLoadAndOtherInputWaits) {
     // A break is no reason to forget the file; the next load runs to the end.
     f.window->openFiles({q(file)}, 0, false);
     ASSERT_EQ(f.window->model().roots().size(), 1u);
-    EXPECT_EQ(f.window->model().roots()[0]->Items.size(), 3000u);
+    EXPECT_EQ(f.window->model().roots()[0]->childCount(), 3000u);
     EXPECT_EQ(ProgressDisplay::progressText(12.25, "Loading file"), "12.2% - Loading file");
     EXPECT_EQ(ProgressDisplay::progressText(50, "  "), "50.0%");
 }
@@ -223,7 +223,7 @@ TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
     }
     f.window->openFiles({q(file)}, 0, false);
     TExperimentItem* doc = f.window->model().roots()[0].get();
-    TExperimentItem* day = doc->Items[0].get();
+    TExperimentItem* day = doc->child(0);
     f.window->tree()->expand(f.window->model().indexFromItem(day));
     {
         // The newer copy: the region measured, and one more item.
@@ -244,20 +244,20 @@ TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
     }
     f.window->updateAppendFrom(doc, {q(file)}, 0);
     EXPECT_TRUE(f.prompter.messages.empty());
-    ASSERT_EQ(day->Items.size(), 2u);
-    EXPECT_TRUE(day->Items[0]->holdsData());
-    EXPECT_EQ(day->Items[0]->nodeState, std::set<int>{nodeStateReplaced});
-    EXPECT_EQ(day->Items[1]->nodeState, std::set<int>{nodeStateAdded});
+    ASSERT_EQ(day->childCount(), 2u);
+    EXPECT_TRUE(day->child(0)->holdsData());
+    EXPECT_EQ(day->child(0)->nodeState, std::set<int>{nodeStateReplaced});
+    EXPECT_EQ(day->child(1)->nodeState, std::set<int>{nodeStateAdded});
     EXPECT_TRUE(day->nodeState.count(nodeStateReplaced));
     // The views see the new rows, and the folder is still open.
     const QModelIndex dayIndex = f.window->model().indexFromItem(day);
     EXPECT_EQ(f.window->model().rowCount(dayIndex), 2);
-    EXPECT_EQ(f.window->model().itemFromIndex(f.window->model().index(0, 0, dayIndex)), day->Items[0].get());
+    EXPECT_EQ(f.window->model().itemFromIndex(f.window->model().index(0, 0, dayIndex)), day->child(0));
     EXPECT_TRUE(f.window->tree()->isExpanded(dayIndex));
 
     // The next update starts by clearing the marks.
     f.window->updateAppendFrom(doc, {}, 0);
-    EXPECT_TRUE(day->Items[0]->nodeState.empty());
+    EXPECT_TRUE(day->child(0)->nodeState.empty());
 }
 
 TEST(MainWindow, TheItemViewRenamesAtOnceAndLetsGoOfADeletedItem) {

@@ -62,7 +62,7 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
                                  {"Time sequence scan", rtTS}}) {
         auto scan = createNewItem(entry(caption));
         EXPECT_EQ(static_cast<TXPD&>(*scan).typ, kind) << caption;
-        EXPECT_EQ(scan->Items.size(), 1u);
+        EXPECT_EQ(scan->childCount(), 1u);
         EXPECT_FALSE(scan->valid);
     }
     // "Change item to" offers titles, folders and log items only.
@@ -139,8 +139,8 @@ TEST(NewItems, ChangeItemToPutsTheNewKindInPlaceWithTitleAndNotes) {
     EXPECT_EQ(changed->kind(), ItemKind::Folder);
     EXPECT_EQ(changed->Title, "12b - Au foil");
     EXPECT_EQ(changed->Notes, (StringList{"cleaned", "twice"}));
-    ASSERT_EQ(doc->Items.size(), 2u);
-    EXPECT_EQ(doc->Items[0].get(), changed);
-    EXPECT_EQ(doc->Items[1].get(), second);
+    ASSERT_EQ(doc->childCount(), 2u);
+    EXPECT_EQ(doc->child(0), changed);
+    EXPECT_EQ(doc->child(1), second);
     treeHooks() = {};
 }

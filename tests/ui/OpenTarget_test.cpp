@@ -38,7 +38,7 @@ TEST(OpenTarget, FilesOfOneOpenIntoAnEmptyTree) {
     EXPECT_EQ(a->parent(), untitled);
     // After the document, the next file goes back to the experiment that took the files before.
     EXPECT_EQ(b->parent(), untitled);
-    EXPECT_EQ(untitled->Items.size(), 2u);
+    EXPECT_EQ(untitled->childCount(), 2u);
 }
 
 TEST(OpenTarget, TheTargetIsTheFolderAtOrAboveTheSelection) {

@@ -145,17 +145,17 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     ModalScript split({answer("285.02")});
     view->split();
     EXPECT_EQ(split.pending(), 0u);
-    ASSERT_EQ(doc->Items.size(), 3u);
-    EXPECT_EQ(doc->Items[1]->Title, "C 1s (280 - 285)");
-    EXPECT_EQ(doc->Items[2]->Title, "C 1s (285.05 - 292)");
+    ASSERT_EQ(doc->childCount(), 3u);
+    EXPECT_EQ(doc->child(1)->Title, "C 1s (280 - 285)");
+    EXPECT_EQ(doc->child(2)->Title, "C 1s (285.05 - 292)");
     window.selectItem(region);
     window.updateViews();
     view = regionView(window);
     ASSERT_NE(view, nullptr);
     view->duplicateRange();
-    ASSERT_EQ(doc->Items.size(), 4u);
-    EXPECT_EQ(doc->Items[3]->Title, "C 1s (282 - 289)");
-    EXPECT_EQ(window.focusedItem(), doc->Items[3].get());
+    ASSERT_EQ(doc->childCount(), 4u);
+    EXPECT_EQ(doc->child(3)->Title, "C 1s (282 - 289)");
+    EXPECT_EQ(window.focusedItem(), doc->child(3));
     QLineEdit* titleEditor = nullptr;
     for (QLineEdit* e : window.tree()->viewport()->findChildren<QLineEdit*>())
         if (e->isVisible())
@@ -166,9 +166,9 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
 
     // Undo takes the copy out of the tree; redo puts it back.
     window.undo();
-    ASSERT_EQ(doc->Items.size(), 3u);
+    ASSERT_EQ(doc->childCount(), 3u);
     window.redo();
-    ASSERT_EQ(doc->Items.size(), 4u);
+    ASSERT_EQ(doc->childCount(), 4u);
 
     // Export the original.
     window.selectItem(region);
@@ -209,12 +209,12 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     for (int i = 0; i < before.N(); ++i)
         EXPECT_NEAR(back->DispData.Y[i], before.Y[i], 1e-9 * std::abs(before.Y[i])) << i;
     const TExperimentItem* root = window.model().roots().front().get();
-    ASSERT_EQ(root->Items.size(), 4u);
-    const auto& low = static_cast<const TXPSRegion&>(*root->Items[1]);
-    const auto& high = static_cast<const TXPSRegion&>(*root->Items[2]);
+    ASSERT_EQ(root->childCount(), 4u);
+    const auto& low = static_cast<const TXPSRegion&>(*root->child(1));
+    const auto& high = static_cast<const TXPSRegion&>(*root->child(2));
     EXPECT_EQ(low.DispData.N() + high.DispData.N(), before.N());
-    EXPECT_EQ(root->Items[3]->Title, "C 1s (282 - 289)");
-    EXPECT_EQ(root->Items[3]->Notes.front(), "Duplicated from [Road]\\C 1s (282 - 289)");
+    EXPECT_EQ(root->child(3)->Title, "C 1s (282 - 289)");
+    EXPECT_EQ(root->child(3)->Notes.front(), "Duplicated from [Road]\\C 1s (282 - 289)");
 
     window.setPrompter(nullptr);
     prompter.answers = {true};

@@ -59,7 +59,7 @@ int regionsHoldingData(const TExperimentItem& item) {
     case ItemKind::Folder:
     case ItemKind::File: {
         int count = 0;
-        for (const auto& child : item.Items) {
+        for (const auto& child : item.children()) {
             if (!child)
                 break;
             count += regionsHoldingData(*child);

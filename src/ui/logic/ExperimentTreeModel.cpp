@@ -15,7 +15,7 @@ const TXPS* asSet(const TExperimentItem* item) {
 
 void collect(TExperimentItem* item, std::vector<TExperimentItem*>& out) {
     out.push_back(item);
-    for (auto& child : item->Items)
+    for (auto& child : item->children())
         collect(child.get(), out);
     if (auto* set = const_cast<TXPS*>(asSet(item)))
         for (auto& region : set->Regions)
@@ -36,7 +36,7 @@ int ExperimentTreeModel::childCount(const TExperimentItem* item) const {
     // The regions of an imported simulation are its energies, not spectra to look at one by one.
     if (item->kind() == ItemKind::XPD && static_cast<const TXPD*>(item)->typ == rtEdac)
         return 0;
-    int n = int(item->Items.size());
+    int n = int(item->childCount());
     if (const TXPS* set = asSet(item))
         n += int(set->Regions.size());
     return n;
@@ -49,10 +49,10 @@ TExperimentItem* ExperimentTreeModel::childAt(const TExperimentItem* item, int r
         return row < int(roots_.size()) ? roots_[std::size_t(row)].get() : nullptr;
     if (row >= childCount(item))
         return nullptr;
-    if (row < int(item->Items.size()))
-        return item->Items[std::size_t(row)].get();
+    if (row < int(item->childCount()))
+        return item->child(std::size_t(row));
     if (const TXPS* set = asSet(item)) {
-        const int r = row - int(item->Items.size());
+        const int r = row - int(item->childCount());
         if (r < int(set->Regions.size())) {
             TExperimentItem* region = set->Regions[std::size_t(r)].get();
             setParents_[region] = const_cast<TExperimentItem*>(item);
@@ -97,7 +97,7 @@ int ExperimentTreeModel::rowOf(const TExperimentItem* item) const {
     if (const TXPS* set = asSet(p))
         for (std::size_t i = 0; i < set->Regions.size(); ++i)
             if (set->Regions[i].get() == item)
-                return int(p->Items.size() + i);
+                return int(p->childCount() + i);
     return -1;
 }
 
@@ -160,7 +160,7 @@ TExperimentItem* ExperimentTreeModel::insertItem(ExperimentItemPtr& item, TExper
         if (asSet(where))
             return nullptr; // a spectrum set takes no children in its item list
         owner = where;
-        row = int(where->Items.size());
+        row = int(where->childCount());
     } else {
         owner = treeParent(where);
         if (!owner) {
@@ -203,7 +203,7 @@ bool ExperimentTreeModel::deleteItem(TExperimentItem* item, bool prompt) {
         emit aboutToRemoveItem(item);
         beginRemoveRows(indexFromItem(owner), row, row);
         setParents_.erase(item);
-        set->Regions.erase(set->Regions.begin() + (row - int(owner->Items.size())));
+        set->Regions.erase(set->Regions.begin() + (row - int(owner->childCount())));
         endRemoveRows();
         return true;
     }

@@ -36,7 +36,7 @@ void collect(const TExperimentItem& item, InstrumentUse& use) {
     default:
         break;
     }
-    for (const auto& child : item.Items) {
+    for (const auto& child : item.children()) {
         if (!child)
             break;
         collect(*child, use);
