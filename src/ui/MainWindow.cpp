@@ -10,7 +10,7 @@
 #include "ui/ITXImportForm.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/QtGuiThread.h"
-#include "ui/RegionChartView.h"
+#include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -288,7 +288,7 @@ void MainWindow::redrawShownRegion(TXPSRegion& region) {
             regionView->repaintChart();
         return;
     }
-    auto* view = qobject_cast<RegionChartView*>(dispFrame_);
+    auto* view = qobject_cast<GraphFrame*>(dispFrame_);
     if (!view)
         return;
     for (TXPSRegion* r : view->regions())

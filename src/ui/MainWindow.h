@@ -35,6 +35,7 @@ class QVBoxLayout;
 namespace ordexa {
 
 class ExperimentTreeModel;
+class GraphFrame;
 class GuiPrompter;
 class IPrompter;
 class InstrumentControl;
@@ -188,6 +189,7 @@ private:
 
     // MainWindowViews.cpp
     void clearViews();
+    GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
     void buildUndoActions(QMenu* edit);

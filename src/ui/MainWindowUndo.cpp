@@ -7,7 +7,7 @@
 #include "data/InsertItemCommand.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
-#include "ui/RegionChartView.h"
+#include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -97,7 +97,7 @@ void MainWindow::redo() {
 void MainWindow::afterHistoryStep() {
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->reload();
-    else if (auto* chart = qobject_cast<RegionChartView*>(dispFrame_))
+    else if (auto* chart = qobject_cast<GraphFrame*>(dispFrame_))
         chart->redraw(true);
     model_->repaintAll();
     updateUndoActions();
@@ -199,7 +199,7 @@ void MainWindow::showMultiView() {
             regions.push_back(static_cast<TXPSRegion*>(item));
     if (regions.empty())
         return;
-    showView(new RegionChartView(std::move(regions), viewArea_), nullptr);
+    showView(newGraphFrame(std::move(regions)), nullptr);
 }
 
 } // namespace ordexa

@@ -6,7 +6,7 @@
 #include "data/XPSRegion.h"
 #include "ui/ItemView.h"
 #include "ui/QtGuiThread.h"
-#include "ui/RegionChartView.h"
+#include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -64,6 +64,8 @@ void MainWindow::clearViews() {
             view->commitEdits();
         view->setEnabled(false);
     }
+    if (auto* graph = qobject_cast<GraphFrame*>(dispFrame_))
+        graph->clearNodeColors();
     if (dispFrame_) {
         viewLayout_->removeWidget(dispFrame_);
         dispFrame_->hide();
@@ -119,7 +121,7 @@ void MainWindow::updateViews() {
         std::vector<TXPSRegion*> regions;
         for (TExperimentItem* item : selected)
             regions.push_back(static_cast<TXPSRegion*>(item));
-        showView(new RegionChartView(std::move(regions), viewArea_), nullptr);
+        showView(newGraphFrame(std::move(regions)), nullptr);
         return;
     }
     TExperimentItem* item = selected.size() == 1 ? selected.front() : focused;
@@ -137,6 +139,30 @@ void MainWindow::updateViews() {
     showView(view, item);
 }
 
+GraphFrame* MainWindow::newGraphFrame(std::vector<TXPSRegion*> regions) {
+    GraphFrameHost host;
+    host.selectItem = [this](TExperimentItem* item, bool select) {
+        const QModelIndex index = model_->indexFromItem(item);
+        if (!index.isValid())
+            return;
+        tree_->selectionModel()->select(index, select ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                                                      : QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        if (select) {
+            tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+            tree_->scrollTo(index);
+            tree_->setFocus();
+        }
+    };
+    host.itemPath = [this](const TExperimentItem& item) { return itemPath(item); };
+    host.runCommand = [this](TExperimentItem& item, std::unique_ptr<TCommand> command) {
+        return runCommand(item, std::move(command));
+    };
+    host.repaintTree = [this] { tree_->viewport()->update(); };
+    auto* frame = new GraphFrame(std::move(host), viewArea_);
+    frame->assignRegions(std::move(regions));
+    return frame;
+}
+
 void MainWindow::forgetItem(TExperimentItem* item) {
     if (!item)
         return;
@@ -147,7 +173,7 @@ void MainWindow::forgetItem(TExperimentItem* item) {
         return false;
     };
     bool clear = dispItem_ && affected(dispItem_);
-    if (auto* chart = qobject_cast<RegionChartView*>(dispFrame_))
+    if (auto* chart = qobject_cast<GraphFrame*>(dispFrame_))
         for (TXPSRegion* r : chart->regions())
             clear = clear || affected(r);
     if (clear)
@@ -178,7 +204,7 @@ void MainWindow::treeDoubleClicked() {
         showMultiView();
         return;
     }
-    auto* chart = qobject_cast<RegionChartView*>(dispFrame_);
+    auto* chart = qobject_cast<GraphFrame*>(dispFrame_);
     TExperimentItem* focused = focusedItem();
     if (chart && !dispItem_ && focused && focused->kind() == ItemKind::Region) {
         selectItem(focused);

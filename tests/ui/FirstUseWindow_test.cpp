@@ -7,7 +7,7 @@
 #include "support/TextLines.h"
 #include "ui/ChartTools.h"
 #include "ui/MainWindow.h"
-#include "ui/RegionChartView.h"
+#include "ui/GraphFrame.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -173,7 +173,7 @@ TEST(FirstUseWindow, RegionsOnTheOtherEnergyAxisAreConvertedOrLeftOutWithANote) 
     ASSERT_NE(doc, nullptr);
     ASSERT_EQ(doc->childCount(), 3u);
     f.select({doc->child(0), doc->child(1), doc->child(2)});
-    auto* view = qobject_cast<RegionChartView*>(f.window->currentView());
+    auto* view = qobject_cast<GraphFrame*>(f.window->currentView());
     ASSERT_NE(view, nullptr);
     QCustomPlot* chart = view->chart();
     ASSERT_EQ(chart->graphCount(), 3);
@@ -181,19 +181,22 @@ TEST(FirstUseWindow, RegionsOnTheOtherEnergyAxisAreConvertedOrLeftOutWithANote) 
 
     // The kinetic C 1s lands on 284 .. 286 eV binding energy, its peak at 285.
     const QCPGraph* converted = chart->graph(1);
-    EXPECT_EQ(converted->name(), QStringLiteral("C 1s kinetic (converted from kinetic energy)"));
+    EXPECT_TRUE(converted->name().endsWith(QStringLiteral("C 1s kinetic (converted from kinetic energy)")))
+        << converted->name().toStdString();
     ASSERT_EQ(converted->data()->size(), 5);
     for (auto it = converted->data()->constBegin(); it != converted->data()->constEnd(); ++it) {
         EXPECT_GE(it->key, 284 - 1e-9);
         EXPECT_LE(it->key, 286 + 1e-9);
-        if (it->value == 100)
+        if (it->value == 100) {
             EXPECT_NEAR(it->key, 285, 1e-9);
+        }
     }
     // Without an excitation energy there is no binding energy: left out, and the legend says why.
     EXPECT_TRUE(chart->graph(2)->data()->isEmpty());
     EXPECT_FALSE(chart->graph(2)->visible());
-    EXPECT_EQ(chart->graph(2)->name(),
-              QStringLiteral("O 1s kinetic (not shown: kinetic energy without an excitation energy)"));
+    EXPECT_TRUE(chart->graph(2)->name().endsWith(
+        QStringLiteral("O 1s kinetic (not shown: kinetic energy without an excitation energy)")))
+        << chart->graph(2)->name().toStdString();
     EXPECT_TRUE(chart->legend->visible());
     // The x range is the binding regions' own, not stretched to raw kinetic numbers.
     EXPECT_LE(chart->xAxis->range().upper, 300);
@@ -256,7 +259,7 @@ TEST(FirstUseWindow, TheChartResetsItsZoomShowsTheCursorAndOffersCopyAndSave) {
     TExperimentItem* doc = f.open(writeDocument(f.folders.folder() / "mixed.exp", kMixed));
     ASSERT_NE(doc, nullptr);
     f.select({doc->child(0), doc->child(1)});
-    auto* view = qobject_cast<RegionChartView*>(f.window->currentView());
+    auto* view = qobject_cast<GraphFrame*>(f.window->currentView());
     ASSERT_NE(view, nullptr);
     QCustomPlot* chart = view->chart();
     const QCPRange all = chart->xAxis->range();
@@ -292,10 +295,11 @@ TEST(FirstUseWindow, TheChartResetsItsZoomShowsTheCursorAndOffersCopyAndSave) {
     menu.actions().last()->trigger();
     const QStringList lines = QApplication::clipboard()->text().split(QLatin1Char('\n'));
     ASSERT_GE(lines.size(), 6);
-    EXPECT_EQ(lines[0], QStringLiteral("C 1s"));
+    // The graph names each curve by its folder and title.
+    EXPECT_EQ(lines[0], QStringLiteral("[Mixed] C 1s"));
     EXPECT_EQ(lines[1], QStringLiteral("283\t10"));
     EXPECT_EQ(lines[3], QStringLiteral("284\t100"));
-    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\nC 1s kinetic (converted")));
+    EXPECT_TRUE(QApplication::clipboard()->text().contains(QStringLiteral("\n[Mixed] C 1s kinetic (converted")));
 
     // Each picture form as its extension names it.
     struct Case {

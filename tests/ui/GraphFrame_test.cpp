@@ -1,0 +1,111 @@
+// The graph view in the window: three selected regions normalised, stacked, quantified and copied.
+#include "data/ExperimentFolder.h"
+#include "data/XPSRegion.h"
+#include "support/Config.h"
+#include "ui/GraphFrame.h"
+#include "ui/MainWindow.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include "MainWindowTestSupport.h"
+#include "ui/QtTestApp.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QTreeView>
+#include <qcustomplot.h>
+
+#include <cstdlib>
+
+using namespace ordexa;
+using namespace ordexa::test;
+
+namespace {
+
+// Three regions of five points 0.5 eV apart (10, 10, 100, 10, 10), area coefficients 1, 2 and 3.
+std::filesystem::path writeThree(const std::filesystem::path& file) {
+    TExperimentFile doc;
+    doc.Title = "Doc";
+    const char* titles[] = {"A", "B", "C"};
+    for (int k = 0; k < 3; ++k) {
+        auto r = std::make_unique<TXPSRegion>();
+        r->Title = titles[k];
+        r->AreaMult = k + 1;
+        r->color = colorizeColor(k);
+        for (int i = 0; i < 5; ++i)
+            r->DispData.add(284 + 0.5 * i, i == 2 ? 100 : 10);
+        doc.addChild(std::move(r));
+    }
+    doc.saveToTxtFile(file);
+    return file;
+}
+
+double maxOf(const QCPGraph* g) {
+    double m = -1e300;
+    for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+        m = std::max(m, it->value);
+    return m;
+}
+
+} // namespace
+
+TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
+    qtApp();
+    TestCore core("graph-frame");
+    ScriptedPrompter prompter;
+    MainWindow window;
+    window.setPrompter(&prompter);
+    window.resize(1200, 700);
+    window.show();
+    window.openFiles({QString::fromStdString(writeThree(core.folder() / "three.exp").string())}, 0, false);
+    ASSERT_EQ(window.model().roots().size(), 1u);
+    TExperimentItem* doc = window.model().roots().front().get();
+    window.selectItem(doc->child(0));
+    for (std::size_t i = 1; i < 3; ++i)
+        window.tree()->selectionModel()->select(window.model().indexFromItem(doc->child(i)),
+                                                QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    window.updateViews();
+    auto* graph = qobject_cast<GraphFrame*>(window.currentView());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->model().count(), 3);
+    // The tree marks each region in its curve's colour while the graph shows it.
+    EXPECT_EQ(doc->child(1)->nodeColor, TColor(graph->model().info(1).color));
+
+    graph->action(QStringLiteral("Zero"))->trigger(); // zero background: area = trapezoid sum
+    graph->action(QStringLiteral("Normalize to maximum"))->trigger();
+    graph->action(QStringLiteral("Watterfall gap - normal"))->trigger();
+    graph->captionSelector()->setCurrentIndex(1); // "Area"
+    emit graph->captionSelector()->activated(1);
+    graph->relativeSelector()->setCurrentIndex(1); // "Relative %, 100% = All"
+    emit graph->relativeSelector()->activated(1);
+
+    // Areas by hand: 0.5 * (10 + 55 + 55 + 10) = 65, times 1, 2, 3: 65 + 130 + 195 = 390.
+    const QStringList labels = graph->labelTexts();
+    EXPECT_EQ(labels, (QStringList{"[Doc] A (16.7 %)", "[Doc] B (33.3 %)", "[Doc] C (50 %)"}));
+    // Normalised to 1, then lifted by 0, 1 and 2 steps of half the height (1 - 0.1).
+    QCustomPlot* chart = graph->chart();
+    ASSERT_GE(chart->graphCount(), 3);
+    EXPECT_NEAR(maxOf(chart->graph(0)), 1, 1e-12);
+    EXPECT_NEAR(maxOf(chart->graph(1)), 1.45, 1e-12);
+    EXPECT_NEAR(maxOf(chart->graph(2)), 1.9, 1e-12);
+
+    // The options are kept for the next graph.
+    EXPECT_EQ(getDefault("GraphFrame", "NormalizeHow", 0), 4);
+    EXPECT_TRUE(getDefault("GraphFrame", "Waterfall", false));
+
+    graph->action(QStringLiteral("Copy to clipboard as Metafile"))->trigger();
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    ASSERT_NE(data, nullptr);
+    const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
+    EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
+    EXPECT_TRUE(svg.contains("[Doc] C (50 %)"));
+
+    if (const char* shot = std::getenv("ORDEXA_GRAPH_SHOT")) {
+        graph->action(QStringLiteral("Fill peaks"))->trigger();
+        window.grab().save(QString::fromLocal8Bit(shot));
+    }
+    window.setPrompter(nullptr);
+}
