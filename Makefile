@@ -3,13 +3,16 @@ SHELL := /bin/bash
 BUILD ?= build
 ASAN_BUILD ?= build-asan
 TSAN_BUILD ?= build-tsan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
 
-.PHONY: all deps configure build run test bench sanitize sanitize-core sanitize-thread install clean
+.PHONY: all deps configure build run test bench sanitize sanitize-core sanitize-thread fuzz install clean
 
 all: build
 
@@ -60,6 +63,14 @@ sanitize-thread: deps
 	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
 	    ctest --output-on-failure -j $(JOBS) -L '^(support|acquisition|cli)$$'
 
+# Every reader of outside bytes under libFuzzer (clang, ASan+UBSan), each target for FUZZ_SECONDS
+# (FUZZ_TARGETS=name... picks some): executions, coverage and any fault found (README: Fuzzing).
+fuzz: deps
+	@CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_FUZZ=ON \
+	    -DORDEXA_BUILD_UI=OFF -DORDEXA_BUILD_BENCH=OFF >/dev/null
+	@cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
+	@bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
+
 # The programs, the desktop entry, the MIME types of .exp/.xps/.xpd and the icon; the desktop's
 # caches are refreshed when their tools are there (not for a staged DESTDIR install).
 PREFIX ?= /usr/local
@@ -76,4 +87,4 @@ install: build
 	fi
 
 clean:
-	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core $(TSAN_BUILD)
+	rm -rf $(BUILD) $(ASAN_BUILD) $(ASAN_BUILD)-core $(TSAN_BUILD) $(FUZZ_BUILD)

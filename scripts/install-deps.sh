@@ -9,6 +9,7 @@ packages=(
     libmuparser-dev libpugixml-dev libasio-dev libeigen3-dev libpng-dev libftdi1-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales
+    clang libclang-rt-14-dev
 )
 
 missing=()

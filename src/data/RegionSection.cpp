@@ -78,6 +78,8 @@ template <class... F>
 struct Overloaded : F... {
     using F::operator()...;
 };
+// clang 14 (the fuzzing build) deduces aggregates only with the guide.
+template <class... F> Overloaded(F...) -> Overloaded<F...>;
 
 void writeKey(SectionWriter& w, const TXPSRegion& r, const RegionKey& key) {
     std::visit(Overloaded{

@@ -1,0 +1,145 @@
+#include "FuzzEntries.h"
+
+#include "data/FileDispatch.h"
+#include "data/XPD.h"
+#include "fitting/CurveCustom.h"
+#include "fitting/MultiPeakCurve.h"
+#include "formats/FormatReaders.h"
+#include "support/Config.h"
+#include "support/TextLines.h"
+#include "waves/Double2DWave.h"
+#include "waves/Wave.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <unistd.h>
+
+namespace ordexa::fuzz {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A folder of this process for the input file and the settings file, on a memory file system when
+// there is one: every input is written once before its reader opens it.
+const fs::path& workFolder() {
+    static const fs::path folder = [] {
+        const fs::path base = fs::exists("/dev/shm") ? fs::path("/dev/shm") : fs::temp_directory_path();
+        fs::path f = base / ("ordexa-fuzz-" + std::to_string(::getpid()));
+        fs::create_directories(f);
+        return f;
+    }();
+    return folder;
+}
+
+fs::path writeInput(std::string_view bytes) {
+    const fs::path file = workFolder() / "input.dat";
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return file;
+}
+
+StringList linesOf(std::string_view bytes) {
+    return splitLines(bytes);
+}
+
+// A small scan with one region, for the readers that add to a scan.
+std::unique_ptr<TXPD> baseScan() {
+    auto scan = std::make_unique<TXPD>();
+    scan->loadFromTxtFile(fs::path(ORDEXA_FIXTURES) / "scans" / "cis.xpd");
+    return scan;
+}
+
+using Reader = std::function<void(const fs::path& file, std::string_view bytes)>;
+
+struct Entry {
+    std::string_view name;
+    Reader read;
+};
+
+// The readers that the open dispatcher does not reach directly.
+const std::array<Entry, 9>& ownEntries() {
+    static const std::array<Entry, 9> entries{{
+        // Any file, recognised by its content as the Open command does.
+        {"open", [](const fs::path& f, std::string_view) { (void)loadFromFile(f); }},
+        // A wave's text form inside documents: X, Y and the other data.
+        {"wave text",
+         [](const fs::path&, std::string_view b) {
+             TWave w;
+             std::size_t from = 0;
+             w.loadFromStringList(linesOf(b), from, true, true, true);
+         }},
+        {"wave table", [](const fs::path&, std::string_view b) { TWave().loadFromPlainTextLines(linesOf(b)); }},
+        {"wave Igor text", [](const fs::path& f, std::string_view) { TWave().loadFromITX(f, ""); }},
+        {"image table", [](const fs::path&, std::string_view b) { TDouble2DWave().loadFromTXTLines(linesOf(b)); }},
+        {"image Igor text",
+         [](const fs::path&, std::string_view b) {
+             TDouble2DWave().loadFromITXLines(linesOf(b), "", "input.itx", b.size());
+         }},
+        {"scan fits", [](const fs::path& f, std::string_view) { baseScan()->loadFitsFromFile(f); }},
+        {"fit settings",
+         [](const fs::path& f, std::string_view) {
+             TMultiPeakCurve model;
+             (void)loadFitSettings(f, model, false, axisKin);
+         }},
+        {"custom curves",
+         [](const fs::path& f, std::string_view) {
+             StringList names, texts;
+             (void)loadCustomCurves(f, names, texts);
+         }},
+    }};
+    return entries;
+}
+
+const Entry* ownEntry(std::string_view name) {
+    for (const Entry& e : ownEntries())
+        if (e.name == name)
+            return &e;
+    return nullptr;
+}
+
+FileReaderTable& readers() {
+    static FileReaderTable table = [] {
+        FileReaderTable t;
+        registerFormatReaders(t);
+        return t;
+    }();
+    return table;
+}
+
+} // namespace
+
+void setUp() {
+    setSettingsFile(workFolder() / "defaults.ini");
+    static FileReaderTableScope scope(readers());
+    // The folder goes when the process ends, however the run ends that is not a crash.
+    std::atexit([] {
+        std::error_code ec;
+        fs::remove_all(workFolder(), ec);
+    });
+}
+
+bool knows(std::string_view entry) {
+    const FileReaderEntry* reader = readers().find(entry);
+    return ownEntry(entry) || (reader && reader->read);
+}
+
+void feed(std::string_view entry, std::string_view bytes) {
+    const fs::path file = writeInput(bytes);
+    try {
+        if (const Entry* own = ownEntry(entry)) {
+            own->read(file, bytes);
+        } else {
+            (void)readers().find(entry)->read(probeFile(file, entry), false);
+        }
+    } catch (const std::exception&) {
+        // The reader's refusal of bad input.
+    }
+}
+
+} // namespace ordexa::fuzz

@@ -1,0 +1,21 @@
+#pragma once
+// The readers of outside bytes that the fuzz targets feed. An entry is a reader of the open
+// dispatcher named as in its table ("SPECS XY", "binary scan", ...), or one of the readers outside
+// the dispatcher listed in FuzzEntries.cpp ("wave text", "scan fits", ...).
+#include <string_view>
+
+namespace ordexa::fuzz {
+
+// Prepares what every reader expects of a running program (a settings file of its own, the foreign
+// readers registered); called once per process.
+void setUp();
+
+// True when `entry` names a reader.
+bool knows(std::string_view entry);
+
+// Feeds the bytes to the reader named `entry`, as the contents of a file. An error the reader raises
+// for bad input is its proper answer and is dropped; anything worse (a crash, a leak, a sanitizer
+// report, a hang) is what fuzzing is for.
+void feed(std::string_view entry, std::string_view bytes);
+
+} // namespace ordexa::fuzz

@@ -1,0 +1,28 @@
+# Every fuzz target: one line each, read by the fuzzing build (CMakeLists.txt here) and by the ordinary
+# test build's fuzz-regression test.
+#   ordexa_fuzz_target(<target> "<reader>" [seed files or globs, relative to tests/])
+# <reader> is the reader's name in the open dispatcher's table (data/FileDispatch.h) or an entry of
+# FuzzEntries.cpp. Every target also starts from tests/fuzz/seeds/<target>/ and
+# tests/fuzz/regressions/<target>/ when they exist: an input that once crashed a reader goes into the
+# latter once the reader is fixed.
+#
+# target                 reader                seeds
+ordexa_fuzz_target(open              "open"               fixtures/documents/* fixtures/regions/* fixtures/scans/* fuzz/seeds/*/*)
+ordexa_fuzz_target(experiment        "experiment"         fixtures/documents/*)
+ordexa_fuzz_target(binary_experiment "binary experiment")
+ordexa_fuzz_target(region            "region"             fixtures/regions/*)
+ordexa_fuzz_target(scan              "scan"               fixtures/scans/*.xpd)
+ordexa_fuzz_target(binary_scan       "binary scan")
+ordexa_fuzz_target(edac              "EDAC"               fixtures/scans/*.pd)
+ordexa_fuzz_target(binary_xps_set    "binary XPS set")
+ordexa_fuzz_target(cluster           "cluster")
+ordexa_fuzz_target(igor_text         "Igor text"          fuzz/seeds/image_igor_text/*)
+ordexa_fuzz_target(table             "plain text"         fixtures/c1s-counts.csv fixtures/cross/* fixtures/no-numbers.txt fuzz/seeds/image_table/*)
+ordexa_fuzz_target(wave_text         "wave text")
+ordexa_fuzz_target(wave_table        "wave table"         fixtures/c1s-counts.csv fixtures/lm/*)
+ordexa_fuzz_target(wave_igor_text    "wave Igor text")
+ordexa_fuzz_target(image_table       "image table")
+ordexa_fuzz_target(image_igor_text   "image Igor text")
+ordexa_fuzz_target(scan_fits         "scan fits")
+ordexa_fuzz_target(fit_settings      "fit settings"       fixtures/fit/*)
+ordexa_fuzz_target(custom_curves     "custom curves"      fixtures/custom-curves/*)

@@ -1,0 +1,49 @@
+#!/usr/bin/env bash
+# Runs the fuzz targets of a fuzzing build (make fuzz): each for SECONDS, starting from its seeds and
+# the corpus earlier runs left in the build, with a hang over 1 s, a leak, a sanitizer report or an
+# allocation over 2 GB counted as a crash. Prints the executions and the coverage each target reached
+# and fails when any target found something; the input that did it is kept under
+# BUILD/fuzz-artifacts/<target>/ (fix the reader, then add the input to tests/fuzz/regressions/<target>/).
+#
+#   tests/fuzz/run.sh BUILD SECONDS [target...]     (no target: all of them)
+set -uo pipefail
+build=$1
+seconds=$2
+shift 2
+targets=("$@")
+if [ ${#targets[@]} -eq 0 ]; then
+    for t in "$build"/tests/fuzz/fuzz_*; do
+        [ -x "$t" ] && targets+=("$(basename "$t" | sed 's/^fuzz_//')")
+    done
+fi
+
+export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+failed=()
+printf '%-20s %12s %8s %8s %8s  %s\n' target executions cov ft corpus result
+for t in "${targets[@]}"; do
+    exe="$build/tests/fuzz/fuzz_$t"
+    corpus="$build/fuzz-corpus/$t"
+    artifacts="$build/fuzz-artifacts/$t"
+    log="$build/fuzz-logs/$t.log"
+    mkdir -p "$corpus" "$artifacts" "$(dirname "$log")"
+    "$exe" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+        -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz-seeds/$t" >"$log" 2>&1
+    rc=$?
+    runs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log" | tail -1)
+    status=$(grep -E '^#[0-9]+' "$log" | grep -o 'cov: [0-9]* ft: [0-9]* corp: [0-9]*' | tail -1)
+    cov=$(echo "$status" | awk '{print $2}')
+    ft=$(echo "$status" | awk '{print $4}')
+    corp=$(echo "$status" | awk '{print $6}')
+    result=ok
+    if [ $rc -ne 0 ]; then
+        result="FAILED (exit $rc): $(grep -m1 -E 'ERROR|runtime error|SUMMARY' "$log"), see $log"
+        failed+=("$t")
+    fi
+    printf '%-20s %12s %8s %8s %8s  %s\n' "$t" "${runs:-?}" "${cov:-?}" "${ft:-?}" "${corp:-?}" "$result"
+done
+if [ ${#failed[@]} -gt 0 ]; then
+    echo "fuzz: ${failed[*]} found faults; the inputs are in $build/fuzz-artifacts/"
+    exit 1
+fi
