@@ -21,4 +21,7 @@ std::string linesToString(const StringList& lines);
 // survives the round trip); an empty text gives no lines.
 StringList stringToLines(std::string_view text);
 
+// The text with "&", "<", ">" and '"' written as HTML entities, safe inside HTML text and attributes.
+std::string htmlEscape(std::string_view text);
+
 } // namespace ordexa

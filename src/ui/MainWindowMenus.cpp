@@ -3,6 +3,7 @@
 #include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
+#include "support/Config.h"
 #include "support/Version.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/PluginForm.h"
@@ -130,6 +131,11 @@ void MainWindow::buildMenus() {
     loadFormAction_->setChecked(true);
     copyFormAction_ = options->addAction(QStringLiteral("Copy XPD form data from selected item"));
     copyFormAction_->setCheckable(true);
+    // The importers read the setting itself; the tick only shows and changes it.
+    QAction* toBinding = options->addAction(QStringLiteral("Convert to binding (*.xml,*.xy)"));
+    toBinding->setCheckable(true);
+    toBinding->setChecked(getDefault("Ordexa", "ConvertToBinding", false));
+    connect(toBinding, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
     file->addAction(closeDocAction_);
     file->addSeparator();
     file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);

@@ -7,7 +7,7 @@
 # latter once the reader is fixed.
 #
 # target                 reader                seeds
-ordexa_fuzz_target(open              "open"               fixtures/documents/* fixtures/regions/* fixtures/scans/* fuzz/seeds/*/*)
+ordexa_fuzz_target(open              "open"               fixtures/documents/* fixtures/regions/* fixtures/scans/* fixtures/formats/*/* fuzz/seeds/*/*)
 ordexa_fuzz_target(experiment        "experiment"         fixtures/documents/*)
 ordexa_fuzz_target(binary_experiment "binary experiment")
 ordexa_fuzz_target(region            "region"             fixtures/regions/*)
@@ -26,3 +26,12 @@ ordexa_fuzz_target(image_igor_text   "image Igor text")
 ordexa_fuzz_target(scan_fits         "scan fits")
 ordexa_fuzz_target(fit_settings      "fit settings"       fixtures/fit/*)
 ordexa_fuzz_target(custom_curves     "custom curves"      fixtures/custom-curves/*)
+ordexa_fuzz_target(specs_xy          "SPECS XY"           fixtures/formats/specs-xy/*)
+ordexa_fuzz_target(eclipse           "Eclipse"            fixtures/formats/eclipse/*)
+ordexa_fuzz_target(spring8           "TXT"                fixtures/formats/spring8/*)
+ordexa_fuzz_target(omicron_dat       "Omicron DAT"        fixtures/formats/omicron/*)
+ordexa_fuzz_target(spectra           "Spectra/DAT125"     fixtures/formats/spectra/*.dat)
+ordexa_fuzz_target(spectra_lab_book  "Spectra lab book"   fixtures/formats/spectra/*.lbk)
+ordexa_fuzz_target(spe               "SPE"                fixtures/formats/spe/*)
+ordexa_fuzz_target(igor_binary_wave  "Igor binary wave"   fixtures/formats/ibw/*)
+ordexa_fuzz_target(specs_xml         "SPECS XML"          fixtures/formats/specs-xml/*)
