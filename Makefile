@@ -54,14 +54,17 @@ sanitize-core: deps
 	@cd $(ASAN_BUILD)-core && ctest --output-on-failure -j $(JOBS)
 
 # The suites that start threads (containers, serial ports, instrument links, the acquisition worker,
-# the batch tool) under ThreadSanitizer, as CI runs them. Only those suites are built.
-TSAN_SUITES := test_support test_acquisition test_cli
+# the batch tool, the fit of every point of a scan) under ThreadSanitizer, as CI runs them. Only those
+# suites are built; of the data suite only the fit-all cases run (the large map's case is left to the
+# plain build: unoptimised and instrumented it takes minutes).
+TSAN_SUITES := test_support test_acquisition test_cli test_data
 sanitize-thread: deps
 	@cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=Debug -DORDEXA_SANITIZE_THREAD=ON \
 	    -DORDEXA_BUILD_UI=OFF -DORDEXA_BUILD_BENCH=OFF >/dev/null
 	@cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_SUITES)
-	@cd $(TSAN_BUILD) && TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" \
-	    ctest --output-on-failure -j $(JOBS) -L '^(support|acquisition|cli)$$'
+	@cd $(TSAN_BUILD) && export TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" && \
+	    ctest --output-on-failure -j $(JOBS) -L '^(support|acquisition|cli)$$' && \
+	    ctest --output-on-failure -j $(JOBS) -L '^data$$' -R '^ScanFitAll\.' -E 'RecoversTheAmplitudeMap'
 
 # Every reader of outside bytes under libFuzzer (clang, ASan+UBSan), each target for FUZZ_SECONDS
 # (FUZZ_TARGETS=name... picks some): executions, coverage and any fault found (README: Fuzzing).

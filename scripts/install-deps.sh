@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config
     qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
-    libmuparser-dev libpugixml-dev libasio-dev libeigen3-dev libpng-dev libftdi1-dev
+    libmuparser-dev libpugixml-dev libasio-dev libeigen3-dev libpng-dev libftdi1-dev libtbb-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev

@@ -40,6 +40,11 @@ const Command kCommands[] = {
      nullptr, &runMeasureCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
      nullptr, &runFitCommand},
+    {"fit-scan",
+     "fit-scan FILE PATH [OPTIONS]  fit every point of a scan on all cores (--region R, --model FIT, --method "
+     "lm|quad|simplex, --start model|neighbour, --threads N, --polar FROM TO, --azimuth FROM TO, --out OUT, "
+     "--fits FITSFILE)",
+     nullptr, &runFitScanCommand},
     {"process", "process FILE PATH OP [VALUE...] [--out OUT]  a data operation on a region (smooth, multiply, ...)",
      &runProcessCommand},
     {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]  write the item "

@@ -28,6 +28,12 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream& out, s
 // A fit that cannot be trusted (more free coefficients than points, a coefficient ending at a limit)
 // still prints its results and adds one "warning:" line to `err`.
 int runFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// fit-scan FILE PATH [--region R] [--model FIT] [--method lm|quad|simplex] [--start model|neighbour]
+// [--threads N] [--polar FROM TO] [--azimuth FROM TO] [--out OUT] [--fits FITSFILE]: fits the region's
+// model to every point spectrum of the scan (XPDFitAll.h); prints a "#" line with the column names,
+// then "polar<TAB>azimuth<TAB>chi2<TAB>coef..." per point. Points that could not be fitted print NAN,
+// are named on `err`, and make the exit status 1 (the others are still printed and saved).
+int runFitScanCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // scan FILE PATH: kind, polar and azimuth axes with their counts, regions and stored points;
 // --point POL AZ [--region R] one point spectrum as X<TAB>Y lines; --values [--region R] [--expr TEXT]
 // "polar<TAB>azimuth<TAB>value" for every grid point.

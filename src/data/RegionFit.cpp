@@ -10,14 +10,17 @@
 
 namespace ordexa {
 
+void readRegionFitModel(TXPSRegion& region, const std::filesystem::path& modelFile) {
+    const TAxis axis = region.AxisBind ? axisBind : axisKin;
+    region.fitcurve.axis = axis;
+    if (!loadFitSettings(modelFile, region.fitcurve, false, axis))
+        throw EOrdexaError("\"" + modelFile.string() + "\" is not a fit settings file");
+}
+
 TFitResult fitRegion(TXPSRegion& region, const IFitMethod& method, const std::filesystem::path& modelFile) {
     TMultiPeakCurve& model = region.fitcurve;
-    if (!modelFile.empty()) {
-        const TAxis axis = region.AxisBind ? axisBind : axisKin;
-        model.axis = axis;
-        if (!loadFitSettings(modelFile, model, false, axis))
-            throw EOrdexaError("\"" + modelFile.string() + "\" is not a fit settings file");
-    }
+    if (!modelFile.empty())
+        readRegionFitModel(region, modelFile);
     if (model.peakCount() == 0)
         throw EOrdexaError("The region \"" + region.Title + "\" has no fit model");
     const std::string compileError = model.compileExpressions();

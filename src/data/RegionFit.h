@@ -10,6 +10,10 @@ namespace ordexa {
 class IFitMethod;
 class TXPSRegion;
 
+// Reads the fit settings file into the region's model (replacing it) with the region's energy axis.
+// EOrdexaError when the file is no fit settings file.
+void readRegionFitModel(TXPSRegion& region, const std::filesystem::path& modelFile);
+
 // Fits the display data inside the fit range with `method`. With `modelFile`, the fit settings file is
 // first read into the region's model (replacing it) with the region's energy axis. Afterwards the
 // fitted values travel with the data (its fit coefficients and area), as after a fit in the fit view.

@@ -3,8 +3,10 @@
 namespace ordexa {
 
 namespace {
-NullProgress nullProgress;
-IProgress* current = nullptr;
+thread_local NullProgress nullProgress;
+// Per thread: a callback installed on the GUI thread is never called from a worker (a fit running on
+// a pool thread reports to the null one).
+thread_local IProgress* current = nullptr;
 } // namespace
 
 IProgress& currentProgress() {

@@ -33,8 +33,8 @@ public:
     void ProgressCaption(const std::string&) override {}
 };
 
-// The progress callback long operations report to: the one of the innermost ProgressScope, or a
-// null one. Used on one thread only (the GUI thread).
+// The progress callback long operations report to: the one of the innermost ProgressScope of the
+// calling thread, or a null one. Other threads never see a scope the GUI thread installed.
 IProgress& currentProgress();
 
 class ProgressScope {
