@@ -23,6 +23,8 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
 
+#include "PeerProcess.h"
+
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -171,45 +173,6 @@ Result runOurs(const Problem& pr, const TWave& data, Method method) {
              : outcome == TFitOutcome::stepLimit ? "step limit"
                                                  : "other end";
     return r;
-}
-
-// Runs a shell command line, returns its standard output (empty on failure) and sets `status`.
-std::string capture(const std::string& command, int& status) {
-    std::string out;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) {
-        status = -1;
-        return out;
-    }
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        out.append(buffer, n);
-    const int raw = ::pclose(pipe);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return out;
-}
-
-// The value after "key " on the first line that starts with it.
-bool valueAfter(const std::string& text, const std::string& key, double& value) {
-    std::size_t at = 0;
-    while ((at = text.find(key + " ", at)) != std::string::npos) {
-        if (at == 0 || text[at - 1] == '\n') {
-            const std::size_t end = text.find('\n', at);
-            return tryParseDouble(text.substr(at + key.size() + 1, end - at - key.size() - 1), value);
-        }
-        ++at;
-    }
-    return false;
-}
-
-void writeFile(const fs::path& p, const std::string& text) {
-    std::ofstream f(p, std::ios::binary);
-    f << text;
-}
-
-std::string quoted(const fs::path& p) {
-    return "'" + p.string() + "'";
 }
 
 Result runLmfit(const Problem& pr, const fs::path& dir) {

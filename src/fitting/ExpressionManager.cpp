@@ -15,6 +15,7 @@
 #include <cmath>
 #include <limits>
 #include <map>
+#include <mutex>
 
 namespace ordexa {
 
@@ -97,8 +98,15 @@ public:
         InitOprt();
         EnableBuiltInOprt(false);
         EnableOptimizer(false);
-        SetDecSep('.');
-        SetThousandsSep(0);
+        {
+            // The separators live in one locale object that the parser library shares between all its
+            // parsers; parsers made on several threads at once (a scan fitted on every core) would
+            // replace it under each other's feet.
+            static std::mutex sharedLocale;
+            const std::lock_guard lock(sharedLocale);
+            SetDecSep('.');
+            SetThousandsSep(0);
+        }
         SetArgSep(',');
         DefineOprt("+", expr::opAdd, mu::prADD_SUB, mu::oaLEFT, false);
         DefineOprt("-", expr::opSub, mu::prADD_SUB, mu::oaLEFT, false);

@@ -5,6 +5,7 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
+#include "support/NumberText.h"
 
 #include <cmath>
 #include <memory>
@@ -31,7 +32,7 @@ struct SyntheticScan {
 
     static std::string modelText(double ofs, double k, double a1, double a2, double pos1, double pos2, double lwid,
                                  double gwid) {
-        auto n = [](double v) { return std::to_string(v); };
+        auto n = [](double v) { return formatGeneral(v); };
         return "PeakType Shirley_B\nofs\t" + n(ofs) + "\tFalse\t-INF\tINF\t\namp\t" + n(k) +
                "\tFalse\t0\tINF\t\nPeakType Voigt\npos\t" + n(pos1) + "\tFalse\t80\t88\t\namp\t" + n(a1) +
                "\tFalse\t0\tINF\t\nlwid\t" + n(lwid) + "\tFalse\t0\t5\t\ngwid\t" + n(gwid) +
