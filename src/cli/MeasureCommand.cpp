@@ -113,8 +113,8 @@ int runMeasureCommand(const std::vector<std::string>& args, std::ostream&, std::
     const MeasureArgs parsed = parseArgs(args);
 
     // "Insert" -> "Region" on an empty tree: a new experiment with a new region as its child.
-    ExperimentItemPtr experiment = createItemByTag(0);
-    ExperimentItemPtr item = createItemByTag(2);
+    ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
+    ExperimentItemPtr item = createItemByTag(NewItemTag::Region);
     if (!experiment || !item || item->kind() != ItemKind::Region)
         throw EOrdexaError("Regions are not available in this build");
     std::unique_ptr<TXPSRegion> newRegion(static_cast<TXPSRegion*>(item.release()));

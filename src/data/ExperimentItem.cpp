@@ -113,49 +113,50 @@ ExperimentItemPtr TExperimentItem::CreateByType(std::string_view aType) {
     return nullptr;
 }
 
-ExperimentItemPtr createItemByTag(int tag) {
-    auto logItem = [](const char* title, int icon, std::uint32_t rgb) {
+ExperimentItemPtr createItemByTag(NewItemTag tag) {
+    auto logItem = [tag](const char* title, std::uint32_t rgb) {
         auto item = std::make_unique<TExperimentItem>();
         item->Title = title;
-        item->icon = icon;
+        item->icon = int(tag);
         item->color = rgbColor(rgb);
         item->TimeStart = nowDateTime();
         return item;
     };
     switch (tag) {
-    case 0:
+    case NewItemTag::ExperimentFile:
         return std::make_unique<TExperimentFile>();
-    case 4:
+    case NewItemTag::Folder:
         return std::make_unique<TExperimentFolder>();
-    case 2:
+    case NewItemTag::Region:
         if (ItemFactory f = findItemFactory("region"))
             return f();
         return nullptr;
-    case 3:
+    case NewItemTag::Scan:
         if (ItemFactory f = findItemFactory("xpd"))
             return f();
         return nullptr;
-    case 15:
+    case NewItemTag::Chart:
         return std::make_unique<TExperimentChart>();
-    case 14:
+    case NewItemTag::LEED:
         return std::make_unique<TExperimentLEED>();
-    case 6:
-        return logItem("Sputtering", 6, 0x008000);
-    case 7:
-        return logItem("Annealing", 7, 0xFF0000);
-    case 8:
-        return logItem("Sputtering of hot sample", 8, 0xFF8000);
-    case 12:
-        return logItem("Exposure", 12, 0x0000FF);
-    case 13:
-        return logItem("Deposition", 13, 0x800080);
-    case -1:
-        return logItem("Title", -1, 0x000000);
-    case 16:
-        return logItem("Notes (html)", 16, 0x000000);
-    default:
+    case NewItemTag::Sputtering:
+        return logItem("Sputtering", 0x008000);
+    case NewItemTag::Annealing:
+        return logItem("Annealing", 0xFF0000);
+    case NewItemTag::SputteringOfHotSample:
+        return logItem("Sputtering of hot sample", 0xFF8000);
+    case NewItemTag::Exposure:
+        return logItem("Exposure", 0x0000FF);
+    case NewItemTag::Deposition:
+        return logItem("Deposition", 0x800080);
+    case NewItemTag::Title:
+        return logItem("Title", 0x000000);
+    case NewItemTag::NotesHtml:
+        return logItem("Notes (html)", 0x000000);
+    case NewItemTag::XPS:
         return nullptr;
     }
+    return nullptr;
 }
 
 // --- tree structure --------------------------------------------------------------------------------

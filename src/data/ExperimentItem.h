@@ -190,9 +190,28 @@ TExperimentItem* findItemByTitle(std::string_view title, const std::vector<TExpe
 // out of `loaded`.
 void UpdateAppend(TExperimentItem& target, TExperimentItem& loaded);
 
-// Item kinds of the "Insert"/"New" menu by tag (0 file, 4 folder, 2 region, 15 chart, 14 LEED,
-// 6/7/8/12/13/-1/16 log items); nullptr for a kind not available in this build.
-ExperimentItemPtr createItemByTag(int tag);
+// The entries of the "Insert"/"New" menu by kind. The values are the menu's historical tags, and a
+// log item's icon (Sputtering ... Notes (html)) is its tag; the scan entries share one tag.
+enum class NewItemTag : int {
+    Title = -1,
+    ExperimentFile = 0,
+    XPS = 1,
+    Region = 2,
+    Scan = 3,
+    Folder = 4,
+    Sputtering = 6,
+    Annealing = 7,
+    SputteringOfHotSample = 8,
+    Exposure = 12,
+    Deposition = 13,
+    LEED = 14,
+    Chart = 15,
+    NotesHtml = 16,
+};
+
+// The item of a plain entry (file, folder, region, scan, chart, LEED, log items); nullptr for a kind
+// not available in this build and for XPS, which the menu builds with its region.
+ExperimentItemPtr createItemByTag(NewItemTag tag);
 
 // Factories of kinds built by other modules: "region" (TXPSRegion), "xps" (TXPS), "xpd" (TXPD).
 // A module registers its factory before documents are read; an empty function removes it.

@@ -29,7 +29,7 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
         return placed;
     }
     try {
-        if (entry.tag == xpsEntryTag)
+        if (entry.tag == NewItemTag::XPS)
             placed = placeNewSet(*model_, selected, std::move(item));
         else
             placed = placeNewItem(*model_, selected, std::move(item));

@@ -112,9 +112,9 @@ QMenu* MainWindow::buildNewMenu(QWidget* parent, bool changeMode) {
         if (changeMode && !isChangeToEntry(entry.tag))
             continue;
         QAction* a = menu->addAction(QString::fromStdString(entry.caption));
-        const int tag = entry.tag;
-        if (tag >= 0)
-            a->setIcon(QIcon(treeIcon(tag == xpsEntryTag ? 1 : tag)));
+        // An entry shows the icon its item gets; a title has none.
+        if (entry.tag != NewItemTag::Title)
+            a->setIcon(QIcon(treeIcon(int(entry.tag))));
         connect(a, &QAction::triggered, this, [this, entry, changeMode] { insertNew(entry, changeMode); });
     }
     return menu;

@@ -279,33 +279,37 @@ TEST(ExperimentTree, UpdateAppendMergesANewerCopy) {
 
 TEST(ExperimentTree, KindsByTagAndHeader) {
     struct Case {
-        int tag;
+        NewItemTag tag;
         ItemKind kind;
         const char* title;
         int icon;
         std::uint32_t rgb;
     };
-    for (const Case& c :
-         {Case{0, ItemKind::File, "Untitled Experiment", 0, 0},
-          Case{4, ItemKind::Folder, "Folder Untitled", 4, 0},
-          Case{15, ItemKind::Chart, "Untitled Chart", 15, 0},
-          Case{14, ItemKind::LEED, "Untitled LEED", 14, 0},
-          Case{6, ItemKind::Item, "Sputtering", 6, 0x008000},
-          Case{7, ItemKind::Item, "Annealing", 7, 0xFF0000},
-          Case{8, ItemKind::Item, "Sputtering of hot sample", 8, 0xFF8000},
-          Case{12, ItemKind::Item, "Exposure", 12, 0x0000FF},
-          Case{13, ItemKind::Item, "Deposition", 13, 0x800080}, Case{-1, ItemKind::Item, "Title", -1, 0},
-          Case{16, ItemKind::Item, "Notes (html)", 16, 0}}) {
+    for (const Case& c : {Case{NewItemTag::ExperimentFile, ItemKind::File, "Untitled Experiment", 0, 0},
+                          Case{NewItemTag::Folder, ItemKind::Folder, "Folder Untitled", 4, 0},
+                          Case{NewItemTag::Chart, ItemKind::Chart, "Untitled Chart", 15, 0},
+                          Case{NewItemTag::LEED, ItemKind::LEED, "Untitled LEED", 14, 0},
+                          Case{NewItemTag::Sputtering, ItemKind::Item, "Sputtering", 6, 0x008000},
+                          Case{NewItemTag::Annealing, ItemKind::Item, "Annealing", 7, 0xFF0000},
+                          Case{NewItemTag::SputteringOfHotSample, ItemKind::Item, "Sputtering of hot sample", 8,
+                               0xFF8000},
+                          Case{NewItemTag::Exposure, ItemKind::Item, "Exposure", 12, 0x0000FF},
+                          Case{NewItemTag::Deposition, ItemKind::Item, "Deposition", 13, 0x800080},
+                          Case{NewItemTag::Title, ItemKind::Item, "Title", -1, 0},
+                          Case{NewItemTag::NotesHtml, ItemKind::Item, "Notes (html)", 16, 0}}) {
         auto item = createItemByTag(c.tag);
-        ASSERT_NE(item, nullptr) << c.tag;
-        EXPECT_EQ(item->kind(), c.kind) << c.tag;
+        ASSERT_NE(item, nullptr) << c.title;
+        EXPECT_EQ(item->kind(), c.kind) << c.title;
         EXPECT_EQ(item->Title, c.title);
         EXPECT_EQ(item->icon, c.icon);
         if (c.kind == ItemKind::Item) {
-            EXPECT_EQ(item->color, rgbColor(c.rgb)) << c.tag;
+            EXPECT_EQ(item->color, rgbColor(c.rgb)) << c.title;
         }
     }
-    EXPECT_EQ(createItemByTag(2)->kind(), ItemKind::Region);
+    EXPECT_EQ(createItemByTag(NewItemTag::Region)->kind(), ItemKind::Region);
+    EXPECT_EQ(createItemByTag(NewItemTag::Scan)->kind(), ItemKind::XPD);
+    // The spectrum set is built by the menu together with its first region.
+    EXPECT_EQ(createItemByTag(NewItemTag::XPS), nullptr);
     EXPECT_EQ(TExperimentItem::CreateByType("[Region]")->kind(), ItemKind::Region);
     EXPECT_EQ(TExperimentItem::CreateByType("[FOLDER]")->kind(), ItemKind::Folder);
     EXPECT_EQ(TExperimentItem::CreateByType("item")->kind(), ItemKind::Item);

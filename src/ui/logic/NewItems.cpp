@@ -11,38 +11,38 @@ namespace ordexa {
 
 const std::vector<NewMenuEntry>& newMenuEntries() {
     static const std::vector<NewMenuEntry> entries = {
-        {"Experiment File", 0},
-        {"Folder", 4},
-        {"XPS", xpsEntryTag},
-        {"Region", 2},
-        {"XPD angle diffraction", scanEntryTag},
-        {"CIS / CFS / NEXAFS / RESPES", scanEntryTag},
-        {"Monochromator PG+PAM scan", scanEntryTag},
-        {"Monochromator PG+PAM optimalization", scanEntryTag},
-        {"Time sequence scan", scanEntryTag},
-        {"Chart", 15},
-        {"Sputtering", 6},
-        {"Annealing", 7},
-        {"Sputtering of hot sample", 8},
-        {"Exposure", 12},
-        {"Deposition", 13},
-        {"LEED", 14},
-        {"Title", -1},
-        {"Notes (html)", 16},
+        {"Experiment File", NewItemTag::ExperimentFile},
+        {"Folder", NewItemTag::Folder},
+        {"XPS", NewItemTag::XPS},
+        {"Region", NewItemTag::Region},
+        {"XPD angle diffraction", NewItemTag::Scan},
+        {"CIS / CFS / NEXAFS / RESPES", NewItemTag::Scan},
+        {"Monochromator PG+PAM scan", NewItemTag::Scan},
+        {"Monochromator PG+PAM optimalization", NewItemTag::Scan},
+        {"Time sequence scan", NewItemTag::Scan},
+        {"Chart", NewItemTag::Chart},
+        {"Sputtering", NewItemTag::Sputtering},
+        {"Annealing", NewItemTag::Annealing},
+        {"Sputtering of hot sample", NewItemTag::SputteringOfHotSample},
+        {"Exposure", NewItemTag::Exposure},
+        {"Deposition", NewItemTag::Deposition},
+        {"LEED", NewItemTag::LEED},
+        {"Title", NewItemTag::Title},
+        {"Notes (html)", NewItemTag::NotesHtml},
     };
     return entries;
 }
 
-bool isChangeToEntry(int tag) {
+bool isChangeToEntry(NewItemTag tag) {
     switch (tag) {
-    case -1:
-    case 4:
-    case 6:
-    case 7:
-    case 8:
-    case 12:
-    case 13:
-    case 14:
+    case NewItemTag::Title:
+    case NewItemTag::Folder:
+    case NewItemTag::Sputtering:
+    case NewItemTag::Annealing:
+    case NewItemTag::SputteringOfHotSample:
+    case NewItemTag::Exposure:
+    case NewItemTag::Deposition:
+    case NewItemTag::LEED:
         return true;
     default:
         return false;
@@ -50,7 +50,7 @@ bool isChangeToEntry(int tag) {
 }
 
 ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
-    if (entry.tag == xpsEntryTag) {
+    if (entry.tag == NewItemTag::XPS) {
         auto set = std::make_unique<TXPS>();
         set->Title = "Untitled XPS";
         set->TimeStart = nowDateTime();
@@ -59,7 +59,7 @@ ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
         set->Regions.push_back(std::move(region));
         return set;
     }
-    if (entry.tag == scanEntryTag) {
+    if (entry.tag == NewItemTag::Scan) {
         // The scan entries share their tag; the caption names the kind.
         static const std::pair<const char*, TXPDTyp> kinds[] = {
             {"CIS / CFS / NEXAFS / RESPES", rtCIS},
@@ -79,13 +79,13 @@ ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
     if (!item)
         return nullptr;
     switch (entry.tag) {
-    case 0:
+    case NewItemTag::ExperimentFile:
         item->Title = "Untitled Experiment";
         break;
-    case 2:
+    case NewItemTag::Region:
         item->Title = "Untitled Region";
         break;
-    case 4:
+    case NewItemTag::Folder:
         item->Title = "Folder Untitled";
         break;
     default:

@@ -12,19 +12,15 @@ class ExperimentTreeModel;
 
 struct NewMenuEntry {
     std::string caption;
-    int tag = 0;
+    NewItemTag tag = NewItemTag::ExperimentFile;
 };
 
 // The entries in menu order, limited to the kinds this build can create.
 const std::vector<NewMenuEntry>& newMenuEntries();
 // The entries "Change item to" offers (titles, folders and log items).
-bool isChangeToEntry(int tag);
-// The tag of the "XPS" entry (a spectrum set with one region).
-inline constexpr int xpsEntryTag = 1;
-// The tag of the scan entries (angle, photon-energy, monochromator and time scans).
-inline constexpr int scanEntryTag = 3;
+bool isChangeToEntry(NewItemTag tag);
 
-// The new item of an entry, with its defaults; nullptr for a tag this build cannot create.
+// The new item of an entry, with its defaults; nullptr for a kind this build cannot create.
 ExperimentItemPtr createNewItem(const NewMenuEntry& entry);
 
 // Where CreateNode puts a new item.
