@@ -2,7 +2,7 @@
 
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
-#include "formats/PlainTextRegion.h"
+#include "formats/RawXY.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
@@ -17,17 +17,6 @@ constexpr const char* kClipboardName = "Pasted from clipboard";
 
 bool validPosition(int position, const std::vector<int>& list) {
     return position >= 0 && position < int(list.size());
-}
-
-// The region of one X/Y pair with its window taken from the data, as the plain two-column reader
-// makes it.
-void setWindowFromData(TXPSRegion& region) {
-    const TWave& d = region.DispData;
-    const int n = d.N();
-    region.EStart = n > 0 ? d.X.front() : 0;
-    region.EEnd = n > 0 ? d.X.back() : 0;
-    region.EStep = n > 1 ? d.X[1] - d.X[0] : 0;
-    region.EExcit = 0;
 }
 
 } // namespace
@@ -70,12 +59,10 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
     if (exporter->count() == 0) {
         ++counter;
         // A table whose rows are cut by other delimiters than its first lines suggest (a ";" header
-        // over "," data) still holds X/Y lines the plain reader takes, as does a one-point file.
+        // over "," data) still holds X/Y lines the raw reader takes, as does a one-point file.
         if (how != "itx") {
-            try {
-                return loadPlainTextRegion(fileName);
-            } catch (const EConvertError&) {
-            }
+            if (ExperimentItemPtr raw = loadFromRawXYFile(fileName))
+                return raw;
         }
         throw EOrdexaError("No numeric columns found");
     }
@@ -86,8 +73,10 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
         const int c0 = classifyColumn(*w[0]), c1 = classifyColumn(*w[1]);
         if ((c0 == ccMonotonic || c0 == ccEquidistant) && (c1 == ccGeneral || c1 == ccConstant)) {
             ++counter;
-            if (how != "itx")
-                return loadPlainTextRegion(fileName);
+            if (how != "itx") {
+                if (ExperimentItemPtr raw = loadFromRawXYFile(fileName))
+                    return raw;
+            }
             // The columns are the pair; reading the file as plain X/Y lines would take the first
             // block's one column of numbers instead.
             auto region = std::make_unique<TXPSRegion>();

@@ -5,6 +5,7 @@
 #include "fitting/CurveCustom.h"
 #include "fitting/MultiPeakCurve.h"
 #include "formats/FormatReaders.h"
+#include "formats/RawXY.h"
 #include "support/Config.h"
 #include "support/TextLines.h"
 #include "waves/Double2DWave.h"
@@ -63,8 +64,8 @@ struct Entry {
 };
 
 // The readers that the open dispatcher does not reach directly.
-const std::array<Entry, 9>& ownEntries() {
-    static const std::array<Entry, 9> entries{{
+const std::array<Entry, 10>& ownEntries() {
+    static const std::array<Entry, 10> entries{{
         // Any file, recognised by its content as the Open command does.
         {"open", [](const fs::path& f, std::string_view) { (void)loadFromFile(f); }},
         // A wave's text form inside documents: X, Y and the other data.
@@ -87,6 +88,7 @@ const std::array<Entry, 9>& ownEntries() {
              TMultiPeakCurve model;
              (void)loadFitSettings(f, model, false, axisKin);
          }},
+        {"raw XY", [](const fs::path& f, std::string_view) { (void)loadFromRawXYFile(f); }},
         {"custom curves",
          [](const fs::path& f, std::string_view) {
              StringList names, texts;

@@ -35,3 +35,4 @@ ordexa_fuzz_target(spectra_lab_book  "Spectra lab book"   fixtures/formats/spect
 ordexa_fuzz_target(spe               "SPE"                fixtures/formats/spe/*)
 ordexa_fuzz_target(igor_binary_wave  "Igor binary wave"   fixtures/formats/ibw/*)
 ordexa_fuzz_target(specs_xml         "SPECS XML"          fixtures/formats/specs-xml/*)
+ordexa_fuzz_target(raw_xy            "raw XY"             fixtures/c1s-counts.csv fuzz/seeds/image_table/*)

@@ -1,6 +1,6 @@
 // A table of numbers opened through the file dispatcher of a running core: the region it becomes,
 // and how naming the format changes what is tested.
-#include "formats/PlainTextRegion.h"
+#include "formats/RawXY.h"
 
 #include <gtest/gtest.h>
 
@@ -18,9 +18,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-class PlainTextRegionTest : public testing::Test {
+class RawXYTest : public testing::Test {
 protected:
-    PlainTextRegionTest() { registerFormatReaders(table_); }
+    RawXYTest() { registerFormatReaders(table_); }
     fs::path fileWith(const std::string& name, const std::string& text) {
         writeFileAtomic(dir_ / name, text);
         return dir_ / name;
@@ -32,7 +32,7 @@ protected:
     FileReaderTableScope useTable_{table_};
 };
 
-TEST_F(PlainTextRegionTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes) {
+TEST_F(RawXYTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes) {
     const fs::path csv = fs::path(ORDEXA_FIXTURES) / "c1s-counts.csv";
     const ExperimentItemPtr item = loadFromFile(csv);
     ASSERT_EQ(item->kind(), ItemKind::Region);
@@ -53,7 +53,7 @@ TEST_F(PlainTextRegionTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes
     EXPECT_EQ(region.EExcit, 0);
 }
 
-TEST_F(PlainTextRegionTest, WindowOfOneColumnAndOfASinglePoint) {
+TEST_F(RawXYTest, WindowOfOneColumnAndOfASinglePoint) {
     struct Case {
         const char* text;
         double start, end, step;
@@ -72,7 +72,31 @@ TEST_F(PlainTextRegionTest, WindowOfOneColumnAndOfASinglePoint) {
     }
 }
 
-TEST_F(PlainTextRegionTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
+TEST_F(RawXYTest, EachRunOfXYLinesIsARegionAndSeveralMakeAFolder) {
+    // Through the dispatcher such a file meets the table import first, which sees other columns.
+    const auto folder = loadFromRawXYFile(fileWith("runs.txt", "1 10\r\n2 20\r\nsome text\r\n5 50\r\n6 60\r\n"));
+    ASSERT_EQ(folder->kind(), ItemKind::Folder);
+    EXPECT_EQ(folder->Title, "runs.txt");
+    ASSERT_EQ(folder->childCount(), 2u);
+    const char* titles[] = {"#1", "#2"};
+    for (std::size_t i = 0; i < 2; ++i) {
+        const auto& r = static_cast<const TXPSRegion&>(*folder->child(i));
+        EXPECT_EQ(r.Title, titles[i]);
+        EXPECT_EQ(r.DispData.N(), 2);
+        EXPECT_EQ(r.EStep, 1);
+        EXPECT_FALSE(r.AxisBind);
+    }
+    EXPECT_EQ(static_cast<const TXPSRegion&>(*folder->child(1)).DispData.Y, (std::vector<double>{50, 60}));
+
+    const auto falling = loadFromRawXYFile(fileWith("falling.txt", "10;1\r\n9;2\r\n8;3\r\n"));
+    ASSERT_EQ(falling->kind(), ItemKind::Region);
+    const auto& r = static_cast<const TXPSRegion&>(*falling);
+    EXPECT_EQ(r.Title, "falling.txt");
+    EXPECT_TRUE(r.AxisBind);
+    EXPECT_EQ(r.EStep, -1);
+}
+
+TEST_F(RawXYTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
     // By content this is an Igor text file, which this table cannot read; named, it is a table.
     const fs::path p = fileWith("looks-like-igor.txt", "IGOR\r\n1 2\r\n3 5\r\n4 4\r\n");
     EXPECT_THROW(loadFromFile(p), EOrdexaError);
@@ -81,7 +105,7 @@ TEST_F(PlainTextRegionTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
     EXPECT_EQ(static_cast<const TXPSRegion&>(*item).DispData.N(), 3);
 }
 
-TEST_F(PlainTextRegionTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
+TEST_F(RawXYTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
     try {
         loadFromFile(fs::path(ORDEXA_FIXTURES) / "no-numbers.txt");
         FAIL() << "a file without numbers was read";
