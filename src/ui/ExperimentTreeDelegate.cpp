@@ -68,6 +68,8 @@ void ExperimentTreeDelegate::initStyleOption(QStyleOptionViewItem* option, const
     }
     if (item->icon == -1)
         option->font.setBold(true);
+    if (state_.changed && state_.changed(*item))
+        option->text += QStringLiteral(" *");
     QPalette& pal = option->palette;
     if (item->kind() == ItemKind::Item) {
         const QColor own = colorFromRgbLow(std::uint32_t(item->color));

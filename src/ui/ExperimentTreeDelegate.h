@@ -18,6 +18,8 @@ struct TreePaintState {
     bool blendNonData = false;
     // 2 for the item being measured, 1 for the rest of the measured task, 0 otherwise.
     std::function<int(const TExperimentItem&)> measureState;
+    // Documents changed since they were saved carry a mark after their title.
+    std::function<bool(const TExperimentItem&)> changed;
 };
 
 // Each of red, green and blue as f * a + (1 - f) * b, f clamped to 0..1, truncated.

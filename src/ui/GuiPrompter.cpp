@@ -81,4 +81,13 @@ bool GuiPrompter::shiftHeld() const {
     return QGuiApplication::queryKeyboardModifiers() & Qt::ShiftModifier;
 }
 
+SaveAnswer GuiPrompter::askSaveDiscardCancel(const std::string& text) {
+    const auto button = QMessageBox::warning(parent_, QStringLiteral("Ordexa"), messageText(text),
+                                             QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                             QMessageBox::Save);
+    return button == QMessageBox::Save ? SaveAnswer::Save
+           : button == QMessageBox::Discard ? SaveAnswer::Discard
+                                            : SaveAnswer::Cancel;
+}
+
 } // namespace ordexa

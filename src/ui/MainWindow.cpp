@@ -92,7 +92,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     model_ = new ExperimentTreeModel(this);
     histories_ = std::make_unique<TDocumentCommands>();
     histories_->setLockTest([this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); });
-    histories_->onChanged = [this](TCommandStack&) { updateUndoActions(); };
+    histories_->onChanged = [this](TCommandStack&) {
+        updateUndoActions();
+        updateTitle();
+        if (tree_)
+            tree_->viewport()->update();
+    };
+    paintState_.changed = [this](const TExperimentItem& item) {
+        return !model_->treeParent(&item) && isChanged(item);
+    };
     previousHooks_ = std::make_unique<TreeHooks>(treeHooks());
     treeHooks().keyboard = guiPrompter_.get();
     treeHooks().prompter = prompter_;
@@ -141,6 +149,7 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     });
 
     buildActions();
+    buildTreeActions();
     buildMenus();
     buildToolBar();
 
@@ -288,7 +297,7 @@ void MainWindow::redrawShownRegion(TXPSRegion& region) {
             regionView->repaintChart();
         return;
     }
-    auto* view = qobject_cast<GraphFrame*>(dispFrame_);
+    auto* view = shownGraph();
     if (!view)
         return;
     for (TXPSRegion* r : view->regions())
@@ -329,11 +338,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (!model_->roots().empty() &&
-        !prompter().askYesNo(
-            "Are you sure to close Ordexa?\r\rAny changes will be lost!\r\r(Ordexa doesn't track "
-            "changes of your data.\rYou must save them manually, if you need it)",
-            PromptKind::Warning)) {
+    // Only documents changed since they were saved are asked about, by name.
+    if (!saveChangedDocuments(changedDocuments())) {
         event->ignore();
         return;
     }

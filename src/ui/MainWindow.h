@@ -10,10 +10,13 @@
 // MainWindowViews.cpp (the view area).
 #include "data/ExperimentItem.h"
 #include "data/LoadOptions.h"
+#include "data/TreeCommands.h"
 #include "ui/AcquisitionControl.h"
+#include "ui/GraphFrame.h"
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/RecentFiles.h"
+#include "ui/logic/TreeEditing.h"
 
 #include <QMainWindow>
 #include <QStringList>
@@ -45,6 +48,7 @@ class TCommandStack;
 class TDocumentCommands;
 class TITXImportForm;
 class TPluginForm;
+struct MultiSetValues;
 struct NewMenuEntry;
 struct TreeHooks;
 
@@ -98,6 +102,36 @@ public:
     // Deletes the selected items (with the questions of the tree).
     void deleteSelected();
     void toggleMark();
+
+    // --- tree commands (MainWindowTree.cpp); each change is a step of the document's undo ----------
+
+    void cutSelected();
+    void copySelected();
+    // "Paste (into)" / "Paste after": item sections, else the table and Igor text import.
+    void paste(bool after);
+    void pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
+    // A drag of `dragged` dropped on `target` (copied with `copy`); false when refused.
+    bool dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy);
+    // Alt+Up / Alt+Down.
+    void moveSelectedSiblings(bool up);
+    // Ctrl+A: the focused item's siblings.
+    void selectAllSiblings();
+    void setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current);
+    void selectSameName(bool visibleOnly, bool sameExperiment, bool select);
+    void selectByPath();
+    void selectByPathText(const std::string& path);
+    void findItemsDialog();
+    void findItemsWith(const FindOptions& options);
+    void enumerate(int tag);
+    void enumerateFrom(TExperimentItem& selected, int tag, int first);
+    // "Set to all items ...": the dialog over `items` (the selection when empty); true when changed.
+    bool setToAllItems(std::vector<TExperimentItem*> items = {});
+    bool applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items);
+    // The documents changed since they were last saved (or made), in tree order.
+    std::vector<TExperimentItem*> changedDocuments() const;
+    bool isChanged(const TExperimentItem& document) const;
+    // "Merge data with ..." on the focused scan.
+    void mergeDataWith();
 
     // --- selection and views -----------------------------------------------------------------------
 
@@ -157,6 +191,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -190,6 +225,9 @@ private:
     // MainWindowViews.cpp
     void clearViews();
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
+    // The graph shown (of several regions, or inside a chart item's view); null for other views.
+    GraphFrame* shownGraph() const;
+    GraphFrameHost graphHost();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
     void buildUndoActions(QMenu* edit);
@@ -198,6 +236,20 @@ private:
     void treeDoubleClicked();
 
     void buildTree(QWidget* parent);
+    // MainWindowTree.cpp
+    TreeParentOf treeParentOf() const;
+    bool refuseIfBusy(const std::vector<TExperimentItem*>& items);
+    bool askScanDataLoss(const std::vector<TExperimentItem*>& items);
+    bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
+    // A new item placed by the New menu becomes a step of undo; "Change item to" as one command.
+    void recordInsertion(TExperimentItem* placed);
+    TExperimentItem* replaceByCommand(TExperimentItem* selected, ExperimentItemPtr item);
+    std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
+    bool treeDragEvent(QEvent* event);
+    void buildTreeActions();
+    void addTreeCommands(QMenu& menu);
+    // Save / Discard / Cancel for the changed documents: false for Cancel (or a save that failed).
+    bool saveChangedDocuments(const std::vector<TExperimentItem*>& documents);
     void buildStatusBar();
     IPrompter& prompter();
     void expandNew(TExperimentItem* item, bool oneLevel);
@@ -254,6 +306,13 @@ private:
     QAction* redoAction_ = nullptr;
     QAction* debugAction_ = nullptr;
     bool debugMode_ = false;
+
+    QPoint dragStart_;
+    TExperimentItem* dragged_ = nullptr;
+    FindOptions findOptions_;
+    bool cancelledImport_ = false;
+    TColor lastColor_ = clBlack;
+    std::vector<QAction*> treeActions_;
 };
 
 } // namespace ordexa

@@ -379,9 +379,7 @@ bool MainWindow::closeDocument(TExperimentItem* item, bool ask) {
         root = p;
     if (refuseIfMeasured(root))
         return false;
-    if (ask &&
-        !prompter().askYesNo("Close [" + root->Title + "]?\r\rChanges since it was last saved will be lost.",
-                             PromptKind::Warning))
+    if (ask && isChanged(*root) && !saveChangedDocuments({root}))
         return false;
     return model_->deleteItem(root, false);
 }

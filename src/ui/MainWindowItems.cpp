@@ -19,7 +19,7 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
         if (!selected || refuseIfMeasured(selected))
             return nullptr;
         try {
-            placed = replaceItem(*model_, selected, std::move(item));
+            placed = replaceByCommand(selected, std::move(item));
         } catch (const EItemLocked& e) {
             prompter().showMessage(e.message(), PromptKind::Error);
             return nullptr;
@@ -39,6 +39,7 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
     }
     if (!placed)
         return nullptr;
+    recordInsertion(placed);
     const QModelIndex index = model_->indexFromItem(placed);
     if (TExperimentItem* owner = model_->treeParent(placed))
         tree_->expand(model_->indexFromItem(owner));
@@ -52,43 +53,12 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
     return placed;
 }
 
-void MainWindow::deleteSelected() {
-    std::vector<TExperimentItem*> items = selectedItems();
-    if (items.empty())
-        return;
-    for (TExperimentItem* item : items)
-        if (refuseIfMeasured(item))
-            return;
-    if (items.size() >= 2) {
-        if (!prompter().askYesNo(
-                "Are you sure to delete all this items from memory?\r\n(No files are deleted.)",
-                PromptKind::Warning))
-            return;
-        // Deleting a parent frees its selected children too: they go first, deepest first.
-        std::vector<TExperimentItem*> order = model_->allItems();
-        for (auto it = order.rbegin(); it != order.rend(); ++it)
-            if (std::find(items.begin(), items.end(), *it) != items.end())
-                model_->deleteItem(*it, false);
-    } else {
-        model_->deleteItem(items.front(), true);
-    }
-    updateViews();
-}
-
 void MainWindow::toggleMark() {
     TExperimentItem* item = focusedItem();
     if (!item)
         return;
     paintState_.markedItem = paintState_.markedItem == item ? nullptr : item;
     tree_->viewport()->update();
-}
-
-void MainWindow::autoColorizeChildren() {
-    if (TExperimentItem* item = focusedItem()) {
-        item->colorize(true, true, false);
-        tree_->viewport()->update();
-        updateViews();
-    }
 }
 
 void MainWindow::expandChildren(bool expand) {

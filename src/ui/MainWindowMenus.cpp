@@ -147,6 +147,9 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     buildUndoActions(edit);
+    for (QAction* a : treeActions_)
+        if (a->parent() == this)
+            edit->addAction(a);
     edit->addAction(QStringLiteral("Copy path(s)"), this, &MainWindow::copyPaths);
 
     newMenu_ = buildNewMenu(this, false);
@@ -285,6 +288,8 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
                                                                : QStringLiteral("Mark item"));
     markAction_->setEnabled(any);
     menu.addAction(markAction_);
+    menu.addSeparator();
+    addTreeCommands(menu);
     menu.addSeparator();
     menu.addAction(QStringLiteral("Auto colorize children"), this, &MainWindow::autoColorizeChildren)
         ->setEnabled(any);

@@ -7,6 +7,7 @@
 #include "data/InsertItemCommand.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
+#include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -97,8 +98,10 @@ void MainWindow::redo() {
 void MainWindow::afterHistoryStep() {
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->reload();
-    else if (auto* chart = qobject_cast<GraphFrame*>(dispFrame_))
-        chart->redraw(true);
+    else if (auto* chart = qobject_cast<ChartItemView*>(dispFrame_))
+        chart->display();
+    else if (auto* graph = shownGraph())
+        graph->redraw(true);
     model_->repaintAll();
     updateUndoActions();
 }

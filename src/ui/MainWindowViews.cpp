@@ -6,6 +6,8 @@
 #include "data/XPSRegion.h"
 #include "ui/ItemView.h"
 #include "ui/QtGuiThread.h"
+#include "data/ExperimentChart.h"
+#include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -64,7 +66,7 @@ void MainWindow::clearViews() {
             view->commitEdits();
         view->setEnabled(false);
     }
-    if (auto* graph = qobject_cast<GraphFrame*>(dispFrame_))
+    if (auto* graph = shownGraph())
         graph->clearNodeColors();
     if (dispFrame_) {
         viewLayout_->removeWidget(dispFrame_);
@@ -87,9 +89,11 @@ void MainWindow::showView(QWidget* view, TExperimentItem* item) {
 
 void MainWindow::updateTitle() {
     std::string part;
-    if (const TExperimentItem* item = focusedItem())
-        if (const TExperimentItem* doc = documentOf(*item))
-            part = " - " + (doc->fileName.empty() ? doc->Title + " (not saved)" : doc->fileName.filename().string());
+    // Nothing selected (after a cut): the document changed last.
+    const TExperimentItem* item = focusedItem();
+    if (const TExperimentItem* doc = item ? documentOf(*item) : lastDocument_)
+        part = " - " + (doc->fileName.empty() ? doc->Title + " (not saved)" : doc->fileName.filename().string()) +
+               (isChanged(*doc) ? " *" : "");
     setProperty(QtGuiThread::kDocumentCaptionProperty, QString::fromStdString(part));
     setWindowTitle(QtGuiThread::mainCaption(part));
 }
@@ -133,13 +137,36 @@ void MainWindow::updateViews() {
         updateUndoActions();
         return;
     }
+    if (item->kind() == ItemKind::Chart) {
+        ChartItemView::Host host;
+        host.graph = graphHost();
+        host.resolve = [this](const std::string& path) { return pathToExpItem(path, nullptr, &model_->roots()); };
+        host.select = [this](const std::vector<TExperimentItem*>& items) {
+            if (!items.empty())
+                setSelection(items, items.front());
+        };
+        showView(new ChartItemView(static_cast<TExperimentChart&>(*item), std::move(host), viewArea_), item);
+        return;
+    }
     auto* view = new ItemView(*item, viewArea_);
     connect(view, &ItemView::itemChanged, this,
             [this](TExperimentItem* changed) { model_->itemChanged(changed); });
     showView(view, item);
 }
 
+GraphFrame* MainWindow::shownGraph() const {
+    if (auto* chart = qobject_cast<ChartItemView*>(dispFrame_))
+        return chart->graph();
+    return qobject_cast<GraphFrame*>(dispFrame_);
+}
+
 GraphFrame* MainWindow::newGraphFrame(std::vector<TXPSRegion*> regions) {
+    auto* frame = new GraphFrame(graphHost(), viewArea_);
+    frame->assignRegions(std::move(regions));
+    return frame;
+}
+
+GraphFrameHost MainWindow::graphHost() {
     GraphFrameHost host;
     host.selectItem = [this](TExperimentItem* item, bool select) {
         const QModelIndex index = model_->indexFromItem(item);
@@ -158,9 +185,8 @@ GraphFrame* MainWindow::newGraphFrame(std::vector<TXPSRegion*> regions) {
         return runCommand(item, std::move(command));
     };
     host.repaintTree = [this] { tree_->viewport()->update(); };
-    auto* frame = new GraphFrame(std::move(host), viewArea_);
-    frame->assignRegions(std::move(regions));
-    return frame;
+    host.setAllItems = [this](const std::vector<TExperimentItem*>& items) { return setToAllItems(items); };
+    return host;
 }
 
 void MainWindow::forgetItem(TExperimentItem* item) {
@@ -173,7 +199,7 @@ void MainWindow::forgetItem(TExperimentItem* item) {
         return false;
     };
     bool clear = dispItem_ && affected(dispItem_);
-    if (auto* chart = qobject_cast<GraphFrame*>(dispFrame_))
+    if (auto* chart = shownGraph())
         for (TXPSRegion* r : chart->regions())
             clear = clear || affected(r);
     if (clear)
@@ -204,7 +230,7 @@ void MainWindow::treeDoubleClicked() {
         showMultiView();
         return;
     }
-    auto* chart = qobject_cast<GraphFrame*>(dispFrame_);
+    auto* chart = shownGraph();
     TExperimentItem* focused = focusedItem();
     if (chart && !dispItem_ && focused && focused->kind() == ItemKind::Region) {
         selectItem(focused);

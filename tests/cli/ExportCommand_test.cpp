@@ -98,3 +98,52 @@ TEST(CliExport, UsageAndFormatErrors) {
     }
     EXPECT_FALSE(std::filesystem::exists(dir / "x.itx"));
 }
+
+TEST(CliExport, AScanRegionIsTheCubeOfItsSpectraOverTheGrid) {
+    test::TempFolder dir("cli-export-scan");
+    const std::string scan = ORDEXA_FIXTURES "/scans/map-acq.xpd";
+    const std::string itx = (dir / "au4f cube.itx").string();
+    const CliResult exported = run({"export", scan, "[Au(111) map]\\Au 4f", itx});
+    ASSERT_EQ(exported.status, 0) << exported.err;
+    EXPECT_EQ(exported.out, itx + "\n");
+    const StringList lines = splitLines(readFileBytes(itx));
+    ASSERT_GE(lines.size(), 4u);
+    EXPECT_EQ(lines[0], "IGOR");
+    // 4 energies (90 .. 88.5 eV), 3 polar rows, 3 azimuths; the name from the file, quoted.
+    EXPECT_EQ(lines[1], "WAVES/D/N=(4,3,3)\t'au4f cube'");
+    EXPECT_EQ(lines[2], "BEGIN");
+    ASSERT_EQ(lines.size(), 3u + 4 * 3 + 1 + 3);
+    EXPECT_EQ(lines[15], "END");
+    EXPECT_EQ(lines[16], "X SetScale/P x 90,-0.5,\"Binding Energy\", 'au4f cube'");
+    EXPECT_EQ(lines[17], "X SetScale/P y 0,2,\"Polar\", 'au4f cube'");
+    EXPECT_EQ(lines[18], "X SetScale/P z 0,10,\"Azimuth\", 'au4f cube'");
+    // Each column is the spectrum the scan command prints for that point, NAN where none was measured.
+    for (int a = 0; a < 3; ++a)
+        for (int p = 0; p < 3; ++p) {
+            const CliResult point =
+                run({"scan", scan, "", "--point", std::to_string(p), std::to_string(a)});
+            const StringList spectrum = splitLines(point.out);
+            for (int i = 0; i < 4; ++i) {
+                const std::string& row = lines[std::size_t(3 + a * 4 + i)];
+                std::vector<std::string> cells;
+                std::size_t at = 0;
+                while ((at = row.find('\t', at)) != std::string::npos) {
+                    const std::size_t end = row.find('\t', at + 1);
+                    cells.push_back(row.substr(at + 1, end == std::string::npos ? std::string::npos : end - at - 1));
+                    at = at + 1;
+                }
+                ASSERT_EQ(cells.size(), 3u) << row;
+                if (point.status != 0) {
+                    EXPECT_EQ(cells[std::size_t(p)], "NAN") << "p " << p << " a " << a;
+                } else {
+                    ASSERT_EQ(spectrum.size(), 4u);
+                    const std::string y = spectrum[std::size_t(i)].substr(spectrum[std::size_t(i)].find('\t') + 1);
+                    EXPECT_EQ(cells[std::size_t(p)], y) << "p " << p << " a " << a << " i " << i;
+                }
+            }
+        }
+    // A table cannot hold the cube.
+    const CliResult table = run({"export", scan, "[Au(111) map]\\Au 4f", (dir / "cube.dat").string()});
+    EXPECT_NE(table.status, 0);
+    EXPECT_EQ(table.err, "error: The spectra of a scan region are written as Igor Text only\n");
+}

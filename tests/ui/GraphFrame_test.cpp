@@ -1,7 +1,9 @@
 // The graph view in the window: three selected regions normalised, stacked, quantified and copied.
+#include "data/ExperimentChart.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
+#include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -14,6 +16,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
+#include <QListWidget>
 #include <QMimeData>
 #include <QTreeView>
 #include <qcustomplot.h>
@@ -107,5 +110,47 @@ TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
         graph->action(QStringLiteral("Fill peaks"))->trigger();
         window.grab().save(QString::fromLocal8Bit(shot));
     }
+    window.setPrompter(nullptr);
+}
+
+TEST(GraphFrame, AChartItemShowsItsVisibleRegionsWithItsLegendAndOwnOptions) {
+    qtApp();
+    TestCore core("graph-chart");
+    ScriptedPrompter prompter;
+    MainWindow window;
+    window.setPrompter(&prompter);
+    window.show();
+    window.openFiles({QString::fromStdString(writeThree(core.folder() / "three.exp").string())}, 0, false);
+    TExperimentItem* doc = window.model().roots().front().get();
+    auto chartItem = std::make_unique<TExperimentChart>();
+    chartItem->curves = {"[Doc]\\A", "[Doc]\\nowhere", "[Doc]\\C"};
+    chartItem->legend = {"first", "none", "third"};
+    chartItem->graphOptions = {"Waterfall=True", "ShowFolder=False"};
+    auto* chart = static_cast<TExperimentChart*>(doc->addChild(std::move(chartItem)));
+    window.model().itemChanged(doc);
+    window.selectItem(chart);
+    window.updateViews();
+    auto* view = qobject_cast<ChartItemView*>(window.currentView());
+    ASSERT_NE(view, nullptr);
+    GraphModel& m = view->graph()->model();
+    ASSERT_EQ(m.count(), 2);
+    EXPECT_EQ(m.info(0).title, "\"first\" A");
+    EXPECT_EQ(m.info(1).title, "\"third\" C");
+    // The chart's own options, not the settings'.
+    EXPECT_TRUE(m.options.waterfall);
+    EXPECT_EQ(view->curveList()->count(), 3);
+    EXPECT_EQ(view->curveList()->item(1)->foreground().color(), QColor(Qt::gray));
+
+    // Hiding a curve shows the others; deleting one takes its legend line along, as one undo step.
+    view->curveList()->setCurrentRow(0);
+    view->toggleSelectedCurves();
+    EXPECT_EQ(view->graph()->model().count(), 1);
+    view->toggleSelectedCurves();
+    view->deleteSelectedCurves();
+    EXPECT_EQ(chart->curves, (StringList{"[Doc]\\nowhere", "[Doc]\\C"}));
+    EXPECT_EQ(chart->legend, (StringList{"none", "third"}));
+    window.undo();
+    EXPECT_EQ(chart->curves.size(), 3u);
+    EXPECT_EQ(chart->legend.front(), "first");
     window.setPrompter(nullptr);
 }

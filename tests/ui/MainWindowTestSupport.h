@@ -4,6 +4,7 @@
 #include "context/CoreContext.h"
 #include "support/AppFolders.h"
 #include "support/Progress.h"
+#include "ui/GuiPrompter.h"
 #include "ui/logic/NewItems.h"
 
 #include "TestHelpers.h"
@@ -24,7 +25,7 @@ inline const NewMenuEntry& entry(const std::string& caption) {
 }
 
 // Answers questions from a queue (then with `fallback`) and records every text it was shown.
-class ScriptedPrompter : public IPrompter {
+class ScriptedPrompter : public IPrompter, public ISaveQuestion {
 public:
     explicit ScriptedPrompter(bool fallback = true) : fallback_(fallback) {}
     std::deque<bool> answers;
@@ -40,6 +41,16 @@ public:
         return a;
     }
     void showMessage(const std::string& text, PromptKind) override { messages.push_back(text); }
+    // The Save / Discard / Cancel question of changed documents: answers from the queue, then Discard.
+    std::deque<SaveAnswer> saveAnswers;
+    SaveAnswer askSaveDiscardCancel(const std::string& text) override {
+        questions.push_back(text);
+        if (saveAnswers.empty())
+            return SaveAnswer::Discard;
+        const SaveAnswer a = saveAnswers.front();
+        saveAnswers.pop_front();
+        return a;
+    }
 
 private:
     bool fallback_;

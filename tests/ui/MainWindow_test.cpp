@@ -188,11 +188,13 @@ TEST(MainWindow, ClosingIsRefusedWhileTheAnalyzerIsConnectedAndAsksWhenDocuments
     f.window->acquisition().disconnectAnalyzer();
 
     f.window->openFiles({q(writeDocument(f.folders.folder() / "open.exp", "Open", 1))}, 0, false);
-    f.prompter.answers = {false};
+    // A changed document is named in the question; Cancel keeps the window.
+    TExperimentItem* doc = f.window->model().roots().front().get();
+    f.window->enumerateFrom(*doc, 1, 1);
+    f.prompter.saveAnswers = {SaveAnswer::Cancel};
     EXPECT_FALSE(f.window->close());
     ASSERT_EQ(f.prompter.questions.size(), 1u);
-    EXPECT_EQ(f.prompter.questions[0].rfind("Are you sure to close Ordexa?\r\rAny changes will be lost!", 0),
-              0u);
+    EXPECT_NE(f.prompter.questions[0].find("[Open]"), std::string::npos) << f.prompter.questions[0];
     EXPECT_TRUE(f.window->close());
     EXPECT_NE(getDefault("Window-Main", "Width", -10000), -10000);
 }

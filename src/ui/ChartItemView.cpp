@@ -1,0 +1,180 @@
+#include "ui/ChartItemView.h"
+
+#include "data/ChartCommand.h"
+#include "data/ExperimentChart.h"
+#include "data/XPSRegion.h"
+#include "ui/ItemView.h"
+#include "ui/TreeIcons.h"
+
+#include <QAction>
+#include <QInputDialog>
+#include <QLabel>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QVBoxLayout>
+
+namespace ordexa {
+
+ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent)
+    : QWidget(parent), chart_(chart), host_(std::move(host)) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* split = new QSplitter(Qt::Vertical, this);
+    auto* header = new ItemView(chart_, split);
+    header->setMaximumHeight(160);
+    auto* lists = new QSplitter(Qt::Horizontal, split);
+    list_ = new QListWidget(lists);
+    list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    legend_ = new QPlainTextEdit(lists);
+    legend_->setToolTip(QStringLiteral("Legend: one line per curve"));
+    graph_ = new GraphFrame(host_.graph, split, &chart_);
+    split->addWidget(header);
+    split->addWidget(lists);
+    split->addWidget(graph_);
+    split->setStretchFactor(2, 1);
+    layout->addWidget(split);
+
+    auto key = [this](const QKeySequence& k, const QString& text, void (ChartItemView::*run)()) {
+        auto* a = new QAction(text, list_);
+        a->setShortcut(k);
+        a->setShortcutContext(Qt::WidgetShortcut);
+        connect(a, &QAction::triggered, this, run);
+        list_->addAction(a);
+    };
+    key(QKeySequence(Qt::Key_Delete), QStringLiteral("Delete"), &ChartItemView::deleteSelectedCurves);
+    key(QKeySequence(Qt::Key_Space), QStringLiteral("Show/Hide curve"), &ChartItemView::toggleSelectedCurves);
+    auto* edit = new QAction(QStringLiteral("Edit curves"), list_);
+    edit->setShortcut(QKeySequence(Qt::Key_F2));
+    edit->setShortcutContext(Qt::WidgetShortcut);
+    connect(edit, &QAction::triggered, this, [this] {
+        bool ok = false;
+        QString text;
+        for (const std::string& p : chart_.curves)
+            text += QString::fromStdString(p) + QLatin1Char('\n');
+        text = QInputDialog::getMultiLineText(this, QStringLiteral("Edit curve paths"), QString(), text, &ok);
+        if (ok)
+            setCurvePaths(text);
+    });
+    list_->addAction(edit);
+    key(QKeySequence(), QStringLiteral("Select showed regions"), &ChartItemView::selectShownRegions);
+    key(QKeySequence(), QStringLiteral("Select selected region"), &ChartItemView::selectSelectedRegion);
+    list_->setContextMenuPolicy(Qt::ActionsContextMenu);
+    connect(list_, &QListWidget::itemDoubleClicked, this, [this] { toggleSelectedCurves(); });
+    // A click on an entry shows its legend line.
+    connect(list_, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row < 0)
+            return;
+        QTextCursor c(legend_->document()->findBlockByNumber(row));
+        c.select(QTextCursor::LineUnderCursor);
+        legend_->setTextCursor(c);
+    });
+    connect(legend_, &QPlainTextEdit::textChanged, this, [this] {
+        if (loading_)
+            return;
+        StringList legend;
+        for (const QString& line : legend_->toPlainText().split(QLatin1Char('\n')))
+            legend.push_back(line.toStdString());
+        while (!legend.empty() && legend.back().empty() && legend.size() > chart_.curves.size())
+            legend.pop_back();
+        if (legend != chart_.legend)
+            change("Legend", chart_.curves, legend);
+    });
+    display();
+}
+
+void ChartItemView::change(const std::string& text, const StringList& curves, const StringList& legend) {
+    auto command = std::make_unique<TChartListsCommand>(chart_, text, TChartLists::capture(chart_),
+                                                        TChartLists{curves, legend});
+    if (host_.graph.runCommand)
+        host_.graph.runCommand(chart_, std::move(command));
+    else
+        command->execute();
+    display();
+}
+
+void ChartItemView::display() {
+    loading_ = true;
+    const int row = list_->currentRow();
+    list_->clear();
+    std::vector<TXPSRegion*> regions;
+    std::vector<std::string> legend;
+    for (std::size_t i = 0; i < chart_.curves.size(); ++i) {
+        const std::string& path = chart_.curves[i];
+        TExperimentItem* item = host_.resolve ? host_.resolve(path) : nullptr;
+        const bool hidden = hidden_.count(path) > 0;
+        auto* entry = new QListWidgetItem(QString::fromStdString(path) + (hidden ? QStringLiteral("  (hidden)") : QString()),
+                                          list_);
+        if (item)
+            entry->setIcon(QIcon(treeIcon(item->icon)));
+        else
+            entry->setForeground(Qt::gray);
+        if (item && item->kind() == ItemKind::Region && !hidden) {
+            regions.push_back(static_cast<TXPSRegion*>(item));
+            legend.push_back(i < chart_.legend.size() ? chart_.legend[i] : std::string());
+        }
+    }
+    if (row >= 0 && row < list_->count())
+        list_->setCurrentRow(row);
+    QString text;
+    for (std::size_t i = 0; i < chart_.legend.size(); ++i)
+        text += (i ? QStringLiteral("\n") : QString()) + QString::fromStdString(chart_.legend[i]);
+    if (legend_->toPlainText() != text)
+        legend_->setPlainText(text);
+    loading_ = false;
+    graph_->assignRegions(regions, legend);
+}
+
+void ChartItemView::deleteSelectedCurves() {
+    std::set<int> rows;
+    for (QListWidgetItem* i : list_->selectedItems())
+        rows.insert(list_->row(i));
+    if (rows.empty())
+        return;
+    StringList curves, legend;
+    for (std::size_t i = 0; i < chart_.curves.size(); ++i)
+        if (!rows.count(int(i))) {
+            curves.push_back(chart_.curves[i]);
+            if (i < chart_.legend.size())
+                legend.push_back(chart_.legend[i]);
+        }
+    // Legend lines beyond the curves stay as they were typed.
+    for (std::size_t i = chart_.curves.size(); i < chart_.legend.size(); ++i)
+        legend.push_back(chart_.legend[i]);
+    change("Delete curves", curves, legend);
+}
+
+void ChartItemView::toggleSelectedCurves() {
+    for (QListWidgetItem* i : list_->selectedItems()) {
+        const std::string& path = chart_.curves[std::size_t(list_->row(i))];
+        if (!hidden_.erase(path))
+            hidden_.insert(path);
+    }
+    display();
+}
+
+void ChartItemView::setCurvePaths(const QString& text) {
+    StringList curves;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (!line.trimmed().isEmpty())
+            curves.push_back(line.trimmed().toStdString());
+    if (curves != chart_.curves)
+        change("Edit curves", curves, chart_.legend);
+}
+
+void ChartItemView::selectShownRegions() {
+    if (host_.select)
+        host_.select(std::vector<TExperimentItem*>(graph_->regions().begin(), graph_->regions().end()));
+}
+
+void ChartItemView::selectSelectedRegion() {
+    const int row = list_->currentRow();
+    if (row < 0 || !host_.resolve || !host_.select)
+        return;
+    if (TExperimentItem* item = host_.resolve(chart_.curves[std::size_t(row)]))
+        host_.select({item});
+}
+
+} // namespace ordexa
