@@ -17,9 +17,22 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <thread>
+
+#if defined(__SANITIZE_THREAD__)
+#define ORDEXA_PLAIN_THREAD_POOL 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define ORDEXA_PLAIN_THREAD_POOL 1
+#endif
+#endif
+#ifndef ORDEXA_PLAIN_THREAD_POOL
+#define ORDEXA_PLAIN_THREAD_POOL 0
+#endif
 
 namespace ordexa {
 
@@ -94,10 +107,12 @@ public:
         if (threads > tbb::info::default_concurrency())
             limit.emplace(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
         tbb::task_arena arena(threads);
+        arena_ = &arena;
+        threads_ = threads;
         if (options_.start == TScanFitStart::neighbour)
-            runNeighbourChains(arena);
+            runNeighbourChains();
         else
-            forEachRun(arena, [&](std::size_t r) { fitRun(runs_[r], snapshot_.values, false); });
+            parallelFor(runs_.size(), [&](std::size_t r) { fitRun(runs_[r], snapshot_.values, false); });
         progress_.FitEvent(100);
 
         TScanFitReport report;
@@ -142,22 +157,51 @@ private:
         }
     }
 
-    template <class Body> void forEachRun(tbb::task_arena& arena, Body body) {
-        arena.execute([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, runs_.size(), 1),
+    // body(i) for every i < n, on up to threads_ threads (the calling one among them). Under
+    // ThreadSanitizer the workers are plain threads that take indices from one atomic counter: the
+    // installed pool library is not instrumented, so its hand-over of tasks between threads would look
+    // like races to the sanitizer and hide real ones in the fits.
+    template <class Body> void parallelFor(std::size_t n, Body body) {
+#if ORDEXA_PLAIN_THREAD_POOL
+        std::atomic<std::size_t> next{0};
+        std::exception_ptr failure;
+        std::mutex failureLock;
+        auto worker = [&] {
+            try {
+                for (std::size_t i; (i = next.fetch_add(1)) < n;)
+                    body(i);
+            } catch (...) {
+                const std::lock_guard<std::mutex> hold(failureLock);
+                if (!failure)
+                    failure = std::current_exception();
+                next.store(n);
+            }
+        };
+        std::vector<std::thread> pool;
+        for (std::size_t t = 1; t < std::min<std::size_t>(std::size_t(threads_), n); ++t)
+            pool.emplace_back(worker);
+        worker();
+        for (std::thread& t : pool)
+            t.join();
+        if (failure)
+            std::rethrow_exception(failure);
+#else
+        arena_->execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1),
                               [&](const tbb::blocked_range<std::size_t>& r) {
                                   for (std::size_t i = r.begin(); i != r.end(); ++i)
                                       body(i);
                               },
                               tbb::simple_partitioner());
         });
+#endif
     }
 
     // The first point of every run is fitted first, so that the runs can then go in parallel: the first
     // of each row from the first of the row before (one chain down the rows, on this thread), the others
     // of a row from the one before them in that row (rows in parallel). Then every run from its first
     // point on. Which start each point gets depends on the grid alone.
-    void runNeighbourChains(tbb::task_arena& arena) {
+    void runNeighbourChains() {
         std::vector<std::vector<double>> headCoefs(runs_.size());
         std::optional<std::vector<double>> chain;
         const std::unique_ptr<TMultiPeakCurve> chainModel = modelFrom(snapshot_);
@@ -168,21 +212,19 @@ private:
                 chain = coefsOf(*model);
             headCoefs[firstRun] = chain ? *chain : snapshot_.values;
         }
-        arena.execute([&] {
-            tbb::parallel_for(std::size_t(0), rowRuns_.size(), [&](std::size_t row) {
-                const auto [firstRun, endRun] = rowRuns_[row];
-                if (endRun - firstRun < 2)
-                    return;
-                std::unique_ptr<TMultiPeakCurve> model = modelFrom(snapshot_);
-                std::vector<double> last = headCoefs[firstRun];
-                for (std::size_t r = firstRun + 1; r < endRun; ++r) {
-                    if (fitPoint(*model, runs_[r].first, last))
-                        last = coefsOf(*model);
-                    headCoefs[r] = last;
-                }
-            });
+        parallelFor(rowRuns_.size(), [&](std::size_t row) {
+            const auto [firstRun, endRun] = rowRuns_[row];
+            if (endRun - firstRun < 2)
+                return;
+            std::unique_ptr<TMultiPeakCurve> model = modelFrom(snapshot_);
+            std::vector<double> last = headCoefs[firstRun];
+            for (std::size_t r = firstRun + 1; r < endRun; ++r) {
+                if (fitPoint(*model, runs_[r].first, last))
+                    last = coefsOf(*model);
+                headCoefs[r] = last;
+            }
         });
-        forEachRun(arena, [&](std::size_t r) { fitRun({runs_[r].first + 1, runs_[r].end}, headCoefs[r], true); });
+        parallelFor(runs_.size(), [&](std::size_t r) { fitRun({runs_[r].first + 1, runs_[r].end}, headCoefs[r], true); });
     }
 
     static std::vector<double> coefsOf(const TMultiPeakCurve& model) {
@@ -258,6 +300,8 @@ private:
     std::vector<Run> runs_;
     // Per polar row that has points: its runs, [first, end) in runs_.
     std::vector<std::pair<std::size_t, std::size_t>> rowRuns_;
+    tbb::task_arena* arena_ = nullptr;
+    int threads_ = 1;
     std::atomic<std::size_t> done_{0};
     std::atomic<bool> stop_{false};
     // The first point reports at once: a break is honoured from the start.
