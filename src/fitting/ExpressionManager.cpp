@@ -98,15 +98,15 @@ public:
         InitOprt();
         EnableBuiltInOprt(false);
         EnableOptimizer(false);
-        {
-            // The separators live in one locale object that the parser library shares between all its
-            // parsers; parsers made on several threads at once (a scan fitted on every core) would
-            // replace it under each other's feet.
-            static std::mutex sharedLocale;
-            const std::lock_guard lock(sharedLocale);
+        // The separators live in one locale object that the parser library shares between all its
+        // parsers, and setting them replaces that object. It is set once, before the first parser of
+        // ours exists: replaced later, it would change under a parser that is reading a number on
+        // another thread (a scan fitted on every core).
+        static std::once_flag separatorsSet;
+        std::call_once(separatorsSet, [this] {
             SetDecSep('.');
             SetThousandsSep(0);
-        }
+        });
         SetArgSep(',');
         DefineOprt("+", expr::opAdd, mu::prADD_SUB, mu::oaLEFT, false);
         DefineOprt("-", expr::opSub, mu::prADD_SUB, mu::oaLEFT, false);
