@@ -20,6 +20,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
 #include <cstring>
@@ -76,7 +77,7 @@ bool sameBits(const std::vector<std::vector<double>>& a, const std::vector<std::
 // The lmfit loop over `picked` spectra; its time per spectrum and every chi2, or a note why not.
 struct Peer {
     bool ran = false;
-    double perSpectrum = NAN;
+    double perSpectrum = NAN, cpuPerSpectrum = NAN;
     std::vector<double> chi2;
     std::string note;
 };
@@ -119,6 +120,7 @@ Peer runLmfit(TXPD& scan, const std::vector<std::pair<int, int>>& picked, const 
         "spectra = [d[d[:, 0] == i] for i in range(int(d[-1, 0]) + 1)]\n"
         "chi2 = []\n"
         "t0 = time.perf_counter()\n"
+        "c0 = time.process_time()\n"
         "for sp in spectra:\n"
         "    x, y, s = sp[:, 1], sp[:, 2], sp[:, 3]\n"
         "    p = model.make_params()\n"
@@ -135,14 +137,16 @@ Peer runLmfit(TXPD& scan, const std::vector<std::pair<int, int>>& picked, const 
         "    p['b_sigma'].set(expr='a_sigma')\n"
         "    chi2.append(model.fit(y, p, x=x, s=s).chisqr)\n"
         "t1 = time.perf_counter()\n"
+        "c1 = time.process_time()\n"
         "print('time %.9g' % (t1 - t0))\n"
+        "print('cpu %.9g' % (c1 - c0))\n"
         "for i, c in enumerate(chi2):\n    print('chi2_%d %.17g' % (i, c))\n";
     writeFile(dir / "lmfit_loop.py", script);
     const std::string out = capture(std::string(python) + " " + quoted(dir / "lmfit_loop.py") + " " +
                                         quoted(dir / "spectra.txt") + " 2>&1",
                                     status);
-    double seconds = 0;
-    if (status != 0 || !valueAfter(out, "time", seconds)) {
+    double seconds = 0, cpu = NAN;
+    if (status != 0 || !valueAfter(out, "time", seconds) || !valueAfter(out, "cpu", cpu)) {
         r.note = "peer failed: " + out.substr(0, 400);
         return r;
     }
@@ -152,6 +156,7 @@ Peer runLmfit(TXPD& scan, const std::vector<std::pair<int, int>>& picked, const 
         r.chi2.push_back(c);
     }
     r.perSpectrum = seconds / double(picked.size());
+    r.cpuPerSpectrum = cpu / double(picked.size());
     r.ran = true;
     return r;
 }
@@ -177,6 +182,10 @@ int main(int argc, char** argv) {
     const double n = double(spec.rows) * spec.points;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
 
+    // Real times mean something only on a quiet machine; the load says how quiet it was.
+    double load[1] = {0};
+    ::getloadavg(load, 1);
+    std::printf("load average before the fits: %.2f\n", load[0]);
     TScanFitReport one, all;
     const Times t1 = timeFit(*scan, 1, one);
     const auto coefs1 = coefsOf(*scan);
@@ -189,9 +198,9 @@ int main(int argc, char** argv) {
                 cores, same ? "yes" : "NO");
     std::printf("1 thread: %.3f ms per spectrum real, %.3f ms processor (target <= 1 ms per spectrum per core)\n",
                 ms1, 1e3 * t1.cpu / n);
-    std::printf("%d threads: %.3f ms per spectrum real, %.3f ms per spectrum per core; speed-up %.2f = %.2f x cores "
-                "(target >= 0.9)\n",
-                cores, msN, msN * cores, speedup, speedup / cores);
+    std::printf("%d threads: %.3f ms per spectrum real, %.3f ms per spectrum per core, %.3f ms processor; speed-up "
+                "%.2f = %.2f x cores (target >= 0.9)\n",
+                cores, msN, msN * cores, 1e3 * tn.cpu / n, speedup, speedup / cores);
 
     std::vector<std::pair<int, int>> picked;
     for (int s = 0; s < kLmfitSpectra; ++s) {
@@ -206,10 +215,14 @@ int main(int argc, char** argv) {
             ratios.push_back(p.chi2 / lmfit.chi2[s]);
         }
         std::sort(ratios.begin(), ratios.end());
-        std::printf("lmfit: %.3f ms per spectrum over %zu spectra; ours (1 thread) / lmfit per spectrum: %.4f = 1/%.0f "
-                    "(target <= 1/20); chi2 ours / lmfit: median %.6f, range %.6f .. %.6f\n",
-                    1e3 * lmfit.perSpectrum, picked.size(), ms1 / (1e3 * lmfit.perSpectrum),
-                    1e3 * lmfit.perSpectrum / ms1, ratios[ratios.size() / 2], ratios.front(), ratios.back());
+        const double cpu1 = 1e3 * t1.cpu / n;
+        std::printf("lmfit: %.3f ms per spectrum real, %.3f ms processor, over %zu spectra; ours (1 thread) / lmfit "
+                    "per spectrum: real %.4f = 1/%.0f, processor %.4f = 1/%.0f (target <= 1/20)\n",
+                    1e3 * lmfit.perSpectrum, 1e3 * lmfit.cpuPerSpectrum, picked.size(), ms1 / (1e3 * lmfit.perSpectrum),
+                    1e3 * lmfit.perSpectrum / ms1, cpu1 / (1e3 * lmfit.cpuPerSpectrum),
+                    1e3 * lmfit.cpuPerSpectrum / cpu1);
+        std::printf("chi2 ours / lmfit on those spectra: median %.6f, range %.6f .. %.6f\n", ratios[ratios.size() / 2],
+                    ratios.front(), ratios.back());
     } else {
         std::printf("lmfit: %s\n", lmfit.note.c_str());
     }

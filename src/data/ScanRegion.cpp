@@ -48,17 +48,6 @@ bool showScanSpectrum(TXPSRegion& region) {
     return true;
 }
 
-void switchScanSpectraAxis(TXPSRegion& region) {
-    int r = 0;
-    TXPD* scan = owningScan(region, &r);
-    if (!scan)
-        return;
-    forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) {
-        if (slot)
-            region.switchAxis(slot.get(), true);
-    });
-}
-
 std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region) {
     std::vector<std::optional<TWave>> spectra;
     int r = 0;

@@ -21,10 +21,6 @@ TXPD* owningScan(const TXPSRegion& region, int* regionIndex = nullptr);
 // exist.
 bool showScanSpectrum(TXPSRegion& region);
 
-// Converts the region's spectra in its scan (every grid point, every calibration row) to the other
-// energy axis, with the region's excitation energy and work function as its own data are converted.
-void switchScanSpectraAxis(TXPSRegion& region);
-
 // Copies of the region's spectra in its scan, in grid order (points row by row, then the
 // calibration rows); an entry without a spectrum is empty. Nothing when the region belongs to no
 // scan.

@@ -259,6 +259,8 @@ public:
     void correctFrom(int azIndex, int polIndex, int EShift, double Multiply);
     std::unique_ptr<TWave> avgCalibWaves(int region) const;
     void copyRegSettings(const TWave& src, bool range, bool fit, int coef);
+    // Converts every point and calibration spectrum of the region to the other energy axis, as the
+    // region converts its own data (which it leaves to the caller).
     void switchEnergyAxis(int region);
 
     // --- export (XPDItx.cpp) ---------------------------------------------------------------------------

@@ -133,6 +133,11 @@ void TXPD::switchEnergyAxis(int region) {
         for (int a = 0; a < getWaveCount(p); ++a)
             if (TWave* w = getWaveByIndex(a, p, region))
                 r->switchAxis(w, true);
+    // The calibration spectra lie on the same axis as the points: left behind, they would no longer
+    // match the spectra they calibrate.
+    for (int p = 0; p < int(CalibWaves.size()); ++p)
+        if (TWave* w = getCalibWave(p, region))
+            r->switchAxis(w, true);
 }
 
 } // namespace ordexa

@@ -17,21 +17,19 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
-#include <exception>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <thread>
 
 #if defined(__SANITIZE_THREAD__)
-#define ORDEXA_PLAIN_THREAD_POOL 1
+#define ORDEXA_THREAD_SANITIZER 1
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
-#define ORDEXA_PLAIN_THREAD_POOL 1
+#define ORDEXA_THREAD_SANITIZER 1
 #endif
 #endif
-#ifndef ORDEXA_PLAIN_THREAD_POOL
-#define ORDEXA_PLAIN_THREAD_POOL 0
+#ifndef ORDEXA_THREAD_SANITIZER
+#define ORDEXA_THREAD_SANITIZER 0
 #endif
 
 namespace ordexa {
@@ -100,19 +98,18 @@ public:
     }
 
     TScanFitReport run() {
-        const int threads = options_.threads > 0 ? options_.threads : tbb::info::default_concurrency();
+        threads_ = options_.threads > 0 ? options_.threads : tbb::info::default_concurrency();
+        const int threads = threads_;
         // More threads than cores are asked for on purpose (to prove that the results do not change):
         // the pool's limit is raised for the run.
         std::optional<tbb::global_control> limit;
         if (threads > tbb::info::default_concurrency())
             limit.emplace(tbb::global_control::max_allowed_parallelism, std::size_t(threads));
         tbb::task_arena arena(threads);
-        arena_ = &arena;
-        threads_ = threads;
         if (options_.start == TScanFitStart::neighbour)
-            runNeighbourChains();
+            runNeighbourChains(arena);
         else
-            parallelFor(runs_.size(), [&](std::size_t r) { fitRun(runs_[r], snapshot_.values, false); });
+            forEachRun(arena, [&](std::size_t r) { fitRun(runs_[r], snapshot_.values, false); });
         progress_.FitEvent(100);
 
         TScanFitReport report;
@@ -157,37 +154,27 @@ private:
         }
     }
 
-    // body(i) for every i < n, on up to threads_ threads (the calling one among them). Under
-    // ThreadSanitizer the workers are plain threads that take indices from one atomic counter: the
-    // installed pool library is not instrumented, so its hand-over of tasks between threads would look
-    // like races to the sanitizer and hide real ones in the fits.
-    template <class Body> void parallelFor(std::size_t n, Body body) {
-#if ORDEXA_PLAIN_THREAD_POOL
+    // body(i) for every i below count, on the arena's threads (the calling thread among them).
+    template <class Body> void forEachIndex(tbb::task_arena& arena, std::size_t count, Body body) {
+#if ORDEXA_THREAD_SANITIZER
+        // ThreadSanitizer cannot see the hand-overs inside the prebuilt oneTBB library and reports its
+        // task objects as races; under it the same loop runs on plain threads, so that the check covers
+        // the fits themselves.
+        (void)arena;
         std::atomic<std::size_t> next{0};
-        std::exception_ptr failure;
-        std::mutex failureLock;
-        auto worker = [&] {
-            try {
-                for (std::size_t i; (i = next.fetch_add(1)) < n;)
-                    body(i);
-            } catch (...) {
-                const std::lock_guard<std::mutex> hold(failureLock);
-                if (!failure)
-                    failure = std::current_exception();
-                next.store(n);
-            }
+        const auto work = [&] {
+            for (std::size_t i; (i = next.fetch_add(1)) < count;)
+                body(i);
         };
-        std::vector<std::thread> pool;
-        for (std::size_t t = 1; t < std::min<std::size_t>(std::size_t(threads_), n); ++t)
-            pool.emplace_back(worker);
-        worker();
-        for (std::thread& t : pool)
+        std::vector<std::thread> helpers;
+        for (int t = 1; t < threads_; ++t)
+            helpers.emplace_back(work);
+        work();
+        for (std::thread& t : helpers)
             t.join();
-        if (failure)
-            std::rethrow_exception(failure);
 #else
-        arena_->execute([&] {
-            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, n, 1),
+        arena.execute([&] {
+            tbb::parallel_for(tbb::blocked_range<std::size_t>(0, count, 1),
                               [&](const tbb::blocked_range<std::size_t>& r) {
                                   for (std::size_t i = r.begin(); i != r.end(); ++i)
                                       body(i);
@@ -197,11 +184,13 @@ private:
 #endif
     }
 
+    template <class Body> void forEachRun(tbb::task_arena& arena, Body body) { forEachIndex(arena, runs_.size(), body); }
+
     // The first point of every run is fitted first, so that the runs can then go in parallel: the first
     // of each row from the first of the row before (one chain down the rows, on this thread), the others
     // of a row from the one before them in that row (rows in parallel). Then every run from its first
     // point on. Which start each point gets depends on the grid alone.
-    void runNeighbourChains() {
+    void runNeighbourChains(tbb::task_arena& arena) {
         std::vector<std::vector<double>> headCoefs(runs_.size());
         std::optional<std::vector<double>> chain;
         const std::unique_ptr<TMultiPeakCurve> chainModel = modelFrom(snapshot_);
@@ -212,7 +201,7 @@ private:
                 chain = coefsOf(*model);
             headCoefs[firstRun] = chain ? *chain : snapshot_.values;
         }
-        parallelFor(rowRuns_.size(), [&](std::size_t row) {
+        forEachIndex(arena, rowRuns_.size(), [&](std::size_t row) {
             const auto [firstRun, endRun] = rowRuns_[row];
             if (endRun - firstRun < 2)
                 return;
@@ -224,7 +213,7 @@ private:
                 headCoefs[r] = last;
             }
         });
-        parallelFor(runs_.size(), [&](std::size_t r) { fitRun({runs_[r].first + 1, runs_[r].end}, headCoefs[r], true); });
+        forEachRun(arena, [&](std::size_t r) { fitRun({runs_[r].first + 1, runs_[r].end}, headCoefs[r], true); });
     }
 
     static std::vector<double> coefsOf(const TMultiPeakCurve& model) {
@@ -294,14 +283,13 @@ private:
     const IFitMethod* method_;
     const ModelSnapshot snapshot_;
     const std::thread::id caller_;
+    int threads_ = 1;
     IProgress& progress_;
     std::vector<PointRef> points_;
     std::vector<TScanPointFit> results_;
     std::vector<Run> runs_;
     // Per polar row that has points: its runs, [first, end) in runs_.
     std::vector<std::pair<std::size_t, std::size_t>> rowRuns_;
-    tbb::task_arena* arena_ = nullptr;
-    int threads_ = 1;
     std::atomic<std::size_t> done_{0};
     std::atomic<bool> stop_{false};
     // The first point reports at once: a break is honoured from the start.

@@ -5,6 +5,7 @@
 
 #include "acquisition/Analyzer.h"
 #include "data/ScanRegion.h"
+#include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
 #include "ui/RegionFieldEdit.h"
@@ -151,7 +152,9 @@ void RegionView::axisChosen(bool binding) {
     beginEdit(binding ? QStringLiteral("Binding") : QStringLiteral("Kinetic"),
               rpSettings | rpData | (inScan ? rpScanSpectra : 0u));
     if (convert) {
-        switchScanSpectraAxis(*region_);
+        int index = 0;
+        if (TXPD* scan = owningScan(*region_, &index))
+            scan->switchEnergyAxis(index);
         region_->switchAxis(nullptr, false);
     } else
         region_->AxisBind = binding;

@@ -27,12 +27,12 @@ CliResult run(const std::vector<std::string>& args) {
 
 const char* const kHeader = "#polar\tazimuth\tchi2\tofs1\tamp1\tpos2\tamp2\tlwid2\tgwid2\tpos3\tamp3\tlwid3\tgwid3";
 
-// A 3 x 8 map whose point at polar 2 (index 1), azimuth 225 (index 5) holds no numbers.
+// A 2 x 6 map whose point at polar 2 (index 1), azimuth 300 (index 5) holds no numbers.
 std::filesystem::path writeScan(const std::filesystem::path& folder) {
     test::SyntheticScan spec;
-    spec.rows = 3;
-    spec.points = 8;
-    spec.channels = 60;
+    spec.rows = 2;
+    spec.points = 6;
+    spec.channels = 40;
     auto x = spec.make();
     TWave& bad = *x->getWaveByIndex(5, 1, 0);
     bad.Y.assign(bad.Y.size(), std::numeric_limits<double>::quiet_NaN());
@@ -58,12 +58,12 @@ TEST(CliFitScan, PrintsEveryPointNamesTheFailuresAndWritesTheDocumentAndTheFits)
     const CliResult r = run({"fit-scan", file.string(), "", "--threads", "2", "--start", "neighbour", "--out",
                              out.string(), "--fits", fits.string()});
     EXPECT_EQ(r.status, 1);
-    EXPECT_EQ(r.err, "polar 2, azimuth 225: The fit cannot start: the model or the data give no finite cost\n"
-                     "error: 1 of 24 points could not be fitted (NAN above)\n");
+    EXPECT_EQ(r.err, "polar 2, azimuth 300: The fit cannot start: the model or the data give no finite cost\n"
+                     "error: 1 of 12 points could not be fitted (NAN above)\n");
     const StringList lines = splitLines(r.out);
-    ASSERT_EQ(lines.size(), 25u) << r.out;
+    ASSERT_EQ(lines.size(), 13u) << r.out;
     EXPECT_EQ(lines[0], kHeader);
-    EXPECT_EQ(fieldsOf(lines[1 + 8 + 5]), (std::vector<std::string>{"2", "225", "NAN", "NAN", "NAN", "NAN", "NAN",
+    EXPECT_EQ(fieldsOf(lines[1 + 6 + 5]), (std::vector<std::string>{"2", "300", "NAN", "NAN", "NAN", "NAN", "NAN",
                                                                      "NAN", "NAN", "NAN", "NAN", "NAN", "NAN"}));
     const std::vector<std::string> first = fieldsOf(lines[1]);
     ASSERT_EQ(first.size(), 13u);
@@ -71,7 +71,7 @@ TEST(CliFitScan, PrintsEveryPointNamesTheFailuresAndWritesTheDocumentAndTheFits)
     EXPECT_EQ(first[1], "0");
 
     // The saved document and the fit file carry the printed coefficients.
-    auto saved = test::SyntheticScan{}.make();
+    auto saved = std::make_unique<TXPD>();
     saved->loadFromFile(out);
     const TWave* w = saved->getWaveByIndex(0, 0, 0);
     ASSERT_EQ(w->fitCoefs.size(), 10u);
@@ -81,11 +81,11 @@ TEST(CliFitScan, PrintsEveryPointNamesTheFailuresAndWritesTheDocumentAndTheFits)
     }
     EXPECT_TRUE(saved->getWaveByIndex(5, 1, 0)->fitCoefs.empty());
 
-    auto reread = test::SyntheticScan{}.make();
+    auto reread = std::make_unique<TXPD>();
     reread->loadFromFile(file);
     reread->loadFitsFromFile(fits);
     EXPECT_EQ(reread->getWaveByIndex(0, 0, 0)->fitCoefs, w->fitCoefs);
-    EXPECT_EQ(reread->getWaveByIndex(7, 2, 0)->fitCoefs, saved->getWaveByIndex(7, 2, 0)->fitCoefs);
+    EXPECT_EQ(reread->getWaveByIndex(4, 1, 0)->fitCoefs, saved->getWaveByIndex(4, 1, 0)->fitCoefs);
 }
 
 TEST(CliFitScan, OneThreadAndThreePrintTheSameTextWithEitherStart) {

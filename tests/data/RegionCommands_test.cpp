@@ -154,7 +154,7 @@ TEST(ScanRegion, ShowsTheCurrentPointAndSwitchesTheScansSpectraAsOneStepOfUndo) 
     const TWave otherBefore = *scan->Waves[0][0][0];
     const TRegionState before = TRegionState::capture(region, rpSettings | rpData | rpScanSpectra);
     EXPECT_EQ(before.scanSpectra.size(), 2u * 3u + 2u);
-    switchScanSpectraAxis(region);
+    scan->switchEnergyAxis(1);
     region.switchAxis(nullptr, false);
     EXPECT_FALSE(region.AxisBind);
     for (const TWave* w : {scan->Waves[0][1][1].get(), scan->CalibWaves[1][1].get(), &region.DispData})

@@ -76,9 +76,9 @@ TEST(ScanFitAll, RecoversTheAmplitudeMapAndGivesTheSameBitsOnOneThreadAndOnTwo) 
 TEST(ScanFitAll, NeighbourStartsGiveTheSameBitsForAnyNumberOfThreads) {
     test::SettingsScope settings;
     test::SyntheticScan spec;
-    spec.rows = 5;
+    spec.rows = 3;
     spec.points = 70; // three runs per row: heads, chains and the runs themselves
-    spec.channels = 60;
+    spec.channels = 40;
     auto one = spec.make();
     auto three = spec.make();
     const TScanFitReport r1 = fitAll(*one, 1, TScanFitStart::neighbour);

@@ -358,10 +358,13 @@ TEST(ScanEdit, CalibrationAverageSettingsCopyAndAxisSwitch) {
 
     region.EExcit = 100;
     region.AxisBind = true;
+    x->CalibWaves[1][0] = TWave::createCopy(&region.DispData);
     x->switchEnergyAxis(0);
-    // As the region converts its own spectrum: 100 - X.
+    // As the region converts its own spectrum: 100 - X; the calibration spectra go along.
     EXPECT_EQ(a.X, (std::vector<double>{87, 88, 89, 90}));
     EXPECT_EQ(b.X, a.X);
+    EXPECT_EQ(x->CalibWaves[1][0]->X, a.X);
+    EXPECT_EQ(x->CalibWaves[0][0]->X, (std::vector<double>{98, 99}));
 }
 
 TEST(AdaptiveAzStep, StepGrowsTowardsTheNormal) {
