@@ -122,11 +122,15 @@ std::vector<double> readCalibrationColumn(const std::filesystem::path& file) {
     return column;
 }
 
+std::filesystem::path phoibosLogFile() {
+    return configFile("phoibos.log");
+}
+
 TPhoibos::TPhoibos() : TPhoibos(defaultPhoibosLibraryPath()) {}
 
 TPhoibos::TPhoibos(const std::filesystem::path& library) {
     loadDLLs(library);
-    logfile = configFile("phoibos.log");
+    logfile = phoibosLogFile();
     std::error_code ec;
     std::filesystem::remove(logfile, ec);
 }

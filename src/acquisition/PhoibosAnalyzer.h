@@ -30,6 +30,8 @@ struct TPhoibosListEntry {
 
 // The analyzer library named by [Phoibos] AnalyzerLibrary (default "SL2_AD.so" beside the executable).
 std::filesystem::path defaultPhoibosLibraryPath();
+// "phoibos.log" in the settings folder, the analyzer's protocol log.
+std::filesystem::path phoibosLogFile();
 
 class TPhoibos : public TAnalyzer {
 public:

@@ -49,7 +49,7 @@ CoreContext::CoreContext(const AppFolders& folders, CoreRole role)
     // are named by absolute paths inside ConfigDir (configFile) instead.
 
     std::string curveError; // kept in the catalogue; the fit view shows it
-    reloadCustomCurves(configFile("CustomCurves.ini"), curveError);
+    reloadCustomCurves(customCurvesFile(), curveError);
     fit_.linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
 
     registerFormatReaders(readers_);

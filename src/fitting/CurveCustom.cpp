@@ -253,8 +253,12 @@ void reloadCustomCurves(const std::filesystem::path& file, std::string& errorTex
     env.customCurvesLoadError = errorText;
 }
 
+std::filesystem::path customCurvesFile() {
+    return configFile("CustomCurves.ini");
+}
+
 void reloadCustomCurves(std::string& errorText) {
-    reloadCustomCurves(configFile("CustomCurves.ini"), errorText);
+    reloadCustomCurves(customCurvesFile(), errorText);
 }
 
 const std::string& customCurvesLoadError() {

@@ -77,7 +77,9 @@ private:
 // definitions were read. Read errors of the file itself propagate.
 std::string loadCustomCurves(const std::filesystem::path& file, StringList& names, StringList& texts);
 
-// Re-reads "CustomCurves.ini" of the settings folder into the global catalogue; `errorText`
+// "CustomCurves.ini" in the settings folder.
+std::filesystem::path customCurvesFile();
+// Re-reads customCurvesFile() into the global catalogue; `errorText`
 // receives the first error or becomes empty.
 void reloadCustomCurves(std::string& errorText);
 // The same with a given file (absolute path).

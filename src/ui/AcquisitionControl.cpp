@@ -683,7 +683,7 @@ bool AcquisitionControl::autosave(TExperimentItem* exp, bool checkTime) {
         return false;
     d.lastAutosave = now;
     if (d.thread)
-        writeAutosaveDocument(d.thread->RootTask(), configFile("autosave.exp"));
+        writeAutosaveDocument(d.thread->RootTask(), autosaveFile());
     return true;
 }
 

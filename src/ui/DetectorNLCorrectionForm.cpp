@@ -21,13 +21,9 @@
 
 namespace ordexa {
 
-namespace {
-
-std::filesystem::path historyFile() {
+std::filesystem::path detectorHistoryFile() {
     return configFile("history.ini");
 }
-
-} // namespace
 
 DetectorNLCorrectionForm::DetectorNLCorrectionForm(TDetectorNLCorrection& correction, QWidget* parent)
     : QDialog(parent), correction_(correction) {
@@ -46,7 +42,7 @@ DetectorNLCorrectionForm::DetectorNLCorrectionForm(TDetectorNLCorrection& correc
     file_->setEditable(true);
     file_->setInsertPolicy(QComboBox::NoInsert);
     try {
-        HistoryList history(historyFile(), nlCorrectionHistorySection);
+        HistoryList history(detectorHistoryFile(), nlCorrectionHistorySection);
         history.load();
         for (const std::string& entry : history.entries())
             file_->addItem(QString::fromStdString(entry));
@@ -108,7 +104,7 @@ void DetectorNLCorrectionForm::fileChanged(const QString& name) {
         g->setName(QStringLiteral("Calibration"));
         rescaleToData(*calibrationChart_);
         try {
-            HistoryList history(historyFile(), nlCorrectionHistorySection);
+            HistoryList history(detectorHistoryFile(), nlCorrectionHistorySection);
             history.load();
             history.add(name.toStdString());
             history.save();

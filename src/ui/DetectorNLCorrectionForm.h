@@ -4,6 +4,8 @@
 // possible only with a curve loaded and a region to correct; the caller then runs process().
 #include <QDialog>
 
+#include <filesystem>
+
 class QComboBox;
 class QCustomPlot;
 class QGroupBox;
@@ -13,6 +15,9 @@ class QPushButton;
 namespace ordexa {
 
 class TDetectorNLCorrection;
+
+// "history.ini" in the settings folder: the calibration files used before.
+std::filesystem::path detectorHistoryFile();
 
 class DetectorNLCorrectionForm : public QDialog {
     Q_OBJECT

@@ -3,11 +3,16 @@
 #include "data/DocumentFile.h"
 #include "data/ExperimentFolder.h"
 #include "data/ItemSections.h"
+#include "support/AppFolders.h"
 #include "support/Progress.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 
 namespace ordexa {
+
+std::filesystem::path autosaveFile() {
+    return configFile("autosave.exp");
+}
 
 bool autosaveDue(double last, double now) {
     return now - last > autosaveInterval;

@@ -18,6 +18,9 @@ bool autosaveDue(double last, double now);
 // with its document.
 const TExperimentItem& autosaveDocument(const TExperimentItem& root);
 
+// "autosave.exp" in the settings folder, where the window's autosave writes.
+std::filesystem::path autosaveFile();
+
 // Writes autosaveDocument(root) as a text document to `file`, atomically and without progress; an
 // item that is not a folder becomes the one item of the document. No item's fileName changes.
 void writeAutosaveDocument(const TExperimentItem& root, const std::filesystem::path& file);
