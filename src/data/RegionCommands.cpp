@@ -1,8 +1,10 @@
 #include "data/RegionCommands.h"
 
+#include "data/RegionOperations.h"
 #include "data/ScanRegion.h"
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
+#include "fitting/MultiPeakCurve.h"
 
 #include <cstring>
 
@@ -81,6 +83,47 @@ void TRegionSettings::applyTo(TXPSRegion& r) const {
     r.AreaMult = AreaMult;
 }
 
+// --- fit model -----------------------------------------------------------------------------------------
+
+TRegionFitState TRegionFitState::capture(const TXPSRegion& region) {
+    TRegionFitState s;
+    auto& model = const_cast<TMultiPeakCurve&>(region.fitcurve);
+    model.saveToStringList(s.text);
+    for (int g = 0; g < model.coefCount; ++g) {
+        s.values.push_back(*model.getCoef(g));
+        s.lower.push_back(*model.getCoefMin(g));
+        s.upper.push_back(*model.getCoefMax(g));
+        s.fixed.push_back(*model.getCoefFix(g) ? 1 : 0);
+    }
+    s.dataFitCoefs = region.DispData.fitCoefs;
+    s.dataArea = region.DispData.area;
+    auto copy = std::make_shared<TMultiPeakCurve>();
+    copy->copyComponentsFrom(region.fitcurve);
+    s.model = std::move(copy);
+    return s;
+}
+
+void TRegionFitState::applyTo(TXPSRegion& region) const {
+    TMultiPeakCurve& model = region.fitcurve;
+    model.copyComponentsFrom(*this->model);
+    for (int g = 0; g < model.coefCount && g < int(values.size()); ++g) {
+        *model.getCoef(g) = values[std::size_t(g)];
+        *model.getCoefMin(g) = lower[std::size_t(g)];
+        *model.getCoefMax(g) = upper[std::size_t(g)];
+        *model.getCoefFix(g) = fixed[std::size_t(g)] != 0;
+    }
+    if (model.wave)
+        model.update(model.wave.get(), -1);
+    region.DispData.fitCoefs = dataFitCoefs;
+    region.DispData.area = dataArea;
+}
+
+bool TRegionFitState::sameAs(const TRegionFitState& o) const {
+    return text == o.text && sameBits(values, o.values) && sameBits(lower, o.lower) && sameBits(upper, o.upper) &&
+           fixed == o.fixed && sameBits(dataFitCoefs, o.dataFitCoefs) &&
+           sameBits(dataArea, o.dataArea);
+}
+
 // --- state ---------------------------------------------------------------------------------------------
 
 TRegionState TRegionState::capture(const TXPSRegion& region, unsigned parts) {
@@ -96,6 +139,15 @@ TRegionState TRegionState::capture(const TXPSRegion& region, unsigned parts) {
         s.title = region.Title;
     if (parts & rpScanSpectra)
         s.scanSpectra = captureScanSpectra(region);
+    if (parts & rpFit)
+        s.fit = TRegionFitState::capture(region);
+    if (parts & rpScanFits)
+        s.scanFits = captureScanFits(region);
+    if ((parts & rpSweepSelection) && region.Acq) {
+        for (const auto& c : region.Acq->channel)
+            s.channels.push_back(c.enabled);
+        s.sweeps = region.Acq->useSweep;
+    }
     return s;
 }
 
@@ -108,6 +160,14 @@ void TRegionState::applyTo(TXPSRegion& region) const {
         region.Title = title;
     if (parts & rpScanSpectra)
         restoreScanSpectra(region, scanSpectra);
+    if (parts & rpFit)
+        fit.applyTo(region);
+    if (parts & rpScanFits)
+        restoreScanFits(region, scanFits);
+    // A selection that no longer fits the acquisition data (a new measurement) is left alone.
+    if ((parts & rpSweepSelection) && region.Acq && channels.size() == region.Acq->channel.size() &&
+        sweeps.size() == region.Acq->useSweep.size())
+        storeSweepSelection(*region.Acq, channels, sweeps);
     if ((parts & rpNotes) && region.Notes != notes) {
         region.Notes = notes;
         if (ITreeObserver* observer = treeHooks().observer)
@@ -123,6 +183,12 @@ bool TRegionState::sameAs(const TRegionState& other) const {
     if ((parts & rpData) && !sameWave(data, other.data))
         return false;
     if ((parts & rpNotes) && notes != other.notes)
+        return false;
+    if ((parts & rpFit) && !fit.sameAs(other.fit))
+        return false;
+    if ((parts & rpSweepSelection) && (channels != other.channels || sweeps != other.sweeps))
+        return false;
+    if ((parts & rpScanFits) && scanFits != other.scanFits)
         return false;
     if (parts & rpScanSpectra) {
         if (scanSpectra.size() != other.scanSpectra.size())

@@ -3,6 +3,7 @@
 // of its energy axis. Each keeps the parts of the region it changes as they were before and as they
 // are after, and undo puts the "before" parts back as they were, bit for bit.
 #include "data/Command.h"
+#include "data/ScanRegion.h"
 #include "waves/Wave.h"
 #include "support/TextLines.h"
 
@@ -13,6 +14,7 @@
 
 namespace ordexa {
 
+class TMultiPeakCurve;
 class TXPSRegion;
 
 // The acquisition and quantification settings of a region (what its view's fields edit).
@@ -36,6 +38,25 @@ enum TRegionPart : unsigned {
     rpNotes = 4,
     rpTitle = 8,
     rpScanSpectra = 16, // the region's spectra in the scan it belongs to (ScanRegion.h)
+    rpFit = 32,         // the fit model, and the fit coefficients and area its data carry
+    rpSweepSelection = 64, // the channels and sweeps chosen in the acquisition data
+    rpScanFits = 128,      // the fit coefficients and areas of the region's spectra in its scan
+};
+
+// A region's fit model as the fit view changes it: its text, the values, limits and flags bit for bit
+// (the text rounds them), and what the display data keep of the fit.
+struct TRegionFitState {
+    StringList text;
+    std::vector<double> values, lower, upper;
+    std::vector<char> fixed;
+    // The components themselves: restored by class, not re-read from the text.
+    std::shared_ptr<const TMultiPeakCurve> model;
+    std::vector<double> dataFitCoefs;
+    double dataArea = 0;
+
+    static TRegionFitState capture(const TXPSRegion& region);
+    void applyTo(TXPSRegion& region) const;
+    bool sameAs(const TRegionFitState& other) const;
 };
 
 // Some parts of a region at one moment.
@@ -46,6 +67,9 @@ struct TRegionState {
     StringList notes;
     std::string title;
     std::vector<std::optional<TWave>> scanSpectra;
+    TRegionFitState fit;
+    std::vector<bool> channels, sweeps;
+    std::vector<std::optional<TScanPointFit>> scanFits;
 
     static TRegionState capture(const TXPSRegion& region, unsigned parts);
     // Writes the held parts into the region; the tree hooks hear of changed notes.

@@ -1,5 +1,7 @@
 #include "data/ScanRegion.h"
 
+#include <cstring>
+
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 
@@ -58,6 +60,43 @@ std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region) {
         spectra.push_back(slot ? std::optional<TWave>(*slot) : std::nullopt);
     });
     return spectra;
+}
+
+bool TScanPointFit::operator==(const TScanPointFit& o) const {
+    return fitCoefs.size() == o.fitCoefs.size() &&
+           (fitCoefs.empty() || std::memcmp(fitCoefs.data(), o.fitCoefs.data(), fitCoefs.size() * sizeof(double)) == 0) &&
+           std::memcmp(&area, &o.area, sizeof area) == 0;
+}
+
+std::vector<std::optional<TScanPointFit>> captureScanFits(const TXPSRegion& region) {
+    std::vector<std::optional<TScanPointFit>> fits;
+    int r = 0;
+    const TXPD* scan = owningScan(region, &r);
+    if (!scan)
+        return fits;
+    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>& slot) {
+        fits.push_back(slot ? std::optional<TScanPointFit>(TScanPointFit{slot->fitCoefs, slot->area}) : std::nullopt);
+    });
+    return fits;
+}
+
+void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TScanPointFit>>& fits) {
+    int r = 0;
+    TXPD* scan = owningScan(region, &r);
+    if (!scan)
+        return;
+    std::size_t slots = 0;
+    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>&) { ++slots; });
+    if (slots != fits.size())
+        return;
+    std::size_t i = 0;
+    forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) {
+        const std::optional<TScanPointFit>& saved = fits[i++];
+        if (slot && saved) {
+            slot->fitCoefs = saved->fitCoefs;
+            slot->area = saved->area;
+        }
+    });
 }
 
 void restoreScanSpectra(TXPSRegion& region, const std::vector<std::optional<TWave>>& spectra) {

@@ -77,6 +77,9 @@ public:
     // Removes component `index` (nothing for an invalid index) and returns it when !freeCurve.
     std::unique_ptr<TCurve> deletePeak(int index, bool freeCurve = true);
     void deleteAllPeaks();
+    // Makes the components an exact copy of `other`'s: the same classes, values, limits, fixed flags
+    // and expressions, and its axis; not its data (MultiPeakCopy.cpp).
+    void copyComponentsFrom(const TMultiPeakCurve& other);
     // Swaps two valid, different components; each keeps its expressions.
     void exchangePeaks(int index1, int index2);
     TCurve* getPeak(int index) const;

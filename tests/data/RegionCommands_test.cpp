@@ -9,8 +9,11 @@
 #include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
+#include "fitting/MultiPeakCurve.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 #include "SettingsScope.h"
 #include "WaveTestHelpers.h"
@@ -128,6 +131,44 @@ std::unique_ptr<TXPD> twoRegionScan() {
             scan->CalibWaves[p][r] = std::make_unique<TWave>(makeWave({290, 289, 288}, {1, 1, 1}));
     }
     return scan;
+}
+
+TEST(RegionCommands, AFitChangeAndItsUndoRestoreTheModelBitForBit) {
+    TXPSRegion r;
+    r.AxisBind = true;
+    for (int i = 0; i <= 100; ++i)
+        r.DispData.add(290 - 0.1 * i, 100 + 1000 * std::exp(-std::pow((290 - 0.1 * i - 285) / 0.7, 2)));
+    r.fitcurve.assignWave(&r.DispData);
+    TRegionState before = TRegionState::capture(r, rpFit);
+    // A change as the fit view makes it: a component with a value the text form would round.
+    auto gauss = createComponent("gauss", axisBind, axisBind);
+    ASSERT_TRUE(gauss);
+    r.fitcurve.addPeak(std::move(gauss));
+    *r.fitcurve.getCoef(0) = 285.00000000000011;
+    *r.fitcurve.getCoefMin(0) = 280.1234567890123;
+    *r.fitcurve.getCoefFix(2) = true;
+    r.fitcurve.setCoefCalc(1, "1000");
+    r.fitcurve.compileExpressions();
+    r.fitcurve.update(r.fitcurve.wave.get(), -1); // amp1 follows its expression
+    r.fitcurve.saveCoefs(r.DispData.fitCoefs);
+    r.DispData.area = 123.456;
+    const TRegionFitState after = TRegionFitState::capture(r);
+    auto command = TRegionCommand::sinceState(r, "Fit (lm)", std::move(before));
+    ASSERT_TRUE(command);
+    EXPECT_FALSE(TRegionCommand::sinceState(r, "nothing", TRegionState::capture(r, rpFit)));
+
+    command->undo();
+    EXPECT_EQ(r.fitcurve.peakCount(), 0);
+    EXPECT_TRUE(r.DispData.fitCoefs.empty());
+    EXPECT_TRUE(std::isnan(r.DispData.area));
+    command->execute();
+    EXPECT_TRUE(TRegionFitState::capture(r).sameAs(after));
+    EXPECT_EQ(*r.fitcurve.getCoef(0), 285.00000000000011);
+    EXPECT_EQ(*r.fitcurve.getCoefMin(0), 280.1234567890123);
+    EXPECT_TRUE(*r.fitcurve.getCoefFix(2));
+    EXPECT_EQ(r.fitcurve.getCoefCalcExp(1), "1000");
+    ASSERT_TRUE(r.fitcurve.wave);
+    EXPECT_EQ(r.fitcurve.wave->N(), 101);
 }
 
 TEST(ScanRegion, ShowsTheCurrentPointAndSwitchesTheScansSpectraAsOneStepOfUndo) {
