@@ -1,4 +1,6 @@
 #include "ui/MainWindow.h"
+
+#include "ui/FitView.h"
 #include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
@@ -186,6 +188,11 @@ MainWindow::~MainWindow() {
     }
     // The instrument panels finish what their helper threads do; then the acquisition control goes:
     // its worker may still reach the tree through the host.
+    // The fit window lets go of the documents first, without telling a window that is going.
+    if (fitView_) {
+        fitView_->disconnect(this);
+        fitView_->detach();
+    }
     instruments_.reset();
     acq_.reset();
     progressScope_.reset();
@@ -265,6 +272,18 @@ IPrompter& MainWindow::prompter() {
 bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     if (!item)
         return false;
+    if (fitView_ && fitView_->fitting()) {
+        const bool fitted = fitView_->holds(*item, [&](const TExperimentItem* shown) {
+            for (const TExperimentItem* p = shown; p; p = model_->treeParent(p))
+                if (p == item)
+                    return true;
+            return false;
+        });
+        if (fitted) {
+            prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
+            return true;
+        }
+    }
     bool used = acq_->isUsedByAcquisition(*item);
     // A region of a spectrum set has no parent link of its own; the tree knows whose list it is in,
     // so a set or folder above a region measured alone is found here.
@@ -330,6 +349,11 @@ void MainWindow::reportError(const QString& message) {
 
 void MainWindow::closeEvent(QCloseEvent* event) {
     if (progress_->running()) {
+        event->ignore();
+        return;
+    }
+    if (fitView_ && fitView_->fitting()) {
+        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
         event->ignore();
         return;
     }

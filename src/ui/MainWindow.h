@@ -19,6 +19,7 @@
 #include "ui/logic/TreeEditing.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QStringList>
 
 #include <filesystem>
@@ -38,6 +39,7 @@ class QVBoxLayout;
 namespace ordexa {
 
 class ExperimentTreeModel;
+class FitView;
 class GraphFrame;
 class GuiPrompter;
 class IPrompter;
@@ -188,6 +190,9 @@ public:
                        const std::string& text, int editTitleSuffix) override;
     void itemChanged(TExperimentItem& item) override;
     void showMultiView() override;
+    void openFitView(TXPSRegion& region) override;
+    // The fit view's tool window; null until FITTING first opened it.
+    FitView* fitView() const;
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -313,6 +318,7 @@ private:
     bool cancelledImport_ = false;
     TColor lastColor_ = clBlack;
     std::vector<QAction*> treeActions_;
+    QPointer<FitView> fitView_;
 };
 
 } // namespace ordexa

@@ -5,14 +5,19 @@
 #include "data/CommandGroup.h"
 #include "data/DocumentCommands.h"
 #include "data/InsertItemCommand.h"
+#include "data/ScanRegion.h"
+#include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
 #include "ui/ChartItemView.h"
+#include "ui/FitView.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QLineEdit>
 #include <QMenu>
 #include <QTreeView>
@@ -65,6 +70,11 @@ void MainWindow::updateUndoActions() {
 }
 
 void MainWindow::undo() {
+    // A fit writes its result into the model when it ends; the history waits for it.
+    if (fitView_ && fitView_->fitting()) {
+        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
+        return;
+    }
     // What was typed in the view so far is a step of its own, and the first one taken back.
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->commitEdits();
@@ -81,6 +91,11 @@ void MainWindow::undo() {
 }
 
 void MainWindow::redo() {
+    // A fit writes its result into the model when it ends; the history waits for it.
+    if (fitView_ && fitView_->fitting()) {
+        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
+        return;
+    }
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->commitEdits();
     TCommandStack* history = currentHistory();
@@ -102,6 +117,9 @@ void MainWindow::afterHistoryStep() {
         chart->display();
     else if (auto* graph = shownGraph())
         graph->redraw(true);
+    // After the views: the region view's chart binds the model to the whole spectrum.
+    if (fitView_)
+        fitView_->reload();
     model_->repaintAll();
     updateUndoActions();
 }
@@ -203,6 +221,54 @@ void MainWindow::showMultiView() {
     if (regions.empty())
         return;
     showView(newGraphFrame(std::move(regions)), nullptr);
+}
+
+FitView* MainWindow::fitView() const {
+    return fitView_;
+}
+
+void MainWindow::openFitView(TXPSRegion& region) {
+    if (!fitView_) {
+        fitView_ = new FitView(*this, this);
+        connect(fitView_, &FitView::sourceChanged, this, [this](TXPSRegion* changed) {
+            if (auto* view = qobject_cast<RegionView*>(dispFrame_); view && changed == dispItem_)
+                view->reload();
+            else if (auto* graph = shownGraph())
+                graph->redraw(true);
+            updateUndoActions();
+        });
+        connect(fitView_, &FitView::fitRunningChanged, this, [this](bool) {
+            paintState_.fitItem = fitView_ ? fitView_->region() : nullptr;
+            model_->repaintAll();
+        });
+    }
+    if (fitView_->fitting()) {
+        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
+        return;
+    }
+    std::vector<TXPSRegion*> regions;
+    for (TExperimentItem* item : selectedItems())
+        if (item->kind() == ItemKind::Region)
+            regions.push_back(static_cast<TXPSRegion*>(item));
+    const bool several = regions.size() > 1 && std::find(regions.begin(), regions.end(), &region) != regions.end();
+    int index = 0;
+    // A region of a scan is fitted point by point: the view takes the scan's spectra.
+    if (TXPD* scan = owningScan(region, &index); scan && !several) {
+        if (isLocked(*scan)) {
+            prompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
+            return;
+        }
+        scan->reg = index;
+        fitView_->assignXPD(*scan);
+    } else if (several)
+        fitView_->assignRegions(std::move(regions));
+    else if (!fitView_->assignRegion(region))
+        return;
+    paintState_.fitItem = fitView_->region();
+    model_->repaintAll();
+    fitView_->show();
+    fitView_->raise();
+    fitView_->activateWindow();
 }
 
 } // namespace ordexa

@@ -4,6 +4,7 @@
 
 #include "data/DocumentCommands.h"
 #include "data/XPSRegion.h"
+#include "ui/FitView.h"
 #include "ui/ItemView.h"
 #include "ui/QtGuiThread.h"
 #include "data/ExperimentChart.h"
@@ -204,6 +205,9 @@ void MainWindow::forgetItem(TExperimentItem* item) {
             clear = clear || affected(r);
     if (clear)
         clearViews();
+    // The fit view lets go before the region it fits is freed.
+    if (fitView_ && fitView_->holds(*item, affected))
+        fitView_->detach();
     // Commands that reach into what goes can no longer be taken back; a closed document takes its
     // whole history along. A command's own removals (an insertion undone) keep theirs.
     if (!histories_->running()) {

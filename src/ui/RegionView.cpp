@@ -11,6 +11,7 @@
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
+#include "ui/ShirleyTestForm.h"
 #include "ui/VokButton.h"
 
 #include <QButtonGroup>
@@ -380,19 +381,36 @@ void RegionView::buildProcessingPanel(CollapsiblePanel* panel) {
             ++row;
         }
     }
-    fittingButton_ = addButton(QStringLiteral("FITTING"),
-                               QStringLiteral("The fit window comes with a later version"), body);
+    fittingButton_ = addButton(QStringLiteral("FITTING"), QStringLiteral("Fit this spectrum with a peak model"),
+                               body);
     QFont bold = fittingButton_->font();
     bold.setBold(true);
     fittingButton_->setFont(bold);
-    fittingButton_->setEnabled(false);
+    connect(fittingButton_, &QPushButton::clicked, this, [this] {
+        commitEdits();
+        host_.openFitView(*region_);
+    });
     grid->addWidget(fittingButton_, row, column);
     panel->bodyLayout()->addLayout(grid);
 }
 
 void RegionView::buildDevelopmentPanel(CollapsiblePanel* panel) {
     shirleyButton_ = addButton(QStringLiteral("Shirley tests ..."), {}, panel->body());
+    connect(shirleyButton_, &QPushButton::clicked, this, &RegionView::showShirleyTests);
     panel->bodyLayout()->addWidget(shirleyButton_);
+}
+
+void RegionView::showShirleyTests() {
+    commitEdits();
+    // The part inside the working range, in kinetic energy; the dialog only looks at it.
+    std::unique_ptr<TWave> range = region_->DispData.getRangeWave();
+    if (!range || range->N() < 2)
+        return;
+    if (region_->AxisBind)
+        region_->switchAxis(range.get(), true);
+    sortWave(*range);
+    ShirleyTestForm form(std::move(*range), this);
+    form.exec();
 }
 
 void RegionView::setDebugMode(bool on) {
@@ -431,8 +449,7 @@ void RegionView::updateButtons() {
     const TXPSRegion& r = *region_;
     gainButton_->setEnabled(!r.ChannelCalib.empty());
     mcdButton_->setEnabled(r.Acq && r.Acq->FSweepCount > 0);
-    // The Shirley test dialog is not part of this version either.
-    shirleyButton_->setEnabled(false);
+    shirleyButton_->setEnabled(r.DispData.N() >= 2);
 }
 
 void RegionView::loadValues(std::optional<RegionField> dontLoad) {

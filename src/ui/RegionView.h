@@ -98,6 +98,8 @@ public:
     void exportGainCalibration();
     // The MCD & Sweeps information dialog; its channel and sweep choice is one step of undo.
     void showSweepData();
+    // The Shirley test dialog on the working range in kinetic energy (the development panel).
+    void showShirleyTests();
     void loadCrossSection();
     void showCrossTables();
     void setFullRange();

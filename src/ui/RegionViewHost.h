@@ -38,6 +38,8 @@ public:
     virtual void itemChanged(TExperimentItem& item) = 0;
     // Shows the selected regions in one chart in place of this view.
     virtual void showMultiView() = 0;
+    // Opens the fit view on the region (on every selected region when several are selected).
+    virtual void openFitView(TXPSRegion& region) = 0;
     // The program-wide debug flag (Help > Debug & Testing).
     virtual bool debugMode() const = 0;
 };

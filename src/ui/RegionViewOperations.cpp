@@ -363,15 +363,16 @@ void RegionView::showSweepData() {
     std::optional<TWave> result = sweepSelectionResult(*region_, channels, sweeps);
     if (!result)
         return;
-    TRegionState before = TRegionState::capture(*region_, rpData);
+    // The ticks are part of the step: after an undo the dialog shows the choice the data were made from.
+    TRegionState before = TRegionState::capture(*region_, rpData | rpSweepSelection);
     TRegionState after;
-    after.parts = rpData;
+    after.parts = rpData | rpSweepSelection;
     after.data = std::move(*result);
+    after.channels = channels;
+    after.sweeps = sweeps;
     if (host_.runCommand(*region_, std::make_unique<TRegionCommand>(*region_, "MCD/Sweeps selection",
-                                                                     std::move(before), std::move(after)))) {
-        storeSweepSelection(*region_->Acq, channels, sweeps);
+                                                                     std::move(before), std::move(after))))
         afterDataChange();
-    }
 }
 
 } // namespace ordexa

@@ -323,6 +323,24 @@ TEST(RegionViewRoad, SweepDataChannelsAndSweepsChosenThenUndone) {
     EXPECT_EQ(window.currentHistory()->undoText(), "MCD/Sweeps selection");
     window.undo();
     EXPECT_TRUE(sameWave(region->DispData, before));
+    // The dialog opened after the undo shows the ticks the data come from again, and after the redo
+    // the choice that was undone.
+    auto ticksShown = [&](std::vector<Qt::CheckState> sweeps, std::vector<Qt::CheckState> channels) {
+        ModalScript look({[&](QWidget* w) {
+            auto* form = qobject_cast<McdSweepsForm*>(w);
+            ASSERT_NE(form, nullptr);
+            for (int i = 0; i < 3; ++i)
+                EXPECT_EQ(form->sweepList()->item(i)->checkState(), sweeps[std::size_t(i)]) << "sweep " << i;
+            for (int i = 0; i < 2; ++i)
+                EXPECT_EQ(form->channelList()->item(i)->checkState(), channels[std::size_t(i)]) << "channel " << i;
+            form->reject();
+        }});
+        regionView(window)->button("MCD/Sweeps Data ...")->click();
+        EXPECT_EQ(look.pending(), 0u);
+    };
+    ticksShown({Qt::Checked, Qt::Checked, Qt::Checked}, {Qt::Checked, Qt::Checked});
+    window.redo();
+    ticksShown({Qt::Checked, Qt::Checked, Qt::Unchecked}, {Qt::Checked, Qt::Unchecked});
 
     prompter.answers = {true};
     EXPECT_TRUE(window.close());

@@ -49,6 +49,7 @@ public:
     int suffix = -1;
     bool debug = false;
     int multiViews = 0;
+    int fitViews = 0;
 
     IPrompter& viewPrompter() override { return prompter; }
     bool runCommand(TExperimentItem&, std::unique_ptr<TCommand> command) override {
@@ -75,6 +76,7 @@ public:
     }
     void itemChanged(TExperimentItem&) override {}
     void showMultiView() override { ++multiViews; }
+    void openFitView(TXPSRegion&) override { ++fitViews; }
     bool debugMode() const override { return debug; }
 };
 
@@ -433,7 +435,10 @@ TEST(RegionView, PanelsRememberTheirStateAndTheDevelopmentPanelFollowsDebugMode)
     EXPECT_FALSE(again.panel(1)->isExpanded());
     EXPECT_TRUE(again.panel(0)->isExpanded());
     EXPECT_TRUE(again.panel(4)->isVisibleTo(&again));
-    EXPECT_FALSE(again.button("FITTING")->isEnabled());
+    // FITTING hands the region to the window's fit view.
+    ASSERT_TRUE(again.button("FITTING")->isEnabled());
+    again.button("FITTING")->click();
+    EXPECT_EQ(host.fitViews, 1);
 
     // However narrow the window, the panels are never cut at the side: the column keeps room for
     // the widest of them expanded, the collapsed one included.

@@ -1,0 +1,252 @@
+#pragma once
+// The fit view: a floating tool window of the main window in which a spectrum's fit model is built
+// with the mouse and fitted. On the left the coefficient grid (value, fix, limits, expression, and the
+// standard error after a fit that estimates it), on the right the chart of data, fit, background and
+// components above the residual chart, below them the status line, the "Evaluate:" field and the fit
+// log. The fit runs on a worker thread on a copy of the model; every step comes back to the view.
+//
+// The rules live in TFitLogic (ui/logic/FitLogic.h) and the component factory in
+// ui/logic/FitComponents.h; this class only shows them. Every change of a region's model is one step
+// of the document's undo (through the host), besides the view's own history of model texts.
+//
+// Implementation files: FitView.cpp (window, tool bar, grid, fit run), FitViewChart.cpp (charts,
+// mouse drawing), FitViewModes.cpp (several regions, files, export).
+#include "data/RegionCommands.h"
+#include "ui/logic/FitLogic.h"
+#include "ui/logic/FitRunner.h"
+
+#include <QWidget>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QCheckBox;
+class QCloseEvent;
+class QKeyEvent;
+class QMouseEvent;
+class QVBoxLayout;
+class QComboBox;
+class QCPGraph;
+class QCustomPlot;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPlainTextEdit;
+class QScrollBar;
+class QSpinBox;
+class QTableWidget;
+class QToolButton;
+
+namespace ordexa {
+
+class IRegionViewHost;
+class TExperimentItem;
+class TXPD;
+class TXPSRegion;
+
+class FitView : public QWidget {
+    Q_OBJECT
+public:
+    explicit FitView(IRegionViewHost& host, QWidget* parent = nullptr);
+    ~FitView() override;
+
+    // One region: its display data with its model. A region being measured is refused (false).
+    bool assignRegion(TXPSRegion& region);
+    // Several regions fitted in turn; the scroll bar picks one.
+    void assignRegions(std::vector<TXPSRegion*> regions);
+    // The point spectra of a scan: the spectrum at the scan's cursor with its region's model.
+    void assignXPD(TXPD& scan);
+    TXPD* scan() const { return xpd_; }
+    // Scan mode: the selected coefficient (or the whole model) into every point of the region; every
+    // point (or those on the cursor's row and column) fitted in turn.
+    void copyPrmToPoints();
+    void copyFitToPoints();
+    void fitPoints(bool cursorOnly);
+    QString scanLabels() const;
+    // Lets go of every region (a fit in progress is stopped and its result dropped).
+    void detach();
+    TXPSRegion* region() const { return region_; }
+    const std::vector<TXPSRegion*>& regions() const { return regions_; }
+    // Whether the view shows `item` or an item below it.
+    bool holds(const TExperimentItem& item, const std::function<bool(const TExperimentItem*)>& below) const;
+    bool fitting() const { return runner_.running() || fitPending_ || fitAllRunning_ || massFit_; }
+    // The document changed the model under the view (undo, redo): show it again.
+    void reload();
+
+    TFitLogic& logic() { return logic_; }
+
+    // --- what the tool bar does (also for tests) ------------------------------------------------------
+
+    void addComponent(int menuIndex);
+    void addCustomComponent(const QString& name);
+    void addIndependentParameter();
+    void deleteSelectedComponent();
+    void deleteAllComponents();
+    void shiftSelected(int direction);
+    void applyFix(int bits, bool value);
+    // Starts a fit (or stops the one running); `fitOnlyBits` > 0 releases only that set for the run.
+    void startStopFit(int fitOnlyBits = 0);
+    void stopFit();
+    // Starts a run (no toggling); false when nothing was started.
+    bool startFit(int fitOnlyBits = 0);
+    // "quad", "simplex" or "lm".
+    void setMethod(const QString& name);
+    QString method() const;
+    void undoModel();
+    void redoModel();
+    bool saveSettings(const QString& file);
+    bool loadSettings(const QString& file, bool merge);
+    // Waits (processing events) until no fit runs; false on time-out.
+    bool waitForFit(int milliseconds);
+    void selectRow(int row);
+    int selectedRow() const;
+    // Ctrl-drag on the main chart in chart coordinates.
+    void drawSelected(double x0, double y0, double x1, double y1);
+    // Ends a Ctrl-drag: the drawn component is one step of undo.
+    void finishDrawing();
+    void fitAll();
+    void selectRegion(int index);
+    // Several regions: one coefficient value per region (X = its 1-based place, 0 when the
+    // expression fails there); copy coefficient properties (value, fixed, min, max, expression) or
+    // whole fits to the chosen regions.
+    std::vector<std::pair<double, double>> parameterValues(const std::string& expression);
+    void copyPrms(const std::vector<bool>& prms, const std::vector<bool>& props, const std::vector<bool>& regs);
+    void copyFits(const std::vector<bool>& regs);
+
+    QTableWidget* grid() const { return grid_; }
+    QCustomPlot* chart() const { return chart_; }
+    QCustomPlot* residualChart() const { return residual_; }
+    QToolButton* addButton() const { return addButton_; }
+    QString statusText(int panel) const;
+    QString logText() const;
+    QString evaluateResult() const;
+
+signals:
+    // The spectrum's fit changed: its views draw it again.
+    void sourceChanged(TXPSRegion* region);
+    void fitRunningChanged(bool running);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildToolBar(QVBoxLayout* layout);
+    void buildGrid();
+    void buildCharts();
+    void buildStatus(QVBoxLayout* layout);
+    void buildRegionBar(QVBoxLayout* layout);
+    QMenu* buildAddMenu();
+    void rebuildAddMenu();
+    QMenu* fixMenu(int mode);
+    void editCustomCurves();
+
+    // The region and the spectrum fitted (its display data unless a scan point is given).
+    void bind(TXPSRegion* region, TWave* source = nullptr);
+    void buildScanBar(QVBoxLayout* layout);
+    void bindScanPoint(int az, int pol);
+    void loadGrid(int skipRow = 0);
+    void paintRow(int row);
+    void cellEdited(int row, int column);
+    void cellDoubleClicked(int row, int column);
+    void refreshAll(int skipRow = 0);
+    void updateStatus();
+    void showLabels(double err, double derr, int iteration);
+    void updateEvaluate();
+    void updateEnabled();
+    void logLine(const QString& line);
+
+    // Document undo: the model as it was before a change, and the change recorded after it.
+    void beginChange();
+    void endChange(const std::string& text);
+
+    void fitStep(const TFitRunner::Step& step, unsigned generation);
+    void fitDone(const TFitRunner::Done& done, unsigned generation);
+
+    // Charts (FitViewChart.cpp).
+    void drawCharts();
+    void drawComponents();
+    void syncRanges(QCustomPlot* from);
+    void chartPressed(QMouseEvent* event);
+    void chartMoved(QMouseEvent* event);
+    void chartReleased(QMouseEvent* event);
+    void highlightSelected();
+
+    // Several regions (FitViewModes.cpp).
+    void showRegionLabel();
+    void releaseRegions();
+    void regionMenu();
+    void exportExpressions(const QString& preset);
+    void copyValuesToRegions();
+    void copyFitsToRegions();
+    void deleteFits();
+    void exportGraph();
+
+    IRegionViewHost& host_;
+    TFitLogic logic_;
+    TFitRunner runner_;
+    TXPSRegion* region_ = nullptr;
+    TXPD* xpd_ = nullptr;
+    // Scan loops record one step of undo for the whole loop, not one per point.
+    bool massFit_ = false;
+    std::vector<TXPSRegion*> regions_;
+    double regIndex_ = 0;
+    // Results of a run belong to the generation it started in; letting go of the region starts a new
+    // one, so that a late result of a dropped run is ignored.
+    unsigned generation_ = 0;
+    std::atomic<unsigned> pendingGeneration_{0};
+    bool fitPending_ = false;
+    bool fitAllRunning_ = false;
+    bool stopAll_ = false;
+    std::vector<bool> restoreFix_;
+    bool restoreFixPending_ = false;
+    std::optional<TRegionFitState> changeBefore_;
+    std::vector<std::optional<TScanPointFit>> changeScanBefore_;
+    TXPSRegion* changeRegion_ = nullptr;
+    qint64 lastGridRefresh_ = 0;
+    bool loading_ = false;
+    int lastPeak_ = -1;
+    bool drag_ = false;
+    double dragX_ = 0, dragY_ = 0;
+    int lastCurveIndex_ = 6;
+    int lastBckIndex_ = 1;
+    int chosenIndex_ = 6;
+
+    QToolButton* addButton_ = nullptr;
+    QMenu* addMenu_ = nullptr;
+    QToolButton* fitButton_ = nullptr;
+    QToolButton* undoButton_ = nullptr;
+    QToolButton* redoButton_ = nullptr;
+    QComboBox* methodBox_ = nullptr;
+    QCheckBox* quickSearch_ = nullptr;
+    QCheckBox* showBackgrounds_ = nullptr;
+    QSpinBox* stopSpin_ = nullptr;
+    QLabel* stopLabel_ = nullptr;
+    QSpinBox* reduceSpin_ = nullptr;
+    QLabel* reduceLabel_ = nullptr;
+    std::vector<QWidget*> fitDisabled_;
+    QTableWidget* grid_ = nullptr;
+    QCustomPlot* chart_ = nullptr;
+    QCustomPlot* residual_ = nullptr;
+    std::vector<QLabel*> status_;
+    QLabel* readout_ = nullptr;
+    QLineEdit* evaluate_ = nullptr;
+    QLabel* evaluateResult_ = nullptr;
+    QPlainTextEdit* log_ = nullptr;
+    QWidget* regionBar_ = nullptr;
+    QScrollBar* regionScroll_ = nullptr;
+    QLabel* regionLabel_ = nullptr;
+    QToolButton* fitAllButton_ = nullptr;
+    QWidget* scanBar_ = nullptr;
+    QLabel* polLabel_ = nullptr;
+    QLabel* azLabel_ = nullptr;
+    QToolButton* fitPointsButton_ = nullptr;
+    QToolButton* fitCursorButton_ = nullptr;
+    bool syncing_ = false;
+    QString expexp_;
+};
+
+} // namespace ordexa

@@ -1,0 +1,225 @@
+// The fit view's charts: data, fit, background and components above the residual, their X ranges in
+// step, and drawing a component with Ctrl and the mouse.
+#include "ui/FitView.h"
+
+#include "fitting/CurveVar.h"
+#include "fitting/MultiPeakCurve.h"
+#include "support/NumberText.h"
+#include "ui/ChartTools.h"
+#include "ui/logic/FitComponents.h"
+
+#include <QMouseEvent>
+#include <QTableWidget>
+#include <qcustomplot.h>
+
+#include <algorithm>
+
+namespace ordexa {
+
+namespace {
+
+constexpr const char* peakProperty = "fitPeak";
+
+QColor colorOf(int peak) {
+    const std::uint32_t c = TMultiPeakCurve::componentColor(peak);
+    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
+}
+
+bool isFermiEdge(TCurve& c) {
+    auto* v = dynamic_cast<TCurveVar*>(&c);
+    return v && (v->typ == curvekind::fermiEdgeB || v->typ == curvekind::fermiEdgeK);
+}
+
+QVector<double> toQ(const std::vector<double>& v) {
+    return QVector<double>(v.begin(), v.end());
+}
+
+} // namespace
+
+void FitView::buildCharts() {
+    chart_ = new QCustomPlot(this);
+    residual_ = new QCustomPlot(this);
+    for (QCustomPlot* c : {chart_, residual_}) {
+        c->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
+        c->axisRect()->setRangeDrag(Qt::Horizontal);
+        c->axisRect()->setRangeZoom(Qt::Horizontal);
+        c->setMinimumHeight(80);
+        connect(c->xAxis, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this,
+                [this, c](const QCPRange&) { syncRanges(c); });
+        new ChartTools(*c, [this, c] {
+            c->rescaleAxes();
+            syncRanges(c);
+            c->replot();
+        });
+    }
+    chart_->setMinimumHeight(200);
+    connect(chart_, &QCustomPlot::mousePress, this, &FitView::chartPressed);
+    connect(chart_, &QCustomPlot::mouseMove, this, &FitView::chartMoved);
+    connect(chart_, &QCustomPlot::mouseRelease, this, &FitView::chartReleased);
+    connect(chart_, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int, QMouseEvent*) {
+        const QVariant peak = p->property(peakProperty);
+        if (peak.isValid())
+            selectRow(logic_.firstRowOf(peak.toInt()));
+    });
+}
+
+void FitView::syncRanges(QCustomPlot* from) {
+    if (syncing_)
+        return;
+    syncing_ = true;
+    QCustomPlot* other = from == chart_ ? residual_ : chart_;
+    other->xAxis->setRange(from->xAxis->range());
+    other->replot(QCustomPlot::rpQueuedReplot);
+    syncing_ = false;
+}
+
+void FitView::drawCharts() {
+    if (!fitting())
+        logic_.ensureBound();
+    chart_->clearPlottables();
+    residual_->clearPlottables();
+    TMultiPeakCurve* model = logic_.model();
+    if (!model || !model->wave || model->wave->N() == 0) {
+        chart_->replot();
+        residual_->replot();
+        return;
+    }
+    const TWave& data = *model->wave;
+    const QVector<double> X = toQ(data.X);
+    auto* points = chart_->addGraph();
+    points->setName(QStringLiteral("Data"));
+    points->setLineStyle(QCPGraph::lsNone);
+    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(Qt::red), 4));
+    points->setData(X, toQ(data.Y), true);
+
+    if (model->peakCount() > 0) {
+        std::vector<double> fit(std::size_t(data.N()));
+        for (int i = 0; i < data.N(); ++i)
+            fit[std::size_t(i)] = model->getYbyIndex(i);
+        auto* fitGraph = chart_->addGraph();
+        fitGraph->setName(QStringLiteral("Fit"));
+        fitGraph->setPen(QPen(Qt::black, 2));
+        fitGraph->setData(X, toQ(fit), true);
+
+        TWave bck(data.N());
+        bck.X = data.X;
+        model->fillWaveByBck(bck);
+        auto* bckGraph = chart_->addGraph();
+        bckGraph->setName(QStringLiteral("Background"));
+        bckGraph->setPen(QPen(Qt::black, 1));
+        bckGraph->setData(X, toQ(bck.Y), true);
+
+        drawComponents();
+
+        // The residual, and what peak search looks at: the residual smoothed.
+        std::vector<double> res(std::size_t(data.N()));
+        for (int i = 0; i < data.N(); ++i)
+            res[std::size_t(i)] = data.Y[std::size_t(i)] - fit[std::size_t(i)];
+        auto* bars = new QCPBars(residual_->xAxis, residual_->yAxis);
+        bars->setName(QStringLiteral("Residual"));
+        bars->setPen(QPen(QColor(90, 90, 200)));
+        bars->setBrush(QColor(150, 150, 230));
+        if (data.N() > 1)
+            bars->setWidth(std::fabs(data.X.back() - data.X.front()) / (data.N() - 1) * 0.8);
+        bars->setData(X, toQ(res), true);
+        if (auto smooth = smoothedResidual(*model)) {
+            auto* line = residual_->addGraph();
+            line->setName(QStringLiteral("Smoothed residual"));
+            line->setPen(QPen(Qt::darkRed, 1));
+            line->setData(toQ(smooth->X), toQ(smooth->Y), true);
+        }
+    }
+    chart_->yAxis->rescale();
+    residual_->yAxis->rescale();
+    if (chart_->xAxis->range().size() <= 0 || !chart_->xAxis->range().contains(data.X.front())) {
+        chart_->xAxis->rescale();
+        syncRanges(chart_);
+    }
+    highlightSelected();
+    chart_->replot();
+    residual_->replot();
+}
+
+void FitView::drawComponents() {
+    TMultiPeakCurve& model = *logic_.model();
+    const TWave& data = *model.wave;
+    const bool showBck = showBackgrounds_->isChecked();
+    const double maxY = *std::max_element(data.Y.begin(), data.Y.end());
+    const double offset = showBck ? 0 : model.peakOffset();
+    for (int p = 0; p < model.peakCount(); ++p) {
+        TCurve& c = *model.getPeak(p);
+        if (c.isPrm() || (c.isBck() && !showBck))
+            continue;
+        std::vector<double> y(std::size_t(data.N()));
+        const bool fermi = isFermiEdge(c);
+        for (int i = 0; i < data.N(); ++i) {
+            double v = c.getY(data.X[std::size_t(i)]);
+            if (fermi)
+                v *= maxY / 2;
+            else if (!c.isBck())
+                v += offset;
+            y[std::size_t(i)] = v;
+        }
+        auto* g = chart_->addGraph();
+        g->setName(QString::number(p + 1) + QStringLiteral("_") + QString::fromStdString(c.name));
+        g->setPen(QPen(colorOf(p % 15), 1));
+        g->setProperty(peakProperty, p);
+        g->setData(toQ(data.X), toQ(y), true);
+    }
+}
+
+void FitView::highlightSelected() {
+    const int peak = logic_.peakOfRow(selectedRow());
+    for (int i = 0; i < chart_->graphCount(); ++i) {
+        QCPGraph* g = chart_->graph(i);
+        const QVariant p = g->property(peakProperty);
+        if (!p.isValid())
+            continue;
+        QPen pen = g->pen();
+        pen.setWidth(p.toInt() == peak ? 2 : 1);
+        g->setPen(pen);
+    }
+    lastPeak_ = peak;
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+// --- drawing with the mouse ------------------------------------------------------------------------------
+
+void FitView::chartPressed(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier) || fitting() ||
+        logic_.peakOfRow(selectedRow()) < 0)
+        return;
+    drag_ = true;
+    dragX_ = chart_->xAxis->pixelToCoord(event->position().x());
+    dragY_ = chart_->yAxis->pixelToCoord(event->position().y());
+    // The chart must not pan or zoom under the gesture.
+    chart_->setInteractions(QCP::Interactions());
+}
+
+void FitView::chartMoved(QMouseEvent* event) {
+    const double x = chart_->xAxis->pixelToCoord(event->position().x());
+    const double y = chart_->yAxis->pixelToCoord(event->position().y());
+    readout_->setText(QStringLiteral(" X = ") + QString::fromStdString(formatGeneral(x, 6)) +
+                      QStringLiteral(" Y = ") + QString::fromStdString(formatGeneral(y, 6)));
+    if (!drag_ || x == dragX_ || y == dragY_)
+        return;
+    drawSelected(dragX_, dragY_, x, y);
+}
+
+void FitView::chartReleased(QMouseEvent*) {
+    if (!drag_)
+        return;
+    drag_ = false;
+    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
+    finishDrawing();
+}
+
+void FitView::finishDrawing() {
+    if (!changeBefore_)
+        return;
+    logic_.addToHistory();
+    endChange("Fit: draw peak");
+    refreshAll();
+}
+
+} // namespace ordexa
