@@ -77,15 +77,11 @@ TreeParentOf MainWindow::treeParentOf() const {
 }
 
 bool MainWindow::refuseIfBusy(const std::vector<TExperimentItem*>& items) {
-    for (TExperimentItem* item : items) {
+    // A running fit refuses there too; an item only shown in the fit window may go, the window lets go
+    // of it first.
+    for (TExperimentItem* item : items)
         if (refuseIfMeasured(item))
             return true;
-        for (const TExperimentItem* p = paintState_.fitItem; p; p = model_->treeParent(p))
-            if (p == item) {
-                prompter().showMessage("This item is used by a fit. Close the fit first.", PromptKind::Error);
-                return true;
-            }
-    }
     return false;
 }
 
