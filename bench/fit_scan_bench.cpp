@@ -172,14 +172,14 @@ int main(int argc, char** argv) {
     }
     const fs::path dir = pattern;
 
-    test::SyntheticScan spec;
-    spec.rows = 90;
-    spec.points = 360;
-    spec.channels = 200;
-    std::printf("building the %d x %d scan of %d-channel spectra ...\n", spec.rows, spec.points, spec.channels);
+    test::SyntheticScan shape;
+    shape.rows = 90;
+    shape.points = 360;
+    shape.channels = 200;
+    std::printf("building the %d x %d scan of %d-channel spectra ...\n", shape.rows, shape.points, shape.channels);
     std::fflush(stdout);
-    auto scan = spec.make();
-    const double n = double(spec.rows) * spec.points;
+    auto scan = shape.make();
+    const double n = double(shape.rows) * shape.points;
     const int cores = int(std::max(1u, std::thread::hardware_concurrency()));
 
     // Real times mean something only on a quiet machine; the load says how quiet it was.
@@ -205,13 +205,13 @@ int main(int argc, char** argv) {
     std::vector<std::pair<int, int>> picked;
     for (int s = 0; s < kLmfitSpectra; ++s) {
         const int index = s * int(n) / kLmfitSpectra + (37 * s) % 100;
-        picked.emplace_back(index / spec.points, index % spec.points);
+        picked.emplace_back(index / shape.points, index % shape.points);
     }
     const Peer lmfit = runLmfit(*scan, picked, dir);
     if (lmfit.ran) {
         std::vector<double> ratios;
         for (std::size_t s = 0; s < picked.size(); ++s) {
-            const auto& p = one.points[std::size_t(picked[s].first * spec.points + picked[s].second)];
+            const auto& p = one.points[std::size_t(picked[s].first * shape.points + picked[s].second)];
             ratios.push_back(p.chi2 / lmfit.chi2[s]);
         }
         std::sort(ratios.begin(), ratios.end());

@@ -29,11 +29,11 @@ const char* const kHeader = "#polar\tazimuth\tchi2\tofs1\tamp1\tpos2\tamp2\tlwid
 
 // A 2 x 6 map whose point at polar 2 (index 1), azimuth 300 (index 5) holds no numbers.
 std::filesystem::path writeScan(const std::filesystem::path& folder) {
-    test::SyntheticScan spec;
-    spec.rows = 2;
-    spec.points = 6;
-    spec.channels = 40;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 2;
+    shape.points = 6;
+    shape.channels = 40;
+    auto x = shape.make();
     TWave& bad = *x->getWaveByIndex(5, 1, 0);
     bad.Y.assign(bad.Y.size(), std::numeric_limits<double>::quiet_NaN());
     const auto file = folder / "map.xpd";
@@ -92,8 +92,8 @@ TEST(CliFitScan, OneThreadAndThreePrintTheSameTextWithEitherStart) {
     test::TempFolder folder("fit-scan");
     const auto file = writeScan(folder.path());
     // The model may come from a fit settings file instead of the region.
-    test::SyntheticScan spec;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    auto x = shape.make();
     const auto model = folder.path() / "start.fit";
     saveFitSettings(model, x->getRegion(0)->fitcurve);
     for (const char* start : {"model", "neighbour"}) {

@@ -43,12 +43,12 @@ TScanFitReport fitAll(TXPD& x, int threads, TScanFitStart start) {
 
 TEST(ScanFitAll, RecoversTheAmplitudeMapAndGivesTheSameBitsOnOneThreadAndOnTwo) {
     test::SettingsScope settings;
-    const test::SyntheticScan spec; // 30 x 60 points
-    auto one = spec.make();
-    auto two = spec.make();
+    const test::SyntheticScan shape; // 30 x 60 points
+    auto one = shape.make();
+    auto two = shape.make();
     const TScanFitReport r1 = fitAll(*one, 1, TScanFitStart::model);
     const TScanFitReport r2 = fitAll(*two, 2, TScanFitStart::model);
-    ASSERT_EQ(r1.points.size(), std::size_t(spec.rows * spec.points));
+    ASSERT_EQ(r1.points.size(), std::size_t(shape.rows * shape.points));
     EXPECT_EQ(r1.failed, 0);
     EXPECT_FALSE(r1.stopped);
     EXPECT_EQ(bitsOf(*one), bitsOf(*two));
@@ -60,10 +60,10 @@ TEST(ScanFitAll, RecoversTheAmplitudeMapAndGivesTheSameBitsOnOneThreadAndOnTwo) 
     double worst = 0, bias1 = 0;
     for (const TScanPointFit& f : r1.points) {
         ASSERT_TRUE(f.fitted) << f.polIndex << " " << f.azIndex << ": " << f.error;
-        EXPECT_LT(f.chi2, 1.5 * spec.channels * spec.noise * spec.noise);
+        EXPECT_LT(f.chi2, 1.5 * shape.channels * shape.noise * shape.noise);
         const TWave& w = *one->getWaveByIndex(f.azIndex, f.polIndex, 0);
-        const double e1 = w.fitCoefs[kArea1] / spec.area1(f.polIndex, f.azIndex) - 1;
-        const double e2 = w.fitCoefs[kArea2] / spec.area2(f.polIndex, f.azIndex) - 1;
+        const double e1 = w.fitCoefs[kArea1] / shape.area1(f.polIndex, f.azIndex) - 1;
+        const double e2 = w.fitCoefs[kArea2] / shape.area2(f.polIndex, f.azIndex) - 1;
         worst = std::max({worst, std::abs(e1), std::abs(e2)});
         bias1 += e1;
         // The area travels with the point, as after a fit from the views.
@@ -75,21 +75,21 @@ TEST(ScanFitAll, RecoversTheAmplitudeMapAndGivesTheSameBitsOnOneThreadAndOnTwo) 
 
 TEST(ScanFitAll, NeighbourStartsGiveTheSameBitsForAnyNumberOfThreads) {
     test::SettingsScope settings;
-    test::SyntheticScan spec;
-    spec.rows = 3;
-    spec.points = 70; // three runs per row: heads, chains and the runs themselves
-    spec.channels = 40;
-    auto one = spec.make();
-    auto three = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 3;
+    shape.points = 70; // three runs per row: heads, chains and the runs themselves
+    shape.channels = 40;
+    auto one = shape.make();
+    auto three = shape.make();
     const TScanFitReport r1 = fitAll(*one, 1, TScanFitStart::neighbour);
     const TScanFitReport r3 = fitAll(*three, 3, TScanFitStart::neighbour);
     EXPECT_EQ(r1.failed, 0);
     EXPECT_EQ(bitsOf(*one), bitsOf(*three));
     // Starting from the fitted neighbour ends at the same minimum as starting from the model.
-    auto fromModel = spec.make();
+    auto fromModel = shape.make();
     fitAll(*fromModel, 3, TScanFitStart::model);
-    for (int p = 0; p < spec.rows; ++p)
-        for (int a = 0; a < spec.points; ++a)
+    for (int p = 0; p < shape.rows; ++p)
+        for (int a = 0; a < shape.points; ++a)
             EXPECT_NEAR(one->getWaveByIndex(a, p, 0)->fitCoefs[kArea1],
                         fromModel->getWaveByIndex(a, p, 0)->fitCoefs[kArea1], 0.5)
                 << p << " " << a;
@@ -97,11 +97,11 @@ TEST(ScanFitAll, NeighbourStartsGiveTheSameBitsForAnyNumberOfThreads) {
 
 TEST(ScanFitAll, AFailingPointKeepsItsErrorAndNaNWhileTheOthersAreFitted) {
     test::SettingsScope settings;
-    test::SyntheticScan spec;
-    spec.rows = 3;
-    spec.points = 8;
-    spec.channels = 60;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 3;
+    shape.points = 8;
+    shape.channels = 60;
+    auto x = shape.make();
     TWave& bad = *x->getWaveByIndex(5, 1, 0);
     bad.Y.assign(bad.Y.size(), std::numeric_limits<double>::quiet_NaN());
     bad.fitCoefs = {1, 2, 3};
@@ -127,8 +127,8 @@ TEST(ScanFitAll, AFailingPointKeepsItsErrorAndNaNWhileTheOthersAreFitted) {
                 EXPECT_TRUE(w.fitCoefs.empty());
             } else {
                 EXPECT_TRUE(f.fitted) << f.polIndex << " " << f.azIndex << ": " << f.error;
-                EXPECT_NEAR(w.fitCoefs[kArea1], spec.area1(f.polIndex, f.azIndex),
-                            0.1 * spec.area1(f.polIndex, f.azIndex));
+                EXPECT_NEAR(w.fitCoefs[kArea1], shape.area1(f.polIndex, f.azIndex),
+                            0.1 * shape.area1(f.polIndex, f.azIndex));
             }
         }
     }
@@ -147,11 +147,11 @@ public:
 
 TEST(ScanFitAll, AUserBreakStopsTheRunAndLeavesThePointsNotReached) {
     test::SettingsScope settings;
-    test::SyntheticScan spec;
-    spec.rows = 4;
-    spec.points = 64;
-    spec.channels = 60;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 4;
+    shape.points = 64;
+    shape.channels = 60;
+    auto x = shape.make();
     BreakingProgress progress;
     ProgressScope scope(progress);
     const TScanFitReport r = fitAll(*x, 2, TScanFitStart::model);
@@ -175,11 +175,11 @@ TEST(ScanFitAll, AUserBreakStopsTheRunAndLeavesThePointsNotReached) {
 
 TEST(ScanFitAll, RefusesWhatCannotBeFitted) {
     test::SettingsScope settings;
-    test::SyntheticScan spec;
-    spec.rows = 1;
-    spec.points = 2;
-    spec.channels = 20;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 1;
+    shape.points = 2;
+    shape.channels = 20;
+    auto x = shape.make();
     TScanFitOptions o;
     o.region = 1;
     EXPECT_THROW(fitScanPoints(*x, o), EOrdexaError);
@@ -196,11 +196,11 @@ TEST(ScanFitAll, RefusesWhatCannotBeFitted) {
 
 TEST(ScanFitAll, OnlyTheChosenAnglesAreFitted) {
     test::SettingsScope settings;
-    test::SyntheticScan spec;
-    spec.rows = 4;
-    spec.points = 6; // azimuths 0, 60, ..., 300; polar 0, 2, 4, 6
-    spec.channels = 40;
-    auto x = spec.make();
+    test::SyntheticScan shape;
+    shape.rows = 4;
+    shape.points = 6; // azimuths 0, 60, ..., 300; polar 0, 2, 4, 6
+    shape.channels = 40;
+    auto x = shape.make();
     TScanFitOptions o;
     o.method = &quadFitMethod();
     o.polFrom = 5;

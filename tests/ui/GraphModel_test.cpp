@@ -227,14 +227,14 @@ TEST(GraphModel, QuantificationCaptions) {
     for (const Case& c : cases) {
         TExperimentFolder a, b;
         std::vector<TXPSRegion*> regions;
-        for (const Region& spec : c.regions) {
-            auto r = makeRegion(spec.folder, spec.eStart, 1, 11, flat100);
-            r->AreaMult = spec.areaMult;
-            r->FAT = spec.fat;
-            r->Cross = spec.cross;
-            r->Asym = spec.asym;
-            r->AxisBind = spec.binding;
-            TExperimentItem& parent = std::string(spec.folder) == "a" ? static_cast<TExperimentItem&>(a) : b;
+        for (const Region& shape : c.regions) {
+            auto r = makeRegion(shape.folder, shape.eStart, 1, 11, flat100);
+            r->AreaMult = shape.areaMult;
+            r->FAT = shape.fat;
+            r->Cross = shape.cross;
+            r->Asym = shape.asym;
+            r->AxisBind = shape.binding;
+            TExperimentItem& parent = std::string(shape.folder) == "a" ? static_cast<TExperimentItem&>(a) : b;
             regions.push_back(static_cast<TXPSRegion*>(parent.addChild(std::move(r))));
         }
         GraphModel m;
