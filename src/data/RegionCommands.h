@@ -69,7 +69,7 @@ struct TRegionState {
     std::vector<std::optional<TWave>> scanSpectra;
     TRegionFitState fit;
     std::vector<bool> channels, sweeps;
-    std::vector<std::optional<TScanPointFit>> scanFits;
+    std::vector<std::optional<TSavedPointFit>> scanFits;
 
     static TRegionState capture(const TXPSRegion& region, unsigned parts);
     // Writes the held parts into the region; the tree hooks hear of changed notes.

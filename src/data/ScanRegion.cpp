@@ -62,25 +62,25 @@ std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region) {
     return spectra;
 }
 
-bool TScanPointFit::operator==(const TScanPointFit& o) const {
+bool TSavedPointFit::operator==(const TSavedPointFit& o) const {
     return fitCoefs.size() == o.fitCoefs.size() &&
            (fitCoefs.empty() || std::memcmp(fitCoefs.data(), o.fitCoefs.data(), fitCoefs.size() * sizeof(double)) == 0) &&
            std::memcmp(&area, &o.area, sizeof area) == 0;
 }
 
-std::vector<std::optional<TScanPointFit>> captureScanFits(const TXPSRegion& region) {
-    std::vector<std::optional<TScanPointFit>> fits;
+std::vector<std::optional<TSavedPointFit>> captureScanFits(const TXPSRegion& region) {
+    std::vector<std::optional<TSavedPointFit>> fits;
     int r = 0;
     const TXPD* scan = owningScan(region, &r);
     if (!scan)
         return fits;
     forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>& slot) {
-        fits.push_back(slot ? std::optional<TScanPointFit>(TScanPointFit{slot->fitCoefs, slot->area}) : std::nullopt);
+        fits.push_back(slot ? std::optional<TSavedPointFit>(TSavedPointFit{slot->fitCoefs, slot->area}) : std::nullopt);
     });
     return fits;
 }
 
-void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TScanPointFit>>& fits) {
+void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TSavedPointFit>>& fits) {
     int r = 0;
     TXPD* scan = owningScan(region, &r);
     if (!scan)
@@ -91,7 +91,7 @@ void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TScanPo
         return;
     std::size_t i = 0;
     forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) {
-        const std::optional<TScanPointFit>& saved = fits[i++];
+        const std::optional<TSavedPointFit>& saved = fits[i++];
         if (slot && saved) {
             slot->fitCoefs = saved->fitCoefs;
             slot->area = saved->area;

@@ -29,15 +29,15 @@ std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region);
 void restoreScanSpectra(TXPSRegion& region, const std::vector<std::optional<TWave>>& spectra);
 
 // What a fit leaves in one point spectrum: its fit coefficients and area.
-struct TScanPointFit {
+struct TSavedPointFit {
     std::vector<double> fitCoefs;
     double area = 0;
-    bool operator==(const TScanPointFit& o) const;
+    bool operator==(const TSavedPointFit& o) const;
 };
 // The fits of the region's point spectra, in the order of captureScanSpectra; a fraction of the
 // spectra's size, for changes that touch only the fits.
-std::vector<std::optional<TScanPointFit>> captureScanFits(const TXPSRegion& region);
+std::vector<std::optional<TSavedPointFit>> captureScanFits(const TXPSRegion& region);
 // Writes them back into the spectra as they stand; a grid that has changed size since is left alone.
-void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TScanPointFit>>& fits);
+void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TSavedPointFit>>& fits);
 
 } // namespace ordexa

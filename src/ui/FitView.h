@@ -204,7 +204,7 @@ private:
     std::vector<bool> restoreFix_;
     bool restoreFixPending_ = false;
     std::optional<TRegionFitState> changeBefore_;
-    std::vector<std::optional<TScanPointFit>> changeScanBefore_;
+    std::vector<std::optional<TSavedPointFit>> changeScanBefore_;
     TXPSRegion* changeRegion_ = nullptr;
     qint64 lastGridRefresh_ = 0;
     bool loading_ = false;
