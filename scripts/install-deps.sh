@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev
+    # independent readers that the format tests check our numbers against
+    python3-igor libxy-bin
 )
 
 missing=()
