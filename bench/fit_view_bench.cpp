@@ -1,15 +1,23 @@
 // The fit window during a Levenberg-Marquardt fit of 20 Voigt lines on 2,001 points (offscreen): the
-// fit runs on a worker thread, and a 5 ms timer shows how long the window ever went without
-// handling events. Reported against the fit's own duration in the same run (the stall a fit on the
-// window's thread would cause):
-//   stall / fit   the longest event-loop stall as a share of the fit's wall time
-// Usage: fit_view_bench [RUNS]   (default: best of 3)
+// fit runs on a worker thread, and a 5 ms timer shows how long the window ever went without handling
+// events (the longest stall: what a user typing or pressing Stop would wait for). Before each run the
+// window is left to finish its pending drawing, so that a run measures the fit and nothing else.
+//   goal          longest stall <= 50 ms in the median run
+//   stall / fit   the longest stall as a share of the fit's wall time (1 would be the fit on the
+//                 window's own thread)
+// The machine's load average is printed with the figures: the window's thread shares the processors
+// with the fit and with everything else running, so the window thread's own processor time in its
+// longest busy stretch is printed too (what the stall would be on an idle machine), and the number of
+// chart redraws shows that the window did follow the fit.
+// Usage: fit_view_bench [RUNS]   (default 5)
 #include "context/CoreContext.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
+
+#include <qcustomplot.h>
 
 #include <QAction>
 #include <QApplication>
@@ -22,8 +30,11 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 #include <unistd.h>
 
 using namespace ordexa;
@@ -32,6 +43,36 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int lines = 20;
+constexpr double stallGoalMs = 50;
+
+// Lets the window finish what it has queued (replots, layout, painting).
+void settle() {
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+}
+
+double threadCpuMs() {
+    timespec ts{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
+}
+
+std::string loadAverage() {
+    std::FILE* f = std::fopen("/proc/loadavg", "r");
+    if (!f)
+        return "?";
+    char buf[64] = {};
+    const bool ok = std::fgets(buf, sizeof buf, f) != nullptr;
+    std::fclose(f);
+    std::string s = ok ? buf : "?";
+    // The first three fields: 1, 5 and 15 minutes.
+    std::size_t end = 0;
+    for (int field = 0; field < 3 && end != std::string::npos; ++field)
+        end = s.find(' ', end + (field ? 1 : 0));
+    return s.substr(0, end);
+}
 
 void writeDocument(const fs::path& file) {
     TExperimentFile doc;
@@ -58,7 +99,7 @@ public:
 } // namespace
 
 int main(int argc, char** argv) {
-    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     char pattern[] = "/tmp/ordexa-fitview-bench-XXXXXX";
@@ -73,7 +114,14 @@ int main(int argc, char** argv) {
     writeDocument(file);
 
     Quiet quiet;
-    double bestShare = 1e9, stallAtBest = 0, fitAtBest = 0;
+    struct Run {
+        double fitMs;
+        double stallMs;
+        // The window thread's own processor time between two ticks at most: the stall without the
+        // waiting for a processor that a loaded machine adds.
+        double busyMs;
+    };
+    std::vector<Run> results;
     {
         MainWindow window;
         window.setPrompter(&quiet);
@@ -98,34 +146,49 @@ int main(int argc, char** argv) {
         fit->setMethod(QStringLiteral("lm"));
         for (int run = 0; run < runs; ++run) {
             fit->logic().loadModelText(start);
+            settle();
             QElapsedTimer sinceTick, t;
-            double gap = 0;
+            double gap = 0, busy = 0, cpuAtTick = threadCpuMs();
             QTimer ticker;
             ticker.setInterval(5);
             QObject::connect(&ticker, &QTimer::timeout, [&] {
                 gap = std::max(gap, sinceTick.nsecsElapsed() / 1e6);
+                const double cpu = threadCpuMs();
+                busy = std::max(busy, cpu - cpuAtTick);
+                cpuAtTick = cpu;
                 sinceTick.restart();
             });
+            int redraws = 0;
+            const auto counter = QObject::connect(fit->chart(), &QCustomPlot::afterReplot, [&] { ++redraws; });
             t.start();
             sinceTick.start();
             ticker.start();
             fit->startStopFit();
             fit->waitForFit(600000);
             ticker.stop();
+            QObject::disconnect(counter);
             const double fitMs = t.nsecsElapsed() / 1e6;
-            const double share = gap / fitMs;
-            std::printf("run %d: fit %.0f ms, longest stall %.1f ms\n", run + 1, fitMs, gap);
-            if (share < bestShare) {
-                bestShare = share;
-                stallAtBest = gap;
-                fitAtBest = fitMs;
-            }
+            std::printf("run %d: fit %.0f ms, %d chart redraws, longest stall %.1f ms (window thread busy %.1f ms "
+                        "of it at most), load %s\n",
+                        run + 1, fitMs, redraws, gap, busy, loadAverage().c_str());
+            results.push_back({fitMs, gap, busy});
         }
         window.close();
     }
-    std::printf("fit_view_bench: %d Voigt lines, LM on a worker thread\n", lines);
-    std::printf("  stall / fit = %.4f  (longest stall %.1f ms of a %.0f ms fit)\n", bestShare, stallAtBest,
-                fitAtBest);
+    std::sort(results.begin(), results.end(), [](const Run& a, const Run& b) { return a.stallMs < b.stallMs; });
+    const Run median = results[results.size() / 2];
+    const auto met = std::count_if(results.begin(), results.end(), [](const Run& r) { return r.stallMs <= stallGoalMs; });
+    std::printf("fit_view_bench: %d Voigt lines, LM on a worker thread, %d runs, load %s\n", lines, runs,
+                loadAverage().c_str());
+    std::printf("  median run: longest stall %.1f ms of a %.0f ms fit, stall / fit = %.4f\n", median.stallMs,
+                median.fitMs, median.stallMs / median.fitMs);
+    std::printf("  worst run:  longest stall %.1f ms\n", results.back().stallMs);
+    double busiest = 0;
+    for (const Run& r : results)
+        busiest = std::max(busiest, r.busyMs);
+    std::printf("  window thread's longest busy stretch (processor time, any run): %.1f ms\n", busiest);
+    std::printf("  goal: longest stall <= %.0f ms in the median run: %s (%d of %d runs within it)\n", stallGoalMs,
+                median.stallMs <= stallGoalMs ? "met" : "NOT met", int(met), runs);
     std::error_code ec;
     fs::remove_all(folder, ec);
     return 0;

@@ -39,6 +39,7 @@
 #include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -124,10 +125,13 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     layout->addWidget(split, 1);
     buildStatus(layout);
 
-    runner_.onStep = [this](TFitRunner::Step s) {
-        QMetaObject::invokeMethod(
-            this, [this, s = std::move(s), g = pendingGeneration_.load()] { fitStep(s, g); },
-            Qt::QueuedConnection);
+    // A step waits in the runner's mailbox until the window has had its breathing time since the
+    // last redraw; a newer step replaces it there, so a fit never queues more than one redraw.
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    connect(stepTimer_, &QTimer::timeout, this, &FitView::showLatestStep);
+    runner_.onStepReady = [this] {
+        QMetaObject::invokeMethod(this, [this] { stepReady(); }, Qt::QueuedConnection);
     };
     runner_.onDone = [this](TFitRunner::Done d) {
         QMetaObject::invokeMethod(
@@ -361,6 +365,7 @@ void FitView::detach() {
     ++generation_;
     pendingGeneration_ = generation_;
     runner_.cancel();
+    stepTimer_->stop();
     fitPending_ = false;
     fitAllRunning_ = false;
     stopAll_ = true;
@@ -910,7 +915,7 @@ bool FitView::startFit(int fitOnlyBits) {
         restoreFix_ = logic_.prepareFitOnly(fitOnlyBits, logic_.peakOfRow(selectedRow()));
     fitPending_ = true;
     pendingGeneration_ = generation_;
-    lastGridRefresh_ = 0;
+    sinceRedraw_.invalidate();
     updateEnabled();
     emit fitRunningChanged(true);
     runner_.start(model, *m, logic_.derrStop(), quickSearch_->isChecked());
@@ -922,23 +927,36 @@ void FitView::stopFit() {
     runner_.stop();
 }
 
-void FitView::fitStep(const TFitRunner::Step& step, unsigned generation) {
-    if (generation != generation_ || !logic_.model())
+void FitView::stepReady() {
+    if (!fitPending_) {
+        runner_.takeStep();
         return;
-    showLabels(step.err, step.derr, step.iteration);
-    const qint64 now = QDateTime::currentMSecsSinceEpoch();
-    if (now - lastGridRefresh_ < 100)
+    }
+    if (stepTimer_->isActive())
         return;
-    lastGridRefresh_ = now;
-    logic_.model()->loadCoefs(step.coefs);
+    const qint64 since = sinceRedraw_.isValid() ? sinceRedraw_.elapsed() : stepRedrawGapMs;
+    stepTimer_->start(int(std::max<qint64>(0, stepRedrawGapMs - since)));
+}
+
+void FitView::showLatestStep() {
+    const std::optional<TFitRunner::Step> step = runner_.takeStep();
+    if (!step || !fitPending_ || !logic_.model())
+        return;
+    showLabels(step->err, step->derr, step->iteration);
+    logic_.model()->loadCoefs(step->coefs);
     logic_.modelChanged();
     loadGrid();
     drawCharts();
+    // Measured from the end of the redraw: however long drawing takes, the window then has this long
+    // for the user's input before the next one.
+    sinceRedraw_.start();
 }
 
 void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
     if (generation != generation_)
         return;
+    stepTimer_->stop();
+    runner_.takeStep();
     fitPending_ = false;
     TMultiPeakCurve* model = logic_.model();
     if (!model) {

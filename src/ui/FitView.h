@@ -15,6 +15,7 @@
 #include "ui/logic/FitLogic.h"
 #include "ui/logic/FitRunner.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 #include <atomic>
@@ -37,6 +38,7 @@ class QMenu;
 class QPlainTextEdit;
 class QScrollBar;
 class QSpinBox;
+class QTimer;
 class QTableWidget;
 class QToolButton;
 
@@ -163,7 +165,8 @@ private:
     void beginChange();
     void endChange(const std::string& text);
 
-    void fitStep(const TFitRunner::Step& step, unsigned generation);
+    void stepReady();
+    void showLatestStep();
     void fitDone(const TFitRunner::Done& done, unsigned generation);
 
     // Charts (FitViewChart.cpp).
@@ -174,6 +177,7 @@ private:
     void chartMoved(QMouseEvent* event);
     void chartReleased(QMouseEvent* event);
     void highlightSelected();
+    void applyHighlight();
 
     // Several regions (FitViewModes.cpp).
     void showRegionLabel();
@@ -206,7 +210,10 @@ private:
     std::optional<TRegionFitState> changeBefore_;
     std::vector<std::optional<TSavedPointFit>> changeScanBefore_;
     TXPSRegion* changeRegion_ = nullptr;
-    qint64 lastGridRefresh_ = 0;
+    // During a fit the grid and charts are redrawn at most once per this many milliseconds.
+    static constexpr int stepRedrawGapMs = 50;
+    QTimer* stepTimer_ = nullptr;
+    QElapsedTimer sinceRedraw_;
     bool loading_ = false;
     int lastPeak_ = -1;
     bool drag_ = false;

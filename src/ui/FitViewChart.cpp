@@ -9,6 +9,8 @@
 #include "ui/logic/FitComponents.h"
 
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPixmap>
 #include <QTableWidget>
 #include <qcustomplot.h>
 
@@ -34,6 +36,22 @@ QVector<double> toQ(const std::vector<double>& v) {
     return QVector<double>(v.begin(), v.end());
 }
 
+// The data points as a stamped picture of one red disc: two thousand antialiased ellipses cost more
+// than all the curves of a twenty-line model, and the chart is redrawn many times during a fit.
+QCPScatterStyle dataPointStyle() {
+    static const QPixmap disc = [] {
+        QPixmap pm(6, 6);
+        pm.fill(Qt::transparent);
+        QPainter p(&pm);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.setPen(QPen(QColor(Qt::red), 1));
+        p.setBrush(QColor(Qt::red));
+        p.drawEllipse(QPointF(3, 3), 2, 2);
+        return pm;
+    }();
+    return QCPScatterStyle(disc);
+}
+
 } // namespace
 
 void FitView::buildCharts() {
@@ -52,6 +70,10 @@ void FitView::buildCharts() {
             c->replot();
         });
     }
+    // Polylines instead of joined segments: the curves are thin, and this is what keeps a redraw of
+    // a many-line model short enough to run between the steps of a fit.
+    for (QCustomPlot* c : {chart_, residual_})
+        c->setPlottingHint(QCP::phFastPolylines, true);
     chart_->setMinimumHeight(200);
     connect(chart_, &QCustomPlot::mousePress, this, &FitView::chartPressed);
     connect(chart_, &QCustomPlot::mouseMove, this, &FitView::chartMoved);
@@ -89,7 +111,7 @@ void FitView::drawCharts() {
     auto* points = chart_->addGraph();
     points->setName(QStringLiteral("Data"));
     points->setLineStyle(QCPGraph::lsNone);
-    points->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDisc, QColor(Qt::red), 4));
+    points->setScatterStyle(dataPointStyle());
     points->setData(X, toQ(data.Y), true);
 
     if (model->peakCount() > 0) {
@@ -135,9 +157,11 @@ void FitView::drawCharts() {
         chart_->xAxis->rescale();
         syncRanges(chart_);
     }
-    highlightSelected();
-    chart_->replot();
-    residual_->replot();
+    applyHighlight();
+    // Queued: the range and highlight changes above already asked for replots, and each chart is
+    // drawn once for all of them.
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+    residual_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 void FitView::drawComponents() {
@@ -169,6 +193,11 @@ void FitView::drawComponents() {
 }
 
 void FitView::highlightSelected() {
+    applyHighlight();
+    chart_->replot(QCustomPlot::rpQueuedReplot);
+}
+
+void FitView::applyHighlight() {
     const int peak = logic_.peakOfRow(selectedRow());
     for (int i = 0; i < chart_->graphCount(); ++i) {
         QCPGraph* g = chart_->graph(i);
@@ -180,7 +209,6 @@ void FitView::highlightSelected() {
         g->setPen(pen);
     }
     lastPeak_ = peak;
-    chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
 // --- drawing with the mouse ------------------------------------------------------------------------------

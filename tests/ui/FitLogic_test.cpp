@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -363,7 +364,10 @@ TEST(FitRunner, FitsACopyAndHandsBackWhatItReached) {
     int steps = 0;
     TFitRunner::Done result;
     TFitRunner runner;
-    runner.onStep = [&](TFitRunner::Step) { ++steps; };
+    runner.onStepReady = [&] {
+        ++steps;
+        runner.takeStep();
+    };
     runner.onDone = [&](TFitRunner::Done d) {
         std::lock_guard lock(m);
         result = std::move(d);
@@ -387,7 +391,7 @@ TEST(FitRunner, FitsACopyAndHandsBackWhatItReached) {
 
     // A stop request ends the next run after one step, with the coefficients reached.
     finished = false;
-    runner.onStep = [&](TFitRunner::Step) { runner.stop(); };
+    runner.onStepReady = [&] { runner.stop(); };
     b.model.loadCoefs(before);
     runner.start(b.model, quadFitMethod(), 0, false);
     {
@@ -396,6 +400,56 @@ TEST(FitRunner, FitsACopyAndHandsBackWhatItReached) {
     }
     EXPECT_EQ(result.result.outcome, TFitOutcome::stopped);
     EXPECT_EQ(result.coefs.size(), before.size());
+}
+
+TEST(FitRunner, AnUnreadStepIsReplacedNotQueued) {
+    // A window that draws slowly must not be sent a notice per step: while a notice is unanswered
+    // the runner only replaces the step in its mailbox, and the one step read is the newest.
+    Bound b(spectrum({{285, 1000, 1.2}, {287, 400, 1.0}}, 50));
+    b.add(0);
+    b.add(4);
+    b.add(4);
+    std::mutex m;
+    std::condition_variable cv;
+    bool finished = false;
+    std::atomic<int> notices{0};
+    TFitRunner::Done result;
+    TFitRunner runner;
+    runner.onStepReady = [&] { ++notices; };
+    runner.onDone = [&](TFitRunner::Done d) {
+        std::lock_guard lock(m);
+        result = std::move(d);
+        finished = true;
+        cv.notify_all();
+    };
+    runner.start(b.model, quadFitMethod(), 0, false);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    ASSERT_GT(result.iteration, 1);
+    EXPECT_EQ(notices.load(), 1);
+    const std::optional<TFitRunner::Step> last = runner.takeStep();
+    ASSERT_TRUE(last);
+    EXPECT_EQ(last->iteration, result.iteration);
+    EXPECT_EQ(last->coefs.size(), result.coefs.size());
+    EXPECT_FALSE(runner.takeStep()); // read once
+
+    // Once read, the next step is announced again; a new run starts with an empty mailbox.
+    notices = 0;
+    finished = false;
+    runner.onStepReady = [&] {
+        if (++notices == 1)
+            runner.takeStep();
+    };
+    runner.start(b.model, quadFitMethod(), 0, false);
+    {
+        std::unique_lock lock(m);
+        ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
+    }
+    EXPECT_EQ(notices.load(), 2);
+    runner.cancel();
+    EXPECT_FALSE(runner.takeStep());
 }
 
 TEST(FitRunner, AnErrorEndsTheRunAsAFailureWithItsMessage) {

@@ -29,6 +29,29 @@ void TFitRunner::cancel() {
     if (worker_.joinable())
         worker_.join();
     running_ = false;
+    std::lock_guard lock(mailboxLock_);
+    latest_.reset();
+    notified_ = false;
+}
+
+void TFitRunner::publishStep(Step step) {
+    bool notify = false;
+    {
+        std::lock_guard lock(mailboxLock_);
+        latest_ = std::move(step);
+        notify = !notified_;
+        notified_ = true;
+    }
+    if (notify && onStepReady)
+        onStepReady();
+}
+
+std::optional<TFitRunner::Step> TFitRunner::takeStep() {
+    std::lock_guard lock(mailboxLock_);
+    notified_ = false;
+    std::optional<Step> step = std::move(latest_);
+    latest_.reset();
+    return step;
 }
 
 void TFitRunner::start(const TMultiPeakCurve& model, const IFitMethod& method, double derrStop,
@@ -43,14 +66,12 @@ void TFitRunner::start(const TMultiPeakCurve& model, const IFitMethod& method, d
         fit.onFit = [this, &copy](TFit& f) {
             if (stopRequested_)
                 f.stop();
-            if (onStep) {
-                Step s;
-                copy->saveCoefs(s.coefs);
-                s.err = f.err;
-                s.derr = f.derr;
-                s.iteration = f.iteration;
-                onStep(std::move(s));
-            }
+            Step s;
+            copy->saveCoefs(s.coefs);
+            s.err = f.err;
+            s.derr = f.derr;
+            s.iteration = f.iteration;
+            publishStep(std::move(s));
         };
         Done done;
         try {

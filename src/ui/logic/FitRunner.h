@@ -1,14 +1,19 @@
 #pragma once
 // TFitRunner: one fit on a worker thread, on a copy of the model, so that the window keeps drawing
-// and the model the view shows is never written by another thread. Each step hands the coefficients
-// reached to `onStep`, the end hands the result to `onDone`; both are called on the worker thread,
-// and the view posts them to its own thread. stop() ends the run after the step in progress; the
-// coefficients reached are in the last step and in the result.
+// and the model the view shows is never written by another thread. Each step leaves the coefficients
+// reached in a one-place mailbox (a newer step replaces an unread one) and calls `onStepReady` only
+// when the mailbox was read since the last call, so a fast fit cannot flood the window's event queue
+// however slowly it draws; the window reads the mailbox with takeStep() when it is ready to draw. The
+// end hands the result to `onDone`. Both callbacks run on the worker thread, and the view posts them
+// to its own thread. stop() ends the run after the step in progress; the coefficients reached are in
+// the last step and in the result.
 #include "fitting/FitResult.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -42,8 +47,11 @@ public:
     TFitRunner(const TFitRunner&) = delete;
     TFitRunner& operator=(const TFitRunner&) = delete;
 
-    std::function<void(Step)> onStep;
+    std::function<void()> onStepReady;
     std::function<void(Done)> onDone;
+
+    // The latest step not yet taken (any thread; the lock is held only to move it out).
+    std::optional<Step> takeStep();
 
     // Copies the model (bound to its data) and starts the method on the copy. `quickPosition` runs the
     // position pre-search first. A run still in progress is stopped and waited for first.
@@ -57,6 +65,12 @@ public:
     static std::unique_ptr<TMultiPeakCurve> copyModel(const TMultiPeakCurve& model);
 
 private:
+    void publishStep(Step step);
+
+    std::mutex mailboxLock_;
+    std::optional<Step> latest_;
+    // A call of onStepReady that nobody has answered with takeStep() yet.
+    bool notified_ = false;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{false};
     std::jthread worker_;
