@@ -99,7 +99,8 @@ void BM_RedrawPerPixel(benchmark::State& state) {
     }
 }
 
-BENCHMARK(BM_RedrawWithMap)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+// The redraw shares its rows out among the cores: its processor time is the whole process's.
+BENCHMARK(BM_RedrawWithMap)->Unit(benchmark::kMillisecond)->MinTime(2.0)->MeasureProcessCPUTime();
 BENCHMARK(BM_ReadGrid)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuildMap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RedrawPerPixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
@@ -117,7 +118,7 @@ bool pathsAgree() {
             double v = s.valid ? x.interpolateArea(s.polar, s.azimuth, 0, p.interpolation) : std::nan("");
             v /= std::pow(std::cos(s.polar * 3.141 / 180), p.polComp);
             const float got = rows[std::size_t(r)][std::size_t(c)];
-            // The map keeps the fractions in single precision: the values agree to that precision.
+            // The map evaluates the pixels in single precision: the values agree to that precision.
             if (!(std::isnan(v) ? std::isnan(got) : std::fabs(got - v) <= 1e-6 * std::max(1.0, std::fabs(v)))) {
                 std::fprintf(stderr, "pixel %d,%d differs\n", c, r);
                 return false;

@@ -1,8 +1,8 @@
 #pragma once
 // Where the bilinear interpolation of a scan's grid reads at one angle pair: the grid point below and
 // left of it, the fractions towards the next point along each axis, and whether each step is taken.
-// The interpolation at an angle and the scan images (which read the same places for every redraw)
-// evaluate the same stencil, so both give the same numbers.
+// The interpolation at an angle and the scan images' pixel map (which reads the same places for every
+// redraw) take the same stencils, so both read the same points with the same fractions.
 #include <cmath>
 
 namespace ordexa {

@@ -11,9 +11,17 @@
 #include "support/TextUtils.h"
 #include "waves/Double2DWave.h"
 
+#include <tbb/blocked_range.h>
+#include <tbb/parallel_for.h>
+
 #include <chrono>
 #include <cmath>
 #include <limits>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#include <xmmintrin.h>
+#endif
 
 namespace ordexa {
 
@@ -90,11 +98,17 @@ bool startsWithLe(const std::string& text) {
 // --- pixel map -------------------------------------------------------------------------------------------
 
 TImagePixelMap::TImagePixelMap(const TXPD& x, const TImageGeometry& geometry, const TImageParams& params)
-    : width_(geometry.lastColumn() + 1), height_(geometry.lastRow() + 1), gridStride_(x.getMaxAzCount() + 2) {
+    : width_(geometry.lastColumn() + 1), height_(geometry.lastRow() + 1), gridRows_(x.getWaveCount()),
+      gridStride_(x.getMaxAzCount() + 2) {
     const std::size_t n = std::size_t(width_) * std::size_t(height_);
-    entries_.resize(n);
+    pixelSlots_.assign(n, 0);
+    fa_.assign(n, 0.0f);
+    fb_.assign(n, 0.0f);
     if (params.polComp != 0)
         compensation_.assign(n, 1.0);
+    slots_.assign(1, Slot());
+    // The slot of each cell and choice of corners, by cell · 4 + steps; 0 for none yet.
+    std::vector<std::uint32_t> slotOf(std::size_t(gridRows_ + 2) * std::size_t(gridStride_) * 4, 0);
     for (int r = 0; r < height_; ++r)
         for (int c = 0; c < width_; ++c) {
             const TPixelSample s = geometry.sample(c, r);
@@ -103,12 +117,17 @@ TImagePixelMap::TImagePixelMap(const TXPD& x, const TImageGeometry& geometry, co
             const TGridStencil stencil = x.gridStencil(s.polar, s.azimuth, params.interpolation);
             if (!stencil.valid)
                 continue;
+            const std::size_t cell = std::size_t(stencil.pol) * std::size_t(gridStride_) + std::size_t(stencil.az);
+            std::uint32_t& slot = slotOf[cell * 4 + (stencil.alongAz ? 1 : 0) + (stencil.alongPol ? 2 : 0)];
+            if (slot == 0) {
+                slot = std::uint32_t(slots_.size());
+                slots_.push_back(Slot{std::uint32_t(cell), true, stencil.alongAz, stencil.alongPol});
+            }
             const std::size_t i = std::size_t(r) * std::size_t(width_) + std::size_t(c);
-            Entry& e = entries_[i];
-            e.cell = std::uint32_t(stencil.pol * gridStride_ + stencil.az) | kValid |
-                     (stencil.alongAz ? kAlongAz : 0) | (stencil.alongPol ? kAlongPol : 0);
-            e.fa = float(stencil.fa);
-            e.fb = float(stencil.fb);
+            pixelSlots_[i] = slot;
+            // A step not taken has no share, whatever its fraction.
+            fa_[i] = stencil.alongAz ? float(stencil.fa) : 0.0f;
+            fb_[i] = stencil.alongPol ? float(stencil.fb) : 0.0f;
             if (!compensation_.empty())
                 compensation_[i] = polarCompensation(s.polar, params.polComp);
         }
@@ -119,45 +138,94 @@ TImagePixelMap::Grid TImagePixelMap::readGrid(TXPD& x) {
     g.rows = x.getWaveCount();
     g.points = x.getMaxAzCount();
     g.values.assign(std::size_t(g.rows + 2) * std::size_t(g.points + 2), TWave::NaN);
-    for (int p = 0; p < g.rows; ++p)
-        for (int a = 0; a < x.getWaveCount(p); ++a)
-            g.values[std::size_t(p) * std::size_t(g.points + 2) + std::size_t(a)] =
-                x.getPoint(a, p, x.reg, x.fitpeak, x.fitprm);
+    for (int p = 0; p < g.rows; ++p) {
+        const auto& row = x.Waves[std::size_t(p)];
+        double* out = g.values.data() + std::size_t(p) * std::size_t(g.points + 2);
+        for (int a = 0; a < int(row.size()); ++a) {
+            // The value a spectrum keeps once worked out is what a redraw reads nearly always: read
+            // without a call, so that the reads of many spectra overlap.
+            const auto& point = row[std::size_t(a)];
+            const TWave* w = x.reg >= 0 && std::size_t(x.reg) < point.size() ? point[std::size_t(x.reg)].get() : nullptr;
+            out[a] = w && !std::isnan(w->area) ? w->area : x.getPoint(a, p, x.reg, x.fitpeak, x.fitprm);
+        }
+    }
     return g;
 }
 
-void TImagePixelMap::apply(const Grid& grid, std::vector<std::vector<float>>& rows) const {
-    if (grid.points + 2 != gridStride_ || grid.values.size() < std::size_t(grid.rows + 2) * std::size_t(gridStride_))
-        throw EOrdexaError("The grid does not have the shape of the image's pixel map");
-    rows.resize(std::size_t(height_));
+std::vector<float> TImagePixelMap::slotCoefficients(const Grid& grid) const {
+    std::vector<float> q(slots_.size() * 4, 0.0f);
     const double* values = grid.values.data();
-    const int stride = gridStride_;
-    // Grid indexes are folded into the cell: the stencil reads values[a + p·stride].
-    const auto valueAt = [values, stride](int a, int p) { return values[std::size_t(p) * std::size_t(stride) + std::size_t(a)]; };
-    for (int r = 0; r < height_; ++r) {
-        std::vector<float>& row = rows[std::size_t(r)];
-        row.resize(std::size_t(width_));
-        const std::size_t base = std::size_t(r) * std::size_t(width_);
-        for (int c = 0; c < width_; ++c) {
-            const Entry& e = entries_[base + std::size_t(c)];
-            if (!(e.cell & kValid)) {
-                row[std::size_t(c)] = kNoValue;
-                continue;
-            }
-            TGridStencil s;
-            s.valid = true;
-            s.az = int(e.cell & kCellMask);
-            s.pol = 0;
-            s.fa = e.fa;
-            s.fb = e.fb;
-            s.alongAz = (e.cell & kAlongAz) != 0;
-            s.alongPol = (e.cell & kAlongPol) != 0;
-            double v = evaluateStencil(s, valueAt);
-            if (!compensation_.empty())
-                v /= compensation_[base + std::size_t(c)];
-            row[std::size_t(c)] = std::isnan(v) ? kNoValue : toPixelValue(v);
+    const std::size_t stride = std::size_t(gridStride_);
+    for (std::size_t k = 0; k < slots_.size(); ++k) {
+        const Slot& slot = slots_[k];
+        float* out = q.data() + 4 * k;
+        const double* v = values + slot.cell;
+        const double v00 = v[0];
+        const double v10 = slot.alongAz ? v[1] : 0;
+        const double v01 = slot.alongPol ? v[stride] : 0;
+        const double v11 = slot.alongAz && slot.alongPol ? v[stride + 1] : 0;
+        // One corner without a value leaves the pixel without one, even where its share is tiny.
+        if (!slot.valid || std::isnan(v00) || std::isnan(v10) || std::isnan(v01) || std::isnan(v11)) {
+            out[0] = kNoValue;
+            continue;
         }
+        out[0] = toPixelValue(v00);
+        if (slot.alongAz)
+            out[1] = toPixelValue(v10 - v00);
+        if (slot.alongPol)
+            out[2] = toPixelValue(v01 - v00);
+        if (slot.alongAz && slot.alongPol)
+            out[3] = toPixelValue((v11 - v01) - (v10 - v00));
     }
+    return q;
+}
+
+void TImagePixelMap::apply(const Grid& grid, std::vector<std::vector<float>>& rows) const {
+    // The slots read up to a row and a point beyond their cell: only the grid they were made for has them.
+    if (grid.rows != gridRows_ || grid.points + 2 != gridStride_ ||
+        grid.values.size() < std::size_t(grid.rows + 2) * std::size_t(gridStride_))
+        throw EOrdexaError("The grid does not have the shape of the image's pixel map");
+    const std::vector<float> coefficients = slotCoefficients(grid);
+    rows.resize(std::size_t(height_));
+    const auto drawRows = [&](const tbb::blocked_range<int>& range) {
+        const float* q = coefficients.data();
+        for (int r = range.begin(); r < range.end(); ++r) {
+            std::vector<float>& row = rows[std::size_t(r)];
+            row.resize(std::size_t(width_));
+            float* out = row.data();
+            const std::size_t base = std::size_t(r) * std::size_t(width_);
+            const std::uint32_t* slot = pixelSlots_.data() + base;
+            const float* fa = fa_.data() + base;
+            const float* fb = fb_.data() + base;
+            const double* divisor = compensation_.empty() ? nullptr : compensation_.data() + base;
+            int c = 0;
+#if defined(__SSE2__)
+            // Four pixels at a time: their slots' coefficients transposed into one register each.
+            for (; c + 4 <= width_; c += 4) {
+                __m128 q0 = _mm_loadu_ps(q + 4 * std::size_t(slot[c]));
+                __m128 q1 = _mm_loadu_ps(q + 4 * std::size_t(slot[c + 1]));
+                __m128 q2 = _mm_loadu_ps(q + 4 * std::size_t(slot[c + 2]));
+                __m128 q3 = _mm_loadu_ps(q + 4 * std::size_t(slot[c + 3]));
+                _MM_TRANSPOSE4_PS(q0, q1, q2, q3);
+                const __m128 a = _mm_loadu_ps(fa + c);
+                const __m128 b = _mm_loadu_ps(fb + c);
+                __m128 v = _mm_add_ps(_mm_add_ps(q0, _mm_mul_ps(a, q1)), _mm_mul_ps(b, _mm_add_ps(q2, _mm_mul_ps(a, q3))));
+                if (divisor) {
+                    const __m128d low = _mm_div_pd(_mm_cvtps_pd(v), _mm_loadu_pd(divisor + c));
+                    const __m128d high = _mm_div_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_loadu_pd(divisor + c + 2));
+                    v = _mm_movelh_ps(_mm_cvtpd_ps(low), _mm_cvtpd_ps(high));
+                }
+                _mm_storeu_ps(out + c, v);
+            }
+#endif
+            for (; c < width_; ++c) {
+                const float* k = q + 4 * std::size_t(slot[c]);
+                const float v = (k[0] + fa[c] * k[1]) + fb[c] * (k[2] + fa[c] * k[3]);
+                out[c] = divisor ? toPixelValue(double(v) / divisor[c]) : v;
+            }
+        }
+    };
+    tbb::parallel_for(tbb::blocked_range<int>(0, height_, 16), drawRows);
 }
 
 // --- computeImage ----------------------------------------------------------------------------------------

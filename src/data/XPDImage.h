@@ -6,7 +6,6 @@
 // Implementation files: XPDImageGeometry.cpp (parameters, sizes, axes and the pixel-to-angle mapping
 // of each projection), XPDImage.cpp (computing the values, the reusable pixel map, drawing, the 2-D
 // wave), XPDImageFilters.cpp (normalisation, smoothing and high-pass of the computed rows and columns).
-#include "data/GridStencil.h"
 #include "support/RgbImage.h"
 #include "waves/DimInfo.h"
 
@@ -132,9 +131,15 @@ private:
 
 // The pixels of a grid-reading projection (0, 1, 2, 6) mapped once onto the grid: where each pixel
 // reads the grid and what it is divided by. A redraw then only reads the grid's values; the mapping
-// is computed again only when the geometry or the parameters change. The fractions are kept in single
-// precision (the pixels are single-precision values), so that the map of a large image stays in the
-// processor's cache.
+// is computed again only when the geometry or the parameters change.
+//
+// A grid cell covers tens of pixels, so the map groups the pixels by the cell they read and by which of
+// its corners their stencil takes (a slot). A redraw works out each slot's interpolation polynomial
+// v00 + fa·(v10 − v00) + fb·((v01 − v00) + fa·(v11 − v01 − v10 + v00)) once, and a pixel only evaluates
+// its slot's polynomial at its own fractions, in single precision like the pixels themselves: a pixel
+// agrees with the per-pixel interpolation to a few single-precision steps of its cell's corner values,
+// a nearest-point pixel is its grid value rounded to single precision. A slot with a corner it uses
+// without a value gives no value. The rows are shared out among the processor's cores.
 class TImagePixelMap {
 public:
     TImagePixelMap(const TXPD& x, const TImageGeometry& geometry, const TImageParams& params);
@@ -150,23 +155,27 @@ public:
     };
     static Grid readGrid(TXPD& x);
     // Pixel values, row 0 first, NaN where invalid. The grid must have the shape of the scan the map
-    // was made for.
+    // was made for (EOrdexaError otherwise).
     void apply(const Grid& grid, std::vector<std::vector<float>>& rows) const;
 
 private:
-    // The grid point below left (its index in Grid::values) with the stencil's flags in the top bits.
-    struct Entry {
+    // A grid cell (the index in Grid::values of its point below left) and the steps a stencil takes
+    // from it.
+    struct Slot {
         std::uint32_t cell = 0;
-        float fa = 0;
-        float fb = 0;
+        bool valid = false;
+        bool alongAz = false;
+        bool alongPol = false;
     };
-    static constexpr std::uint32_t kValid = 1u << 31, kAlongAz = 1u << 30, kAlongPol = 1u << 29;
-    static constexpr std::uint32_t kCellMask = kAlongPol - 1;
+    // The slots' polynomial coefficients for one grid, four floats per slot.
+    std::vector<float> slotCoefficients(const Grid& grid) const;
 
     int width_ = 0, height_ = 0;
-    int gridStride_ = 0;
-    std::vector<Entry> entries_;
-    std::vector<double> compensation_; // divisor of each pixel; empty when every divisor is 1
+    int gridRows_ = 0, gridStride_ = 0;
+    std::vector<Slot> slots_;                // slot 0 is the one of pixels without a value
+    std::vector<std::uint32_t> pixelSlots_;  // per pixel, row 0 first
+    std::vector<float> fa_, fb_;             // per pixel: the fractions towards az + 1 and pol + 1
+    std::vector<double> compensation_;       // divisor of each pixel; empty when every divisor is 1
 };
 
 // Computes ImgData, PizzaPrms and the image axes of the current region (nothing without one);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace ordexa {
 namespace {
@@ -300,35 +301,71 @@ TEST(ScanImage, WithoutValuesTheImageIsEmptyAndTheRangeUntouched) {
     EXPECT_EQ(empty->ImgData[0][0].size(), 1u);
 }
 
-// The map keeps its fractions in single precision: nearest-point images are the same to the bit,
-// bilinear ones to single precision.
+// The map evaluates every pixel in single precision. A nearest-point pixel is its grid value rounded to
+// single precision, to the bit; divided by the polar compensation it is rounded once more (the division
+// takes the single-precision value), so within a few units in the last place. A bilinear pixel agrees
+// to single precision. A pixel whose stencil takes the point without a value has none; its neighbours
+// that do not take it keep theirs.
 TEST(ScanImage, ThePixelMapGivesThePerPixelValues) {
     test::SettingsScope settings;
     for (int plot : {ipCartesian, ipPolar, ipPizza}) {
         for (int interpolation : {0, 1}) {
-            auto x = linearScan(60, 120);
-            x->setPointExpression("sin(Pol/7)*cos(Az/9) + Pol/100", 0);
-            x->setFrmVar(frPlot, plot);
-            x->setFrmVar(frInterpol, interpolation);
-            x->setFrmVar(frPolComp, 1);
-            x->setFrmVar(frExpand, 2);
-            computeImage(*x);
-            const TImageParams p = TImageParams::fromItem(*x);
-            const TImageGeometry g(*x, p);
-            for (int r = 0; r <= g.lastRow(); ++r)
-                for (int c = 0; c <= g.lastColumn(); ++c) {
-                    const TPixelSample s = g.sample(c, r);
-                    double v = s.valid ? x->interpolateArea(s.polar, s.azimuth, 0, interpolation) : std::nan("");
-                    v /= std::pow(std::cos(s.polar * 3.141 / 180), 1.0);
-                    const float got = pixel(*x, c, r);
-                    if (std::isnan(v))
-                        ASSERT_TRUE(std::isnan(got)) << plot << " " << c << "," << r;
-                    else if (interpolation == 0)
-                        ASSERT_EQ(got, float(v)) << plot << " " << c << "," << r;
-                    else
-                        ASSERT_NEAR(got, v, 1e-6 * std::max(1.0, std::fabs(v))) << plot << " " << c << "," << r;
-                }
+            for (double polComp : {0.0, 1.0}) {
+                auto x = linearScan(60, 120);
+                x->setPointExpression("sin(Pol/7)*cos(Az/9) + Pol/100", 0);
+                x->Waves[3][5][0].reset(); // polar 30, azimuth 50: a point without a value
+                x->setFrmVar(frPlot, plot);
+                x->setFrmVar(frInterpol, interpolation);
+                x->setFrmVar(frPolComp, polComp);
+                x->setFrmVar(frExpand, 2);
+                computeImage(*x);
+                const TImageParams p = TImageParams::fromItem(*x);
+                const TImageGeometry g(*x, p);
+                int holes = 0, values = 0;
+                for (int r = 0; r <= g.lastRow(); ++r)
+                    for (int c = 0; c <= g.lastColumn(); ++c) {
+                        const TPixelSample s = g.sample(c, r);
+                        double v = s.valid ? x->interpolateArea(s.polar, s.azimuth, 0, interpolation) : std::nan("");
+                        v /= std::pow(std::cos(s.polar * 3.141 / 180), polComp);
+                        const float got = pixel(*x, c, r);
+                        const std::string where = std::to_string(plot) + " " + std::to_string(interpolation) + " " +
+                                                  std::to_string(polComp) + " at " + std::to_string(c) + "," +
+                                                  std::to_string(r);
+                        if (std::isnan(v)) {
+                            ASSERT_TRUE(std::isnan(got)) << where;
+                            holes += s.valid;
+                            continue;
+                        }
+                        ++values;
+                        if (interpolation == 0 && polComp == 0)
+                            ASSERT_EQ(got, float(v)) << where;
+                        else if (interpolation == 0)
+                            ASSERT_FLOAT_EQ(got, float(v)) << where;
+                        else
+                            ASSERT_NEAR(got, v, 1e-6 * std::max(1.0, std::fabs(v))) << where;
+                    }
+                // The hole shows, exactly where the per-pixel interpolation has one.
+                EXPECT_GT(holes, 0) << plot << " " << interpolation;
+                EXPECT_GT(values, holes) << plot << " " << interpolation;
+            }
         }
+    }
+}
+
+// A map reads up to a row and a point beyond each pixel's cell: a grid of another shape is refused
+// before anything is read, fewer rows as much as fewer points.
+TEST(ScanImage, ThePixelMapRefusesAGridOfAnotherShape) {
+    test::SettingsScope settings;
+    auto x = linearScan(60, 120);
+    x->setFrmVar(frPlot, ipPizza);
+    const TImageParams p = TImageParams::fromItem(*x);
+    const TImagePixelMap map(*x, TImageGeometry(*x, p), p);
+    std::vector<std::vector<float>> rows;
+    map.apply(TImagePixelMap::readGrid(*x), rows);
+    EXPECT_EQ(int(rows.size()), map.height());
+    for (double polEnd : {30.0, 60.0}) {
+        auto other = linearScan(polEnd, polEnd == 60 ? 60 : 120);
+        EXPECT_THROW(map.apply(TImagePixelMap::readGrid(*other), rows), EOrdexaError) << polEnd;
     }
 }
 
