@@ -311,6 +311,11 @@ QMenu* GraphFrame::buildMenuMenu() {
     auto* menu = new QMenu(this);
     menus_.push_back(menu);
     menu->addAction(QStringLiteral("Copy multiview item into clipboard"), this, &GraphFrame::copyMultiviewItem);
+    QAction* fitAll = menu->addAction(QStringLiteral("Fit all items ..."), this, [this] {
+        if (host_.fitAllItems && !model_.regions().empty())
+            host_.fitAllItems(model_.regions());
+    });
+    fitAll->setEnabled(bool(host_.fitAllItems));
     QAction* setAll = menu->addAction(QStringLiteral("Set all items ..."), this, [this] {
         std::vector<TExperimentItem*> items;
         for (TXPSRegion* r : model_.regions())

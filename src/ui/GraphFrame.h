@@ -40,6 +40,8 @@ struct GraphFrameHost {
     std::function<bool(TExperimentItem&, std::unique_ptr<TCommand>)> runCommand;
     // "Set all items ..." over the items shown; true when something changed.
     std::function<bool(const std::vector<TExperimentItem*>&)> setAllItems;
+    // "Fit all items ...": the fit window over the regions shown.
+    std::function<void(const std::vector<TXPSRegion*>&)> fitAllItems;
     // The tree shows the node colour marks the graph set.
     std::function<void()> repaintTree;
 };

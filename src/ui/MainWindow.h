@@ -191,6 +191,9 @@ public:
     void itemChanged(TExperimentItem& item) override;
     void showMultiView() override;
     void openFitView(TXPSRegion& region) override;
+    // "Fit all items ..." of a graph: the fit window over its regions, one after the other; when the
+    // window closes while `graph` is still shown, the graph reads the selection again.
+    void fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph);
     // The fit view's tool window; null until FITTING first opened it.
     FitView* fitView() const;
 
@@ -239,6 +242,10 @@ private:
     void updateUndoActions();
     void afterHistoryStep();
     void treeDoubleClicked();
+    // The fit window, made when first asked for; null (after saying so) while it fits.
+    FitView* readyFitView();
+    void raiseFitView();
+    void fitViewClosed();
 
     void buildTree(QWidget* parent);
     // MainWindowTree.cpp
@@ -319,6 +326,7 @@ private:
     TColor lastColor_ = clBlack;
     std::vector<QAction*> treeActions_;
     QPointer<FitView> fitView_;
+    QPointer<GraphFrame> fitGraph_;
 };
 
 } // namespace ordexa

@@ -16,6 +16,7 @@
 #include "data/XPSRegion.h"
 #include "support/TextUtils.h"
 #include "ui/DetectorNLCorrectionForm.h"
+#include "ui/FitView.h"
 #include "ui/GuiPrompter.h"
 #include "ui/MergeForm.h"
 #include "ui/MultiSetForm.h"
@@ -680,6 +681,8 @@ void MainWindow::mergeDataWith() {
 bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
     if (tree_ && watched == tree_->viewport() && treeDragEvent(event))
         return true;
+    if (watched == fitView_ && event->type() == QEvent::Close)
+        fitViewClosed();
     return QMainWindow::eventFilter(watched, event);
 }
 

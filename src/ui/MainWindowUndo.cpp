@@ -227,7 +227,7 @@ FitView* MainWindow::fitView() const {
     return fitView_;
 }
 
-void MainWindow::openFitView(TXPSRegion& region) {
+FitView* MainWindow::readyFitView() {
     if (!fitView_) {
         fitView_ = new FitView(*this, this);
         connect(fitView_, &FitView::sourceChanged, this, [this](TXPSRegion* changed) {
@@ -241,11 +241,29 @@ void MainWindow::openFitView(TXPSRegion& region) {
             paintState_.fitItem = fitView_ ? fitView_->region() : nullptr;
             model_->repaintAll();
         });
+        // The graph that opened the window shows what the fits made of its spectra once it closes.
+        fitView_->installEventFilter(this);
     }
     if (fitView_->fitting()) {
         prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
-        return;
+        return nullptr;
     }
+    fitGraph_ = nullptr;
+    return fitView_;
+}
+
+void MainWindow::raiseFitView() {
+    paintState_.fitItem = fitView_->region();
+    model_->repaintAll();
+    fitView_->show();
+    fitView_->raise();
+    fitView_->activateWindow();
+}
+
+void MainWindow::openFitView(TXPSRegion& region) {
+    FitView* fit = readyFitView();
+    if (!fit)
+        return;
     std::vector<TXPSRegion*> regions;
     for (TExperimentItem* item : selectedItems())
         if (item->kind() == ItemKind::Region)
@@ -259,16 +277,31 @@ void MainWindow::openFitView(TXPSRegion& region) {
             return;
         }
         scan->reg = index;
-        fitView_->assignXPD(*scan);
+        fit->assignXPD(*scan);
     } else if (several)
-        fitView_->assignRegions(std::move(regions));
-    else if (!fitView_->assignRegion(region))
+        fit->assignRegions(std::move(regions));
+    else if (!fit->assignRegion(region))
         return;
-    paintState_.fitItem = fitView_->region();
-    model_->repaintAll();
-    fitView_->show();
-    fitView_->raise();
-    fitView_->activateWindow();
+    raiseFitView();
+}
+
+void MainWindow::fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph) {
+    if (regions.empty())
+        return;
+    FitView* fit = readyFitView();
+    if (!fit)
+        return;
+    fit->assignRegions(std::move(regions));
+    fitGraph_ = graph;
+    raiseFitView();
+}
+
+void MainWindow::fitViewClosed() {
+    GraphFrame* graph = fitGraph_;
+    fitGraph_ = nullptr;
+    // The regions are read again: the fitted peaks and areas show.
+    if (graph && graph == shownGraph())
+        graph->redraw(true);
 }
 
 } // namespace ordexa

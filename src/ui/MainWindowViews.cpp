@@ -187,6 +187,9 @@ GraphFrameHost MainWindow::graphHost() {
     };
     host.repaintTree = [this] { tree_->viewport()->update(); };
     host.setAllItems = [this](const std::vector<TExperimentItem*>& items) { return setToAllItems(items); };
+    host.fitAllItems = [this](const std::vector<TXPSRegion*>& regions) {
+        fitAllItems(regions, shownGraph());
+    };
     return host;
 }
 

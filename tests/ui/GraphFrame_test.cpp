@@ -4,6 +4,7 @@
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "ui/ChartItemView.h"
+#include "ui/FitView.h"
 #include "ui/GraphFrame.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -53,19 +54,30 @@ double maxOf(const QCPGraph* g) {
     return m;
 }
 
+// A window showing "Doc" with the three regions of writeThree; the prompter answers for it.
+struct ThreeWindow {
+    explicit ThreeWindow(const char* tag) : core(tag) {
+        window.setPrompter(&prompter);
+        window.resize(1200, 700);
+        window.show();
+        window.openFiles({QString::fromStdString(writeThree(core.folder() / "three.exp").string())}, 0, false);
+        doc = window.model().roots().front().get();
+    }
+    ~ThreeWindow() { window.setPrompter(nullptr); }
+    TestCore core;
+    ScriptedPrompter prompter;
+    MainWindow window;
+    TExperimentItem* doc = nullptr;
+};
+
 } // namespace
 
 TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
     qtApp();
-    TestCore core("graph-frame");
-    ScriptedPrompter prompter;
-    MainWindow window;
-    window.setPrompter(&prompter);
-    window.resize(1200, 700);
-    window.show();
-    window.openFiles({QString::fromStdString(writeThree(core.folder() / "three.exp").string())}, 0, false);
+    ThreeWindow w("graph-frame");
+    MainWindow& window = w.window;
     ASSERT_EQ(window.model().roots().size(), 1u);
-    TExperimentItem* doc = window.model().roots().front().get();
+    TExperimentItem* doc = w.doc;
     window.selectItem(doc->child(0));
     for (std::size_t i = 1; i < 3; ++i)
         window.tree()->selectionModel()->select(window.model().indexFromItem(doc->child(i)),
@@ -110,18 +122,13 @@ TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
         graph->action(QStringLiteral("Fill peaks"))->trigger();
         window.grab().save(QString::fromLocal8Bit(shot));
     }
-    window.setPrompter(nullptr);
 }
 
 TEST(GraphFrame, AChartItemShowsItsVisibleRegionsWithItsLegendAndOwnOptions) {
     qtApp();
-    TestCore core("graph-chart");
-    ScriptedPrompter prompter;
-    MainWindow window;
-    window.setPrompter(&prompter);
-    window.show();
-    window.openFiles({QString::fromStdString(writeThree(core.folder() / "three.exp").string())}, 0, false);
-    TExperimentItem* doc = window.model().roots().front().get();
+    ThreeWindow w("graph-chart");
+    MainWindow& window = w.window;
+    TExperimentItem* doc = w.doc;
     auto chartItem = std::make_unique<TExperimentChart>();
     chartItem->curves = {"[Doc]\\A", "[Doc]\\nowhere", "[Doc]\\C"};
     chartItem->legend = {"first", "none", "third"};
@@ -152,5 +159,47 @@ TEST(GraphFrame, AChartItemShowsItsVisibleRegionsWithItsLegendAndOwnOptions) {
     window.undo();
     EXPECT_EQ(chart->curves.size(), 3u);
     EXPECT_EQ(chart->legend.front(), "first");
-    window.setPrompter(nullptr);
+}
+
+TEST(GraphFrame, FitAllItemsOpensTheFitWindowOverTheRegionsShownAndTheGraphShowsTheFitsAfterIt) {
+    qtApp();
+    ThreeWindow w("graph-fit-all");
+    MainWindow& window = w.window;
+    TExperimentItem* doc = w.doc;
+    window.setSelection({doc->child(2), doc->child(0)}, doc->child(2));
+    window.updateViews();
+    auto* graph = qobject_cast<GraphFrame*>(window.currentView());
+    ASSERT_NE(graph, nullptr);
+    ASSERT_EQ(graph->model().count(), 2);
+    graph->model().options.showFit = true;
+
+    QAction* fitAll = graph->action(QStringLiteral("Fit all items ..."));
+    ASSERT_NE(fitAll, nullptr);
+    ASSERT_TRUE(fitAll->isEnabled());
+    fitAll->trigger();
+    FitView* fit = window.fitView();
+    ASSERT_NE(fit, nullptr);
+    EXPECT_TRUE(fit->isVisible());
+    // Several regions, in the graph's order, the first one shown.
+    const std::vector<TXPSRegion*> shown = graph->model().regions();
+    EXPECT_EQ(fit->regions(), shown);
+    EXPECT_EQ(fit->region(), shown.front());
+
+    // A peak put into the first region's model by the fit window is one step of the document's undo;
+    // the graph shows it once the window closes.
+    fit->addComponent(0);
+    ASSERT_GT(shown.front()->fitcurve.peakCount(), 0);
+    if (const char* shot = std::getenv("ORDEXA_FIT_ALL_SHOT"))
+        fit->grab().save(QString::fromLocal8Bit(shot));
+    EXPECT_TRUE(window.isChanged(*doc));
+    fit->close();
+    QApplication::processEvents();
+    ASSERT_EQ(window.currentView(), graph);
+    ASSERT_EQ(graph->model().count(), 2);
+    EXPECT_FALSE(graph->model().info(0).peaks.empty());
+    EXPECT_TRUE(graph->model().info(1).peaks.empty());
+
+    window.undo();
+    EXPECT_EQ(shown.front()->fitcurve.peakCount(), 0);
+    EXPECT_TRUE(graph->model().info(0).peaks.empty());
 }
