@@ -1,22 +1,9 @@
 #include "data/InsertItemCommand.h"
 
-#include "data/TreeObserver.h"
-#include "data/XPS.h"
-
-#include <algorithm>
+#include "data/CommandGroup.h"
+#include "data/TreeCommands.h"
 
 namespace ordexa {
-
-namespace {
-
-// A spectrum set keeps its regions in a list of its own.
-TXPS* regionListOf(TExperimentItem* parent, const TExperimentItem& item) {
-    if (parent && parent->kind() == ItemKind::XPS && item.kind() == ItemKind::Region)
-        return static_cast<TXPS*>(parent);
-    return nullptr;
-}
-
-} // namespace
 
 TInsertItemCommand::TInsertItemCommand(ExperimentItemPtr item, TExperimentItem& parent, std::size_t index,
                                        std::string text)
@@ -38,50 +25,45 @@ TInsertItemCommand::~TInsertItemCommand() = default;
 void TInsertItemCommand::execute() {
     if (!owned_)
         throw ERangeError("The item is in the tree already");
-    if (TXPS* set = regionListOf(parent_, *raw_)) {
-        const std::size_t at = std::min(index_, set->Regions.size());
-        std::unique_ptr<TXPSRegion> region(static_cast<TXPSRegion*>(owned_.release()));
-        set->Regions.insert(set->Regions.begin() + std::ptrdiff_t(at), std::move(region));
-    } else if (parent_) {
-        parent_->insertChild(std::min(index_, parent_->childCount()), std::move(owned_));
-    } else {
-        const std::size_t at = std::min(index_, topLevel_->size());
-        topLevel_->insert(topLevel_->begin() + std::ptrdiff_t(at), std::move(owned_));
-    }
-    if (ITreeObserver* observer = treeHooks().observer)
-        observer->itemInserted(*raw_);
+    putIntoTree(std::move(owned_), TTreePlace{parent_, topLevel_, index_});
 }
 
 void TInsertItemCommand::undo() {
     if (owned_)
         throw ERangeError("The item is not in the tree");
-    auto find = [this](auto& list) {
-        return std::find_if(list.begin(), list.end(), [this](const auto& p) { return p.get() == raw_; });
-    };
-    TXPS* set = regionListOf(parent_, *raw_);
-    const bool found = set       ? find(set->Regions) != set->Regions.end()
-                       : parent_ ? raw_->parent() == parent_
-                                 : find(*topLevel_) != topLevel_->end();
-    if (!found)
+    TTreePlace place;
+    try {
+        ItemList noTopLevel;
+        place = placeOf(*raw_, parent_, topLevel_ ? *topLevel_ : noTopLevel);
+    } catch (const ERangeError&) {
         throw ERangeError("The item is no longer where it was inserted");
-    // Views let go of the item before it leaves.
-    if (ITreeObserver* observer = treeHooks().observer)
-        observer->itemRemoving(*raw_);
-    if (set) {
-        const auto it = find(set->Regions);
-        owned_.reset(it->release());
-        set->Regions.erase(it);
-    } else if (parent_) {
-        owned_ = parent_->detachChild(raw_);
-    } else {
-        const auto it = find(*topLevel_);
-        owned_ = std::move(*it);
-        topLevel_->erase(it);
     }
+    owned_ = takeOutOfTree(*raw_, place);
 }
 
 std::vector<const TExperimentItem*> TInsertItemCommand::items() const {
     return {parent_, raw_};
+}
+
+std::unique_ptr<TCommand> makeReplaceItemCommand(TExperimentItem& old, ExperimentItemPtr item,
+                                                 const TreeParentOf& treeParent, ItemList& topLevel) {
+    if (!item)
+        return nullptr;
+    TExperimentItem* parent = treeParent(old);
+    if (parent && !parent->acceptAsChild(*item))
+        return nullptr;
+    const TTreePlace place = placeOf(old, parent, topLevel);
+    item->Title = old.Title;
+    item->Notes = old.Notes;
+    item->NotesHTML = old.NotesHTML;
+    auto group = std::make_unique<TCommandGroup>("Change " + old.Title);
+    if (parent)
+        group->add(std::make_unique<TInsertItemCommand>(std::move(item), *parent, place.index + 1, "Insert"));
+    else
+        group->add(std::make_unique<TInsertItemCommand>(std::move(item), topLevel, place.index + 1, "Insert"));
+    group->add(std::make_unique<TRemoveItemsCommand>(std::vector<TExperimentItem*>{&old}, treeParent, topLevel,
+                                                     "Remove"));
+    return group;
 }
 
 } // namespace ordexa

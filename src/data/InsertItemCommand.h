@@ -4,6 +4,7 @@
 // the command goes. The tree hooks hear of both, as of any change the core makes to the tree.
 #include "data/Command.h"
 #include "data/ExperimentItem.h"
+#include "data/TreeCommands.h"
 
 #include <cstddef>
 #include <memory>
@@ -36,5 +37,11 @@ private:
     std::size_t index_;
     std::string text_;
 };
+
+// "Change item to": `item` takes over the title and notes of `old` and its place (it goes in right
+// after `old`, then `old` is taken out), as one command. Null when `old`'s parent does not accept
+// `item`. Run it on the document's history; a replaced document hands its history to `item`.
+std::unique_ptr<TCommand> makeReplaceItemCommand(TExperimentItem& old, ExperimentItemPtr item,
+                                                 const TreeParentOf& treeParent, ItemList& topLevel);
 
 } // namespace ordexa

@@ -807,31 +807,20 @@ void MainWindow::recordInsertion(TExperimentItem* placed) {
 }
 
 TExperimentItem* MainWindow::replaceByCommand(TExperimentItem* selected, ExperimentItemPtr item) {
-    TExperimentItem* parent = model_->treeParent(selected);
-    if (parent && !parent->acceptAsChild(*item))
-        return nullptr;
-    const TTreePlace place = placeOf(*selected, parent, model_->roots());
-    item->Title = selected->Title;
-    item->Notes = selected->Notes;
-    item->NotesHTML = selected->NotesHTML;
     TExperimentItem* raw = item.get();
-    auto group = std::make_unique<TCommandGroup>("Change " + selected->Title);
-    if (parent)
-        group->add(std::make_unique<TInsertItemCommand>(std::move(item), *parent, place.index + 1, "Insert"));
-    else
-        group->add(std::make_unique<TInsertItemCommand>(std::move(item), model_->roots(), place.index + 1, "Insert"));
-    group->add(std::make_unique<TRemoveItemsCommand>(std::vector<TExperimentItem*>{selected}, treeParentOf(),
-                                                     model_->roots(), "Remove"));
-    if (parent)
-        return runCommand(*parent, std::move(group)) ? raw : nullptr;
+    std::unique_ptr<TCommand> command = makeReplaceItemCommand(*selected, std::move(item), treeParentOf(), model_->roots());
+    if (!command)
+        return nullptr;
+    if (TExperimentItem* parent = model_->treeParent(selected))
+        return runCommand(*parent, std::move(command)) ? raw : nullptr;
     // A document replaced: the new one carries the history of the change.
     try {
-        group->execute();
+        command->execute();
     } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
         return nullptr;
     }
-    histories_->stackFor(*raw).push(std::move(group));
+    histories_->stackFor(*raw).push(std::move(command));
     lastDocument_ = raw;
     updateUndoActions();
     return raw;

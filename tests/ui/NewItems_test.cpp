@@ -1,5 +1,6 @@
 // The New menu: what each entry creates, and where CreateNode puts it.
 #include "data/ExperimentFolder.h"
+#include "data/InsertItemCommand.h"
 #include "data/TreeObserver.h"
 #include "data/XPD.h"
 #include "data/XPS.h"
@@ -124,7 +125,7 @@ TEST(NewItems, PlacementFollowsTheSelectionAndWhatAcceptsTheItem) {
     EXPECT_EQ(model.roots().back()->kind(), ItemKind::XPS);
 }
 
-TEST(NewItems, ChangeItemToPutsTheNewKindInPlaceWithTitleAndNotes) {
+TEST(NewItems, ChangeItemToPutsTheNewKindInPlaceWithTitleAndNotesAndUndoPutsTheOldBack) {
     ordexa::test::qtApp();
     ExperimentTreeModel model;
     treeHooks().observer = &model;
@@ -133,14 +134,34 @@ TEST(NewItems, ChangeItemToPutsTheNewKindInPlaceWithTitleAndNotes) {
     first->Title = "12b - Au foil";
     first->Notes = {"cleaned", "twice"};
     TExperimentItem* second = placeNewItem(model, doc, createNewItem(entry("Exposure")));
+    const TreeParentOf parentOf = [&model](const TExperimentItem& i) { return model.treeParent(&i); };
 
-    TExperimentItem* changed = replaceItem(model, first, createNewItem(entry("Folder")));
-    ASSERT_NE(changed, nullptr);
+    ExperimentItemPtr folder = createNewItem(entry("Folder"));
+    TExperimentItem* changed = folder.get();
+    std::unique_ptr<TCommand> command = makeReplaceItemCommand(*first, std::move(folder), parentOf, model.roots());
+    ASSERT_NE(command, nullptr);
+    command->execute();
     EXPECT_EQ(changed->kind(), ItemKind::Folder);
     EXPECT_EQ(changed->Title, "12b - Au foil");
     EXPECT_EQ(changed->Notes, (StringList{"cleaned", "twice"}));
     ASSERT_EQ(doc->childCount(), 2u);
     EXPECT_EQ(doc->child(0), changed);
     EXPECT_EQ(doc->child(1), second);
+    EXPECT_EQ(model.indexFromItem(changed).row(), 0);
+
+    command->undo();
+    ASSERT_EQ(doc->childCount(), 2u);
+    EXPECT_EQ(doc->child(0), first);
+    EXPECT_EQ(first->Title, "12b - Au foil");
+    command->execute();
+    EXPECT_EQ(doc->child(0), changed);
+
+    // A region of a scan cannot become a folder: a scan takes regions only.
+    ExperimentItemPtr newScan = TXPD::createNew(rtAcq);
+    TExperimentItem* scan = model.insertItem(newScan, doc, dtChild);
+    ASSERT_NE(scan, nullptr);
+    ASSERT_EQ(scan->childCount(), 1u);
+    EXPECT_EQ(makeReplaceItemCommand(*scan->child(0), createNewItem(entry("Folder")), parentOf, model.roots()), nullptr);
+    EXPECT_EQ(scan->childCount(), 1u);
     treeHooks() = {};
 }

@@ -162,20 +162,4 @@ TExperimentItem* placeNewSet(ExperimentTreeModel& model, TExperimentItem* select
     return model.addRoot(std::move(set));
 }
 
-TExperimentItem* replaceItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item) {
-    if (!selected || !item)
-        return nullptr;
-    item->Title = selected->Title;
-    item->Notes = selected->Notes;
-    item->NotesHTML = selected->NotesHTML;
-    TExperimentItem* placed = model.insertItem(item, selected, dtAfter);
-    if (!placed)
-        return nullptr;
-    if (!model.deleteItem(selected, false)) {
-        model.deleteItem(placed, false);
-        return selected;
-    }
-    return placed;
-}
-
 } // namespace ordexa

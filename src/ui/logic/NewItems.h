@@ -37,9 +37,5 @@ InsertPlace chooseInsertPlace(const ExperimentTreeModel& model, TExperimentItem*
 TExperimentItem* placeNewItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item);
 // "XPS": as last child of a selected folder, else at the end of the top level.
 TExperimentItem* placeNewSet(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr set);
-// "Change item to": the new item goes right after `selected`, takes over its title and notes, and
-// `selected` is deleted without a question. When that delete is refused the new item goes again.
-// Returns the item that is left selected.
-TExperimentItem* replaceItem(ExperimentTreeModel& model, TExperimentItem* selected, ExperimentItemPtr item);
 
 } // namespace ordexa
