@@ -167,6 +167,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     setCentralWidget(central);
 
     connect(model_, &ExperimentTreeModel::aboutToRemoveItem, this, &MainWindow::forgetItem);
+    model_->renameItem = [this](TExperimentItem& item, const std::string& title) {
+        // Leaving the editor without a change is no step of undo.
+        if (title == item.Title)
+            return true;
+        TItemTexts after = TItemTexts::capture(item);
+        after.title = title;
+        return runCommand(item, std::make_unique<TItemTextsCommand>(item, "Rename " + item.Title,
+                                                                    TItemTexts::capture(item), after));
+    };
     connect(model_, &ExperimentTreeModel::itemRenamed, this, [this](TExperimentItem*) {
         tree_->setFocus();
         updateViews();

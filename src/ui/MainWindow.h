@@ -23,6 +23,7 @@
 #include <QStringList>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -114,6 +115,10 @@ public:
     void pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
     // A drag of `dragged` dropped on `target` (copied with `copy`); false when refused.
     bool dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy);
+    // While a node is dragged the tree paints no selection: the place under the mouse is what
+    // counts then. Shown again when the drag ends.
+    void hideTreeSelection(bool hide);
+    bool treeSelectionHidden() const { return selectionHidden_; }
     // Alt+Up / Alt+Down.
     void moveSelectedSiblings(bool up);
     // Ctrl+A: the focused item's siblings.
@@ -128,12 +133,21 @@ public:
     void enumerateFrom(TExperimentItem& selected, int tag, int first);
     // "Set to all items ...": the dialog over `items` (the selection when empty); true when changed.
     bool setToAllItems(std::vector<TExperimentItem*> items = {});
-    bool applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items);
+    // The ticked settings on `items`, then the command `correction` makes (run here; it may ask
+    // first), all as one step of undo; true when something changed.
+    bool applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                       const std::function<std::unique_ptr<TCommand>()>& correction = {});
     // The documents changed since they were last saved (or made), in tree order.
     std::vector<TExperimentItem*> changedDocuments() const;
     bool isChanged(const TExperimentItem& document) const;
     // "Merge data with ..." on the focused scan.
     void mergeDataWith();
+    // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
+    // beside the focused item (its dialog first).
+    void convertToPrmResolved();
+    // The scan a conversion made goes where a new item of the focused item's parent would, titled
+    // as the focused item; one step of undo. Returns it, or null when no place takes it.
+    TExperimentItem* placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan);
 
     // --- selection and views -----------------------------------------------------------------------
 
@@ -320,6 +334,9 @@ private:
     bool debugMode_ = false;
 
     QPoint dragStart_;
+    bool selectionHidden_ = false;
+    bool treePaletteWasSet_ = false;
+    QPalette treePalette_;
     TExperimentItem* dragged_ = nullptr;
     FindOptions findOptions_;
     bool cancelledImport_ = false;

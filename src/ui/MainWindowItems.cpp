@@ -1,7 +1,11 @@
 // The main window's item commands: new items, delete, mark, colours, expand and collapse.
 #include "ui/MainWindow.h"
 
+#include "data/InsertItemCommand.h"
+#include "data/XPD.h"
+#include "formats/FolderToPreConversion.h"
 #include "support/TextUtils.h"
+#include "ui/FolderConversionForm.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/NewItems.h"
 
@@ -76,6 +80,59 @@ void MainWindow::expandChildren(bool expand) {
         collapseAll(index);
         tree_->expand(index);
     }
+}
+
+void MainWindow::convertToPrmResolved() {
+    TExperimentItem* focused = focusedItem();
+    if (!focused)
+        return;
+    TFolderToPreConversion conversion;
+    conversion.addFromItems(selectedItems(), [this](TExperimentItem* item) { return treeChildren(*model_, item); });
+    conversion.analyzeInput();
+    FolderConversionForm form(conversion, this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    std::string hints;
+    std::unique_ptr<TXPD> scan;
+    try {
+        scan = conversion.makeResult(hints);
+    } catch (const EOrdexaError& e) {
+        hints = e.message();
+    }
+    if (!scan) {
+        prompter().showMessage(hints, PromptKind::Error);
+        return;
+    }
+    if (TExperimentItem* placed = placeConversion(*focused, std::move(scan))) {
+        selectItem(placed);
+        updateViews();
+    }
+}
+
+TExperimentItem* MainWindow::placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan) {
+    scan->Title = focused.Title;
+    TExperimentItem* raw = scan.get();
+    const InsertPlace place = chooseInsertPlace(*model_, model_->treeParent(&focused), *scan);
+    TExperimentItem* parent = nullptr;
+    std::size_t index = SIZE_MAX;
+    if (place.kind == InsertPlace::ChildOf && place.where) {
+        parent = place.where;
+    } else if (place.kind == InsertPlace::After) {
+        parent = model_->treeParent(place.where);
+        if (parent)
+            index = placeOf(*place.where, parent, model_->roots()).index + 1;
+    }
+    if (!parent) {
+        prompter().showMessage("No place in the tree takes the scan.", PromptKind::Error);
+        return nullptr;
+    }
+    if (refuseIfMeasured(parent))
+        return nullptr;
+    if (!runCommand(*parent, std::make_unique<TInsertItemCommand>(std::move(scan), *parent, index,
+                                                                  "Convert to prm-resolved experiment")))
+        return nullptr;
+    tree_->expand(model_->indexFromItem(parent));
+    return raw;
 }
 
 } // namespace ordexa

@@ -284,6 +284,8 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
                        item->children().empty());
     deleteAction_->setEnabled(any);
     menu.addAction(deleteAction_);
+    menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), this, &MainWindow::convertToPrmResolved)
+        ->setEnabled(isFolder || (any && (item->kind() == ItemKind::Region || item->kind() == ItemKind::XPS)));
     markAction_->setText(any && item == paintState_.markedItem ? QStringLiteral("Unmark item")
                                                                : QStringLiteral("Mark item"));
     markAction_->setEnabled(any);

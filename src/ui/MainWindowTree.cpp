@@ -340,7 +340,9 @@ bool MainWindow::treeDragEvent(QEvent* event) {
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(kItemMime), QByteArray());
         drag->setMimeData(data);
+        hideTreeSelection(true);
         drag->exec(Qt::MoveAction | Qt::CopyAction, Qt::MoveAction);
+        hideTreeSelection(false);
         dragged_ = nullptr;
         return true;
     }
@@ -378,6 +380,26 @@ bool MainWindow::treeDragEvent(QEvent* event) {
         break;
     }
     return false;
+}
+
+void MainWindow::hideTreeSelection(bool hide) {
+    if (hide == selectionHidden_)
+        return;
+    selectionHidden_ = hide;
+    if (hide) {
+        treePaletteWasSet_ = tree_->testAttribute(Qt::WA_SetPalette);
+        treePalette_ = tree_->palette();
+        QPalette plain = treePalette_;
+        for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+            plain.setColor(group, QPalette::Highlight, treePalette_.color(group, QPalette::Base));
+            plain.setColor(group, QPalette::HighlightedText, treePalette_.color(group, QPalette::Text));
+        }
+        tree_->setPalette(plain);
+    } else {
+        // A tree that followed the application's palette follows it again.
+        tree_->setPalette(treePaletteWasSet_ ? treePalette_ : QPalette());
+    }
+    tree_->viewport()->update();
 }
 
 // --- keyboard moves --------------------------------------------------------------------------------
@@ -693,43 +715,59 @@ bool MainWindow::setToAllItems(std::vector<TExperimentItem*> items) {
         items = selectedItems();
     if (items.empty() || refuseIfBusy(items))
         return false;
-    TMultiSetForm form(lastColor_, this);
-    if (form.exec() != QDialog::Accepted)
-        return false;
-    const MultiSetValues values = form.values();
+    MultiSetValues values;
+    bool detector = false;
+    {
+        TMultiSetForm form(lastColor_, this);
+        if (form.exec() != QDialog::Accepted)
+            return false;
+        values = form.values();
+        detector = form.detectorCorrection();
+    }
     if (values.color)
         lastColor_ = *values.color;
-    bool changed = applySetToAll(values, items);
-    if (form.detectorCorrection()) {
-        TDetectorNLCorrection correction;
-        int regions = 0;
-        for (TExperimentItem* item : items)
-            if (item->kind() == ItemKind::Region) {
-                correction.addRegion(static_cast<TXPSRegion*>(item));
-                ++regions;
+    std::function<std::unique_ptr<TCommand>()> correct;
+    if (detector)
+        correct = [this, &items]() -> std::unique_ptr<TCommand> {
+            TDetectorNLCorrection correction;
+            for (TExperimentItem* item : items)
+                if (item->kind() == ItemKind::Region)
+                    correction.addRegion(static_cast<TXPSRegion*>(item));
+            if (correction.regions.empty()) {
+                prompter().showMessage("No regions selected - no detector correction performed.", PromptKind::Error);
+                return nullptr;
             }
-        if (regions == 0) {
-            prompter().showMessage("No regions selected - no detector correction performed.", PromptKind::Error);
-        } else {
             DetectorNLCorrectionForm dialog(correction, this);
-            if (dialog.exec() == QDialog::Accepted)
-                changed = runCommand(*items.front(), correction.process()) || changed;
-        }
-    }
-    model_->repaintAll();
+            return dialog.exec() == QDialog::Accepted ? correction.process() : nullptr;
+        };
+    const bool changed = applySetToAll(values, items, correct);
     updateViews();
     return changed;
 }
 
-bool MainWindow::applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items) {
+bool MainWindow::applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                               const std::function<std::unique_ptr<TCommand>()>& correction) {
     if (items.empty() || refuseIfBusy(items))
         return false;
-    std::unique_ptr<TCommandGroup> done =
-        applyMultiSet(values, items, [this](TExperimentItem* item) { return treeChildren(*model_, item); });
-    if (!done)
-        return false;
-    recordCommand(*items.front(), std::move(done));
+    // The settings and the detector correction after them are one step: one undo takes back the OK.
+    auto step = std::make_unique<TCommandGroup>("Set to all items");
+    if (std::unique_ptr<TCommandGroup> done =
+            applyMultiSet(values, items, [this](TExperimentItem* item) { return treeChildren(*model_, item); }))
+        step->add(std::move(done));
+    if (correction) {
+        if (std::unique_ptr<TCommand> corrected = correction()) {
+            try {
+                corrected->execute();
+                step->add(std::move(corrected));
+            } catch (const EOrdexaError& e) {
+                prompter().showMessage(e.message(), PromptKind::Error);
+            }
+        }
+    }
     model_->repaintAll();
+    if (step->empty())
+        return false;
+    recordCommand(*items.front(), std::move(step));
     return true;
 }
 

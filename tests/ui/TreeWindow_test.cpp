@@ -1,5 +1,6 @@
 // The tree commands in the window: cut and paste undone to the byte, the marks and questions of
-// changed documents, Paste of a table through the import dialog, and an "OK to all" batch of files.
+// changed documents, Paste of a table through the import dialog, an "OK to all" batch of files,
+// rename, conversion to a parameter-resolved scan, the selection during a drag, "Set to all items".
 #include "data/DocumentCommands.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPD.h"
@@ -8,20 +9,30 @@
 #include "support/TextLines.h"
 #include "formats/ITXImport.h"
 #include "ui/MainWindow.h"
+#include "formats/FolderToPreConversion.h"
+#include "ui/DetectorNLCorrectionForm.h"
+#include "ui/FolderConversionForm.h"
 #include "ui/MergeForm.h"
+#include "ui/MultiSetForm.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
 #include "ui/QtTestApp.h"
+#include "ModalScript.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QMouseEvent>
+#include <QSpinBox>
 #include <QClipboard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTreeView>
+#include <QtTest/QTest>
 
 #include <cstdlib>
 
@@ -348,4 +359,222 @@ TEST(TreeWindow, NewItemsAndChangeItemToAreTakenBack) {
     w.window->undo();
     EXPECT_EQ(doc->child(at), plain);
     EXPECT_EQ(doc->childCount(), at + 1);
+}
+
+TEST(TreeWindow, RenamingInTheTreeIsOneStepOfUndoAndMarksTheDocument) {
+    Window w;
+    TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
+    TExperimentItem* region = doc->child(0)->child(1);
+    w.select({region});
+    w.window->tree()->setFocus();
+    const QModelIndex index = w.window->model().indexFromItem(region);
+
+    // F2 opens the title editor; Enter accepts what was typed.
+    QTest::keyClick(w.window->tree(), Qt::Key_F2);
+    auto* editor = w.window->tree()->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    editor->setText(QStringLiteral("Au 4f renamed"));
+    QTest::keyClick(editor, Qt::Key_Return);
+    QApplication::processEvents();
+    EXPECT_EQ(region->Title, "Au 4f renamed");
+    EXPECT_EQ(w.window->model().data(index).toString(), QStringLiteral("Au 4f renamed"));
+    EXPECT_TRUE(w.window->isChanged(*doc));
+    EXPECT_TRUE(w.window->windowTitle().contains(QStringLiteral(" *"))) << w.window->windowTitle().toStdString();
+
+    // An edit left without a change is no step: one undo takes the rename back.
+    EXPECT_TRUE(w.window->model().setData(index, QStringLiteral("Au 4f renamed")));
+    w.window->undo();
+    EXPECT_EQ(region->Title, "A.1");
+    EXPECT_EQ(w.window->model().data(index).toString(), QStringLiteral("A.1"));
+    EXPECT_FALSE(w.window->isChanged(*doc));
+    w.window->redo();
+    EXPECT_EQ(region->Title, "Au 4f renamed");
+    EXPECT_TRUE(w.window->isChanged(*doc));
+
+    // A document renamed is a step of its own history.
+    EXPECT_TRUE(w.window->model().setData(w.window->model().indexFromItem(doc), QStringLiteral("Renamed doc")));
+    EXPECT_EQ(doc->Title, "Renamed doc");
+    w.select({doc});
+    w.window->undo();
+    EXPECT_EQ(doc->Title, "Doc");
+}
+
+TEST(TreeWindow, AFolderConvertedToAPrmResolvedScanLandsBesideItAndIsTakenBack) {
+    Window w;
+    TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
+    TExperimentItem* a = doc->child(0);
+    const std::string before = w.savedBytes(*doc, "before.exp");
+    w.select({a});
+
+    // Folder A holds three spectra (A.sub.0 among them, one point only): no common range.
+    ModalScript refuse({[](QWidget* dialog) {
+        auto* form = qobject_cast<FolderConversionForm*>(dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_EQ(form->windowTitle(), QStringLiteral("Folder to Parameter(s)-Resolved Experiment Conversion"));
+        EXPECT_FALSE(form->okButton()->isEnabled());
+        EXPECT_TRUE(form->hints()->text().contains(QStringLiteral("Error: Common energy range do not exist !!!")));
+        form->reject();
+    }});
+    w.window->convertToPrmResolved();
+    EXPECT_EQ(refuse.pending(), 0u);
+    EXPECT_EQ(doc->childCount(), 2u);
+
+    // Its two regions over 280-283: one inner loop of two polar angles.
+    w.select({a->child(0), a->child(1)});
+    ModalScript accept({[](QWidget* dialog) {
+        auto* form = qobject_cast<FolderConversionForm*>(dialog);
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->okButton()->isEnabled()) << form->hints()->text().toStdString();
+        form->loop(0).type->setCurrentIndex(atPolar);
+        EXPECT_EQ(form->loop(0).title->text(), QStringLiteral("Polar"));
+        form->loop(0).step->setText(QStringLiteral("0"));
+        EXPECT_FALSE(form->okButton()->isEnabled());
+        form->loop(0).step->setText(QStringLiteral("x"));
+        EXPECT_FALSE(form->okButton()->isEnabled());
+        form->loop(0).step->setText(QStringLiteral("15"));
+        EXPECT_EQ(form->loop(0).end->text(), QStringLiteral("15"));
+        ASSERT_TRUE(form->okButton()->isEnabled());
+        if (const char* shot = std::getenv("ORDEXA_CONVERT_SHOT"))
+            form->grab().save(QString::fromLocal8Bit(shot));
+        form->okButton()->click();
+    }});
+    w.window->convertToPrmResolved();
+    EXPECT_EQ(accept.pending(), 0u);
+    // The scan goes into the focused region's parent, titled as the focused region.
+    ASSERT_EQ(a->childCount(), 4u);
+    TExperimentItem* made = a->child(3);
+    ASSERT_EQ(made->kind(), ItemKind::XPD);
+    auto* scan = static_cast<TXPD*>(made);
+    EXPECT_EQ(scan->Title, "A.0");
+    EXPECT_TRUE(scan->valid);
+    EXPECT_EQ(scan->AzTitle, "Polar");
+    ASSERT_NE(scan->getWaveByIndex(1, 0, 0), nullptr);
+    EXPECT_DOUBLE_EQ(scan->getWaveByIndex(1, 0, 0)->Y[3], 31); // A.1: 10 * 3 + 1
+    EXPECT_DOUBLE_EQ(scan->getWaveByIndex(1, 0, 0)->Az, 15);
+    EXPECT_EQ(w.window->focusedItem(), made);
+    EXPECT_TRUE(w.window->isChanged(*doc));
+
+    w.window->undo();
+    EXPECT_EQ(a->childCount(), 3u);
+    EXPECT_FALSE(w.window->isChanged(*doc));
+    EXPECT_EQ(w.savedBytes(*doc, "after.exp"), before);
+    w.select({a});
+    w.window->redo();
+    ASSERT_EQ(a->childCount(), 4u);
+    EXPECT_EQ(a->child(3), made);
+}
+
+namespace {
+
+// Whether the tree paints the selection colour (of the application's palette) in the row of `item`.
+bool rowShowsSelection(MainWindow& window, TExperimentItem* item) {
+    QTreeView* tree = window.tree();
+    QApplication::processEvents();
+    const QImage shot = tree->viewport()->grab().toImage();
+    const QRect row = tree->visualRect(window.model().indexFromItem(item));
+    const QPalette app = QApplication::palette(tree);
+    const QColor highlights[] = {app.color(QPalette::Active, QPalette::Highlight),
+                                 app.color(QPalette::Inactive, QPalette::Highlight)};
+    for (int y = std::max(0, row.top()); y <= std::min(shot.height() - 1, row.bottom()); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            for (const QColor& h : highlights)
+                if (shot.pixelColor(x, y) == h)
+                    return true;
+    return false;
+}
+
+} // namespace
+
+TEST(TreeWindow, ADraggedNodeIsTheOnlySelectedOneAndTheSelectionIsNotPaintedWhileItTravels) {
+    Window w;
+    TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
+    TExperimentItem* a = doc->child(0);
+    w.window->tree()->expandAll();
+    w.select({a->child(0), a->child(1)});
+    EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
+    const QPalette before = w.window->tree()->palette();
+    w.window->hideTreeSelection(true);
+    EXPECT_FALSE(rowShowsSelection(*w.window, a->child(1)));
+    EXPECT_FALSE(rowShowsSelection(*w.window, a->child(0)));
+    w.window->hideTreeSelection(false);
+    EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
+    EXPECT_EQ(w.window->tree()->palette(), before);
+
+    // A drag started with the mouse on A.1: it alone is selected; the drag ends (this platform
+    // drops nothing) with the selection painted again.
+    QWidget* viewport = w.window->tree()->viewport();
+    const QPoint start = w.window->tree()->visualRect(w.window->model().indexFromItem(a->child(1))).center();
+    QMouseEvent press(QEvent::MouseButtonPress, start, viewport->mapToGlobal(start), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(viewport, &press);
+    const QPoint far = start + QPoint(0, 3 * QApplication::startDragDistance());
+    QMouseEvent move(QEvent::MouseMove, far, viewport->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(viewport, &move);
+    EXPECT_EQ(w.window->selectedItems(), std::vector<TExperimentItem*>{a->child(1)});
+    EXPECT_FALSE(w.window->treeSelectionHidden());
+    EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
+    EXPECT_EQ(a->childCount(), 3u);
+}
+
+TEST(TreeWindow, SetToAllItemsWithTheDetectorCorrectionIsOneStepOfUndo) {
+    Window w;
+    TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
+    TExperimentItem* a = doc->child(0);
+    auto* r0 = static_cast<TXPSRegion*>(a->child(0));
+    auto* r1 = static_cast<TXPSRegion*>(a->child(1));
+    const std::string before = w.savedBytes(*doc, "before.exp");
+    // Factor 1 at no counts rising to 2 at 40 counts per second: y / (1 + y / 40).
+    const std::filesystem::path calibration = w.core.folder() / "detector.txt";
+    SaveStringList_UTF8({"rate factor", "0 1", "40 2"}, calibration);
+
+    w.select({r0, r1});
+    ModalScript script({[](QWidget* dialog) {
+                            auto* form = qobject_cast<TMultiSetForm*>(dialog);
+                            ASSERT_NE(form, nullptr);
+                            form->field(QStringLiteral("Title"))->setText(QStringLiteral("Same"));
+                            form->box(QStringLiteral("Title"))->setChecked(true);
+                            form->box(QStringLiteral("Detector non-linearity correction"))->setChecked(true);
+                            press(QDialogButtonBox::Ok)(dialog);
+                        },
+                        [&calibration](QWidget* dialog) {
+                            auto* form = qobject_cast<DetectorNLCorrectionForm*>(dialog);
+                            ASSERT_NE(form, nullptr);
+                            form->fileBox()->setEditText(q(calibration));
+                            form->fileChanged(q(calibration));
+                            ASSERT_TRUE(form->okButton()->isEnabled()) << form->errorLabel()->text().toStdString();
+                            form->okButton()->click();
+                        }});
+    EXPECT_TRUE(w.window->setToAllItems());
+    EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(r0->Title, "Same");
+    EXPECT_EQ(r1->Title, "Same");
+    // A.1 held 1, 11, 21, 31.
+    ASSERT_EQ(r1->DispData.N(), 4);
+    EXPECT_DOUBLE_EQ(r1->DispData.Y[0], 1 / (1 + 1 / 40.0));
+    EXPECT_DOUBLE_EQ(r1->DispData.Y[3], 31 / (1 + 31 / 40.0));
+    EXPECT_DOUBLE_EQ(r0->DispData.Y[0], 0);
+    EXPECT_NE(std::find(r1->Notes.begin(), r1->Notes.end(),
+                        "Detector non-linearity corrected by calibration file \"detector.txt\""),
+              r1->Notes.end())
+        << joinLinesCRLF(r1->Notes);
+
+    w.window->undo();
+    EXPECT_EQ(r1->Title, "A.1");
+    EXPECT_DOUBLE_EQ(r1->DispData.Y[3], 31);
+    EXPECT_FALSE(w.window->isChanged(*doc));
+    EXPECT_EQ(w.savedBytes(*doc, "after.exp"), before);
+
+    // Only a folder selected: no region to correct, said so; nothing changed.
+    w.select({a});
+    w.prompter.messages.clear();
+    ModalScript folderOnly({[](QWidget* dialog) {
+        auto* form = qobject_cast<TMultiSetForm*>(dialog);
+        ASSERT_NE(form, nullptr);
+        form->box(QStringLiteral("Detector non-linearity correction"))->setChecked(true);
+        press(QDialogButtonBox::Ok)(dialog);
+    }});
+    EXPECT_FALSE(w.window->setToAllItems());
+    ASSERT_FALSE(w.prompter.messages.empty());
+    EXPECT_EQ(w.prompter.messages.back(), "No regions selected - no detector correction performed.");
+    EXPECT_FALSE(w.window->isChanged(*doc));
 }

@@ -354,7 +354,13 @@ bool ExperimentTreeModel::setData(const QModelIndex& index, const QVariant& valu
     TExperimentItem* item = itemFromIndex(index);
     if (!item || role != Qt::EditRole || (isLocked && isLocked(*item)))
         return false;
-    item->Title = value.toString().toStdString();
+    const std::string title = value.toString().toStdString();
+    if (renameItem) {
+        if (!renameItem(*item, title))
+            return false;
+    } else {
+        item->Title = title;
+    }
     emit dataChanged(index, index);
     emit itemRenamed(item);
     return true;

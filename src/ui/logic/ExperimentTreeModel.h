@@ -14,6 +14,7 @@
 #include <QAbstractItemModel>
 
 #include <functional>
+#include <string>
 
 #include <unordered_map>
 #include <vector>
@@ -42,6 +43,9 @@ public:
     // True for items that must not change now (those being measured). Such items cannot be renamed
     // and take no new children; insertItem throws EItemLocked for them.
     std::function<bool(const TExperimentItem&)> isLocked;
+    // How the title editor's text becomes the item's title: the window runs it as a step of undo
+    // (false: refused, the title stays). Without it the title is set directly.
+    std::function<bool(TExperimentItem&, const std::string& title)> renameItem;
 
     // --- the documents -----------------------------------------------------------------------------
 
