@@ -10,6 +10,7 @@
 // that memory the allocator keeps from the generated scan cannot hide any of it.
 // Usage: scan_bench [ROWS] [POINTS] [CHANNELS]   (defaults 90 360 300)
 //        scan_bench --peak-of-load FILE          (prints the bytes the load of FILE added at its peak)
+//        scan_bench --text-load FILE [RUNS]      (only the text load of FILE against its bare work)
 #include "BareWork.h"
 #include "cli/Cli.h"
 #include "data/FileDispatch.h"
@@ -162,11 +163,27 @@ int printPeakOfLoad(const fs::path& file) {
     return loaded ? 0 : 1;
 }
 
+// The text-load figure alone, for work on the reader: the best of RUNS loads against the best of as
+// many bare scans, alternated as in the full run.
+int printTextLoad(const fs::path& file, int runs) {
+    double ours = 1e9, bare = 1e9, checksum = 0;
+    for (int run = 0; run < runs; ++run) {
+        bare = std::min(bare, bareNumberScan(file, checksum));
+        const auto t0 = Clock::now();
+        ExperimentItemPtr loaded = loadFromFile(file);
+        ours = std::min(ours, seconds(t0, Clock::now()));
+    }
+    std::printf("text load: ours %.3f s, bare %.3f s, ratio %.2f\n", ours, bare, ours / bare);
+    return checksum == 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
         return printPeakOfLoad(argv[2]);
+    if (argc >= 3 && std::strcmp(argv[1], "--text-load") == 0)
+        return printTextLoad(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
     const int rows = argc > 1 ? std::atoi(argv[1]) : 90;
     const int points = argc > 2 ? std::atoi(argv[2]) : 360;
     const int channels = argc > 3 ? std::atoi(argv[3]) : 300;

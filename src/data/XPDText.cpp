@@ -8,11 +8,13 @@
 #include "support/Progress.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "waves/WaveTextForm.h"
 #include "support/DateTime.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextEscape.h"
+#include "support/TextLineCursor.h"
 #include "support/TextLines.h"
 #include "support/TextUtils.h"
 
@@ -186,70 +188,20 @@ private:
     int& line_;
 };
 
-// Lines of a text in memory, split as splitLines splits them (CR LF, LF or CR).
-class TextCursor : public LineCursor {
+// The lines of a text in memory; a wave is read where it stands in the text.
+class TextCursor final : public LineCursor {
 public:
-    explicit TextCursor(std::string_view text) : text_(text) { findEnd(); }
-    bool atEnd() const override { return start_ >= text_.size(); }
-    std::string_view current() const override { return text_.substr(start_, end_ - start_); }
-    int number() const override { return number_; }
-    void next() override {
-        if (atEnd())
-            return;
-        std::size_t p = end_;
-        if (p < text_.size() && text_[p] == '\r')
-            ++p;
-        if (p < text_.size() && text_[p] == '\n' && (p == end_ || text_[p - 1] == '\r'))
-            ++p;
-        start_ = p;
-        ++number_;
-        findEnd();
-    }
+    explicit TextCursor(std::string_view text) : lines_(text) {}
+    bool atEnd() const override { return lines_.atEnd(); }
+    std::string_view current() const override { return lines_.current(); }
+    int number() const override { return lines_.number(); }
+    void next() override { lines_.next(); }
     void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) override {
-        // The wave's lines are those up to the next section, read where they stand in the text.
-        lines_.clear();
-        starts_.clear();
-        for (; !atEnd() && !(start_ < end_ && text_[start_] == '['); next()) {
-            lines_.push_back(current());
-            starts_.push_back({start_, number_});
-        }
-        const Position after{start_, number_};
-        const std::size_t n = lines_.size();
-        std::size_t used = 0;
-        try {
-            wave.loadFromStringList(std::span<const std::string_view>(lines_), used, Xdata, Ydata, OtherData);
-        } catch (...) {
-            moveTo(used < n ? starts_[used] : after);
-            throw;
-        }
-        moveTo(used < n ? starts_[used] : after);
+        readWaveTextForm(wave, lines_, Xdata, Ydata, OtherData);
     }
 
 private:
-    struct Position {
-        std::size_t start;
-        int number;
-    };
-    void findEnd() {
-        // A plain loop: find_first_of looks each byte up in the set with a call of its own, which
-        // was the largest single cost of loading a big scan.
-        std::size_t p = start_;
-        while (p < text_.size() && text_[p] != '\r' && text_[p] != '\n')
-            ++p;
-        end_ = p;
-    }
-    void moveTo(Position p) {
-        start_ = p.start;
-        number_ = p.number;
-        findEnd();
-    }
-
-    std::string_view text_;
-    std::size_t start_ = 0;
-    std::size_t end_ = 0;
-    int number_ = 0;
-    std::vector<std::string_view> lines_;
-    std::vector<Position> starts_;
+    TextLineCursor lines_;
 };
 
 // Parses "[pol_3_az_5_reg_0]" or "[calib pol_3_reg_0]"; false for anything that is neither.
@@ -433,6 +385,17 @@ void BlockReader::readSpectra(LineCursor& cursor) {
     for (std::size_t r = 0; r < calibTemplates.size() && r < std::size_t(regions); ++r)
         x_.CalibWaves[0][r] = std::move(calibTemplates[r]);
 
+    // A point spectrum starts as a copy of its region's spectrum without the Y, which the point's own
+    // numbers replace: copying the region's Y only to drop it again, for every point, was a good part
+    // of reading a large scan. (Until the point is read the copy has its X but no Y.)
+    std::vector<TWave> pointStarts(static_cast<std::size_t>(regions));
+    for (int r = 0; r < regions; ++r)
+        if (const TXPSRegion* region = x_.getRegion(r)) {
+            TWave& start = pointStarts[std::size_t(r)];
+            start = region->DispData;
+            start.Y = {};
+        }
+
     const bool withX = pointsCarryX(x_.typ);
     const double expected = double(polCount) * regions * (azCount + 1);
     IProgress& progress = currentProgress();
@@ -461,8 +424,7 @@ void BlockReader::readSpectra(LineCursor& cursor) {
             x_.CalibWaves[std::size_t(p)][std::size_t(r)] = std::move(wave);
             continue;
         }
-        const TXPSRegion* region = x_.getRegion(r);
-        auto wave = TWave::createCopy(region ? &region->DispData : nullptr);
+        auto wave = TWave::createCopy(&pointStarts[std::size_t(r)]);
         cursor.readWave(*wave, withX, true, true);
         const double azAngle = x_.getAzAngle(a);
         if (!std::isnan(azAngle))

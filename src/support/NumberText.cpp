@@ -1,4 +1,5 @@
 #include "support/NumberText.h"
+#include "support/NumberToken.h"
 
 #include "support/Errors.h"
 #include "support/TextUtils.h"
@@ -234,20 +235,10 @@ bool tryParseDoubleEx(std::string_view text, double& value) {
 bool tryParseDoubleToken(std::string_view line, std::size_t& pos, double& value) {
     while (pos < line.size() && isBlank(line[pos]))
         ++pos;
-    // The plain decimal token in one pass: from_chars stops at the blank, tab or line end that
-    // closes it. Anything else ("+1", "inf", "1,5", an overflow) goes the careful way.
-    const char* p = line.data() + pos;
-    const char* end = line.data() + line.size();
-    const char* first = (p < end && *p == '-') ? p + 1 : p;
-    if (first < end && ((*first >= '0' && *first <= '9') || *first == '.')) {
-        double v;
-        const auto r = std::from_chars(p, end, v, std::chars_format::general);
-        if (r.ec == std::errc() && (r.ptr == end || isBlank(*r.ptr))) {
-            pos = std::size_t(r.ptr - line.data());
-            value = v;
-            return true;
-        }
-    }
+    // The plain decimal token in one pass; anything else ("+1", "inf", "1,5", an overflow) goes the
+    // careful way.
+    if (tryParsePlainDoubleToken(line, pos, value))
+        return true;
     const std::size_t start = pos;
     while (pos < line.size() && !isBlank(line[pos]))
         ++pos;

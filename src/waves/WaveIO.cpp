@@ -1,10 +1,13 @@
 #include "waves/Wave.h"
+#include "waves/WaveTextForm.h"
 #include "support/TextUtils.h"
 
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/NumberToken.h"
 #include "support/TextEscape.h"
+#include "support/TextLineCursor.h"
 
 #include <algorithm>
 #include <charconv>
@@ -92,19 +95,48 @@ void TWave::saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool Oth
 
 namespace {
 
-// The text form read from any list of lines that index as strings or string views.
+// The lines of a list (strings or string views) from one of them on, read as TextLineCursor reads a
+// text, so that one reader of the text form serves both.
+template <class List>
+class ListLines {
+public:
+    ListLines(const List& list, std::size_t from) : list_(&list), index_(from) {}
+    bool atEnd() const { return index_ >= list_->size(); }
+    std::string_view current() const { return atEnd() ? std::string_view() : std::string_view((*list_)[index_]); }
+    void next() { ++index_; }
+    std::size_t index() const { return index_; }
+    std::size_t linesLeft() const { return atEnd() ? 0 : list_->size() - index_; }
+
+private:
+    const List* list_;
+    std::size_t index_;
+};
+
+template <class List>
+std::size_t linesLeftAtMost(const ListLines<List>& lines) {
+    return lines.linesLeft();
+}
+
+std::size_t linesLeftAtMost(const TextLineCursor&) {
+    return std::numeric_limits<std::size_t>::max();
+}
+
+// The text form read from `lines` on; returns them as they stand after the numeric block. The arrays
+// are sized once for as many points as the wave has now (a point spectrum of a scan starts as a copy
+// of its region's, with the same count) instead of growing line by line, which for the many spectra of
+// a scan was the largest part of reading them.
 template <class Lines>
-void readTextForm(TWave& w, const Lines& lines, std::size_t& fromLine, bool Xdata, bool Ydata, bool OtherData) {
-    std::size_t p = fromLine;
+Lines readTextForm(TWave& w, Lines lines, bool Xdata, bool Ydata, bool OtherData) {
     bool rangeRead = false;
     bool equidistantX = false;
     double x0 = 0, step = 1;
     long long declaredCount = 0;
+    const std::size_t sizeHint = std::min<std::size_t>(std::size_t(w.N()), linesLeftAtMost(lines));
 
-    for (; p < lines.size() && !lines[p].empty() && lines[p][0] == '#'; ++p) {
+    for (; !lines.atEnd() && !lines.current().empty() && lines.current()[0] == '#'; lines.next()) {
         if (!OtherData)
             continue;
-        const std::string_view text = std::string_view(lines[p]).substr(1);
+        const std::string_view text = lines.current().substr(1);
         std::size_t cut = 0;
         while (cut < text.size() && !isBlankOrTab(text[cut]))
             ++cut;
@@ -141,12 +173,17 @@ void readTextForm(TWave& w, const Lines& lines, std::size_t& fromLine, bool Xdat
     const bool xFromLines = Xdata && !equidistantX;
     const bool linesNeeded = Ydata || xFromLines;
     std::vector<double> firstValues, secondValues;
-    std::size_t blockEnd = p;
-    for (; blockEnd < lines.size(); ++blockEnd) {
-        const std::string_view line = lines[blockEnd];
+    if (linesNeeded) {
+        firstValues.reserve(sizeHint);
+        if (xFromLines && Ydata)
+            secondValues.reserve(sizeHint);
+    }
+    long long blockCount = 0;
+    for (; !lines.atEnd(); lines.next(), ++blockCount) {
+        const std::string_view line = lines.current();
         std::size_t pos = 0;
         double v;
-        if (!tryParseDoubleToken(line, pos, v))
+        if (!tryParsePlainDoubleToken(line, pos, v) && !tryParseDoubleToken(line, pos, v))
             break;
         if (!linesNeeded)
             continue;
@@ -154,7 +191,6 @@ void readTextForm(TWave& w, const Lines& lines, std::size_t& fromLine, bool Xdat
         if (xFromLines && Ydata)
             secondValues.push_back(strictDataToken(line, pos));
     }
-    const long long blockCount = (long long)(blockEnd - p);
 
     // A declared count beyond the block would take whatever follows the block as data; it is only
     // sound when no point lines are read at all (X from "#X Eq" and no Y), and then it is bounded.
@@ -178,29 +214,34 @@ void readTextForm(TWave& w, const Lines& lines, std::size_t& fromLine, bool Xdat
             w.Y.swap(secondValues);
         else
             w.Y.resize(std::size_t(n), 0.0);
+    } else if (Ydata) {
+        w.Y.swap(firstValues);
+        w.X.resize(std::size_t(n), 0.0);
     } else {
         w.setLen(int(n));
-        if (Ydata)
-            w.Y.swap(firstValues);
     }
     if (equidistantX)
         for (int i = 0; i < n; ++i)
             w.X[i] = i * step + x0;
     if (!rangeRead && n > 0)
         w.setFullRange();
-    fromLine = blockEnd;
+    return lines;
 }
 
 } // namespace
 
 void TWave::loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
                                bool OtherData) {
-    readTextForm(*this, lines, fromLine, Xdata, Ydata, OtherData);
+    fromLine = readTextForm(*this, ListLines(lines, fromLine), Xdata, Ydata, OtherData).index();
 }
 
 void TWave::loadFromStringList(std::span<const std::string_view> lines, std::size_t& fromLine, bool Xdata,
                                bool Ydata, bool OtherData) {
-    readTextForm(*this, lines, fromLine, Xdata, Ydata, OtherData);
+    fromLine = readTextForm(*this, ListLines(lines, fromLine), Xdata, Ydata, OtherData).index();
+}
+
+void readWaveTextForm(TWave& wave, TextLineCursor& lines, bool Xdata, bool Ydata, bool OtherData) {
+    lines = readTextForm(wave, lines, Xdata, Ydata, OtherData);
 }
 
 void TWave::saveToFile(const std::filesystem::path& fileName) const {

@@ -3,6 +3,7 @@
 #include "support/DateTime.h"
 #include "support/Encoding.h"
 #include "support/Errors.h"
+#include "support/TextLineCursor.h"
 #include "support/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <unistd.h>
 
 using namespace ordexa;
@@ -65,6 +67,36 @@ TEST(TextLines, SplitsAtEveryLineBreakKind) {
     EXPECT_EQ(splitLines("x\r\r"), (StringList{"x", ""}));
     EXPECT_TRUE(splitLines("").empty());
     EXPECT_EQ(joinLinesCRLF({"a", "", "b"}), "a\r\n\r\nb\r\n");
+}
+
+TEST(TextLines, CursorSplitsAsSplitLines) {
+    // The cursor looks for line breaks eight bytes at a time: texts with breaks at every place in and
+    // across those words, bytes above 0x7F and lines longer than a word must split as splitLines does.
+    std::vector<std::string> texts = {"", "a\r\nb\nc\rd", "a\r\n", "a\n\nb\r\n\r\n", "\r\r\n", "a\rb\r\nc\n", "\r",
+                                      "a\r", "\n", "a\n\rb", "x\r\r", "0123456789abcdef\r\n\xC3\xA9\x80\xFF\n"};
+    std::mt19937 random(2024);
+    // Besides CR and LF, bytes that differ from them only in the high bit.
+    const char others[] = {'a', '7', '\x8D', '\x8A', '\xFF', '['};
+    for (int i = 0; i < 20000; ++i) {
+        std::string text(random() % 64, ' ');
+        const unsigned oneBreakIn = 2u << (random() % 5); // lines of about 2 to 64 bytes
+        for (char& c : text)
+            c = random() % oneBreakIn == 0 ? (random() % 2 ? '\r' : '\n') : others[random() % sizeof others];
+        texts.push_back(text);
+    }
+    for (const std::string& text : texts) {
+        const StringList expected = splitLines(text);
+        StringList lines;
+        TextLineCursor cursor(text);
+        for (; !cursor.atEnd(); cursor.next()) {
+            ASSERT_EQ(cursor.number(), int(lines.size())) << testing::PrintToString(text);
+            lines.emplace_back(cursor.current());
+        }
+        EXPECT_EQ(lines, expected) << testing::PrintToString(text);
+        cursor.next(); // at the end it stays there
+        EXPECT_TRUE(cursor.atEnd());
+        EXPECT_EQ(cursor.current(), "");
+    }
 }
 
 TEST(TextLines, WritesUtf8WithCrLfAndReadsBack) {

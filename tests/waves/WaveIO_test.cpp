@@ -1,10 +1,12 @@
 // TWave persistence: the text form (golden lines and reading), the binary block, the plain-text/CSV
 // reader and saveToFile.
 #include "waves/Wave.h"
+#include "waves/WaveTextForm.h"
 
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/TextLineCursor.h"
 #include "support/TextLines.h"
 
 #include <gtest/gtest.h>
@@ -373,6 +375,62 @@ TEST(WaveTextForm, DataTokensReadAsTryParseDoubleEx) {
             EXPECT_THROW(y.loadFromStringList({std::string("7 ") + token}, from, true, true, false),
                          EConvertError)
                 << token;
+        }
+    }
+}
+
+TEST(WaveTextForm, ReadInPlaceAsFromAList) {
+    // A form read where it stands in a text gives what the list of the same lines gives, the cursor
+    // ends on the line the list reader ends on, and a refused form leaves the cursor where it was.
+    // The waves start with points of their own (as a scan's point starts from its region's spectrum),
+    // more or fewer than the form has.
+    struct Case {
+        const char* name;
+        StringList lines;
+        bool x, y;
+    };
+    const std::vector<Case> cases = {
+        {"Y only", {"#Range 90 75", "#Note measured", "1", "2.5", "-3e2", "[pol_0_az_1_reg_0]", "4"}, false, true},
+        {"X and Y", {"#FitCoefs 1 2", "1\t10", " 2 20 junk", "3\t30", "", "4 40"}, true, true},
+        {"equidistant X", {"#X Eq 10 0.5", "#NoteEsc a\\r\\nb", "7", "8", "9", "10", "11", "12", "13"}, true, true},
+        {"no points", {"#Note none", "[next]", "1"}, false, true},
+        {"careful tokens", {"+1", "inf", "  -nan", "1,5", "2"}, false, true},
+        {"refused: bad Y", {"1\t2", "3\tabc"}, true, true},
+        {"refused: count beyond the block", {"#Count 9", "1 2", "[next]"}, true, true},
+    };
+    for (const char* lineBreak : {"\r\n", "\n", "\r"}) {
+        for (const auto& c : cases) {
+            std::string text = "[head]";
+            for (const std::string& line : c.lines)
+                text += lineBreak + line;
+            TWave fromList = makeWave({5, 6, 7, 8, 9}, {0, 0, 0, 0, 0});
+            TWave inPlace = fromList;
+            StringList lines = {"[head]"};
+            lines.insert(lines.end(), c.lines.begin(), c.lines.end());
+            std::size_t from = 1;
+            TextLineCursor cursor(text);
+            cursor.next();
+            const std::string what = std::string(c.name) + " with " + testing::PrintToString(lineBreak);
+            bool refused = false;
+            try {
+                fromList.loadFromStringList(lines, from, c.x, c.y, true);
+            } catch (const EConvertError&) {
+                refused = true;
+            }
+            if (refused) {
+                EXPECT_THROW(readWaveTextForm(inPlace, cursor, c.x, c.y, true), EConvertError) << what;
+                EXPECT_EQ(cursor.number(), 1) << what;
+                EXPECT_EQ(cursor.current(), lines[1]) << what;
+                continue;
+            }
+            readWaveTextForm(inPlace, cursor, c.x, c.y, true);
+            expectSameDoubles(inPlace.X, fromList.X);
+            expectSameDoubles(inPlace.Y, fromList.Y);
+            EXPECT_EQ(inPlace.note, fromList.note) << what;
+            expectSameDoubles({inPlace.x1, inPlace.x2}, {fromList.x1, fromList.x2});
+            expectSameDoubles(inPlace.fitCoefs, fromList.fitCoefs);
+            EXPECT_EQ(cursor.number(), int(from)) << what;
+            EXPECT_EQ(cursor.current(), from < lines.size() ? lines[from] : "") << what;
         }
     }
 }
