@@ -72,6 +72,13 @@ public:
     std::vector<TFakeFtdiState> devices;
     int listStatus = ftOk;
 
+    void addDevice(std::string description, std::string serial) {
+        TFakeFtdiState d;
+        d.description = std::move(description);
+        d.serial = std::move(serial);
+        devices.push_back(std::move(d));
+    }
+
     int listDevices(std::vector<TFtdiDeviceInfo>& out) override {
         out.clear();
         if (listStatus != ftOk)

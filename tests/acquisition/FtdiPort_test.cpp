@@ -32,8 +32,8 @@ TEST(FtdiPortTest, DeviceNamesSplitIntoDescriptionAndSerial) {
 
 TEST(FtdiPortTest, OpensBySerialOrDescriptionAndSetsTheLineInOrder) {
     TFakeFtdiBackend backend;
-    backend.devices.push_back({"FT232R USB UART", "A12B3"});
-    backend.devices.push_back({"Other", "Z9"});
+    backend.addDevice("FT232R USB UART", "A12B3");
+    backend.addDevice("Other", "Z9");
     FtdiBackendScope scope(backend);
 
     TVokComD2XX bySerial;
@@ -69,8 +69,8 @@ TEST(FtdiPortTest, OpensBySerialOrDescriptionAndSetsTheLineInOrder) {
 
 TEST(FtdiPortTest, EachPortQueriesItsOwnDevice) {
     TFakeFtdiBackend backend;
-    backend.devices.push_back({"A", "1"});
-    backend.devices.push_back({"B", "2"});
+    backend.addDevice("A", "1");
+    backend.addDevice("B", "2");
     backend.devices[0].respond = [](const std::string&) { return std::string("from A\r\n"); };
     backend.devices[1].respond = [](const std::string&) { return std::string("from B\r\n"); };
     FtdiBackendScope scope(backend);
@@ -87,7 +87,7 @@ TEST(FtdiPortTest, EachPortQueriesItsOwnDevice) {
 
 TEST(FtdiPortTest, WritesAreCompleteOrAnError) {
     TFakeFtdiBackend backend;
-    backend.devices.push_back({"A", "1"});
+    backend.addDevice("A", "1");
     FtdiBackendScope scope(backend);
     TVokComD2XX port;
     port.Setup("A", 9600, TParity::None, TDataBits::Eight, TStopBits::One);
@@ -116,7 +116,7 @@ TEST(FtdiPortTest, WritesAreCompleteOrAnError) {
 
 TEST(FtdiPortTest, EnumerationListsNativePortsFirstThenConverters) {
     TFakeFtdiBackend backend;
-    backend.devices.push_back({"FT232R USB UART", "A12B3"});
+    backend.addDevice("FT232R USB UART", "A12B3");
     FtdiBackendScope scope(backend);
     std::vector<std::string> ports;
     const int count = TVokCustomPort::EnumeratePorts(ports);

@@ -61,11 +61,6 @@ void visitOptions(GraphOptions& o, Visit&& v) {
     v("ShowWave", o.showWave);
 }
 
-// The span of X a wave's own range selects: x1..x2 where set, else all of it.
-TWave ownRangePart(const TWave& w) {
-    return *w.getRangeWave(w.x1, w.x2);
-}
-
 double minY(const TWave& w) {
     return w.Y.empty() ? 0 : *std::min_element(w.Y.begin(), w.Y.end());
 }
