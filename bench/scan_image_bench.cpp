@@ -105,26 +105,31 @@ BENCHMARK(BM_ReadGrid)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_BuildMap)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RedrawPerPixel)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Both paths must give the same picture, or the comparison means nothing.
+// Both paths must give the same picture, or the comparison means nothing. Prints the largest
+// difference, relative to the larger of 1 and the per-pixel value.
 bool pathsAgree() {
     TXPD& x = scan();
     const TImageParams p = TImageParams::fromItem(x);
     const TImageGeometry g(x, p, kSide, kSide);
     std::vector<std::vector<float>> rows;
     TImagePixelMap(x, g, p).apply(TImagePixelMap::readGrid(x), rows);
+    double largest = 0;
     for (int r = 0; r < kSide; ++r)
         for (int c = 0; c < kSide; ++c) {
             const TPixelSample s = g.sample(c, r);
             double v = s.valid ? x.interpolateArea(s.polar, s.azimuth, 0, p.interpolation) : std::nan("");
             v /= std::pow(std::cos(s.polar * 3.141 / 180), p.polComp);
             const float got = rows[std::size_t(r)][std::size_t(c)];
-            // The map evaluates the pixels in single precision: the values agree to that precision.
-            if (!(std::isnan(v) ? std::isnan(got) : std::fabs(got - v) <= 1e-6 * std::max(1.0, std::fabs(v)))) {
-                std::fprintf(stderr, "pixel %d,%d differs\n", c, r);
+            if (std::isnan(v) != std::isnan(got)) {
+                std::fprintf(stderr, "pixel %d,%d: a value on one path only\n", c, r);
                 return false;
             }
+            if (!std::isnan(v))
+                largest = std::max(largest, std::fabs(got - v) / std::max(1.0, std::fabs(v)));
         }
-    return true;
+    std::printf("largest difference map / per-pixel: %.3g (of max(1, |value|))\n", largest);
+    // The map evaluates the pixels in single precision: the values agree to that precision.
+    return largest <= 1e-6;
 }
 
 } // namespace

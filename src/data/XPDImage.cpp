@@ -14,6 +14,7 @@
 #include <tbb/blocked_range.h>
 #include <tbb/parallel_for.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -100,16 +101,21 @@ bool startsWithLe(const std::string& text) {
 TImagePixelMap::TImagePixelMap(const TXPD& x, const TImageGeometry& geometry, const TImageParams& params)
     : width_(geometry.lastColumn() + 1), height_(geometry.lastRow() + 1), gridRows_(x.getWaveCount()),
       gridStride_(x.getMaxAzCount() + 2) {
-    const std::size_t n = std::size_t(width_) * std::size_t(height_);
-    pixelSlots_.assign(n, 0);
-    fa_.assign(n, 0.0f);
-    fb_.assign(n, 0.0f);
-    if (params.polComp != 0)
-        compensation_.assign(n, 1.0);
+    const bool compensated = params.polComp != 0;
     slots_.assign(1, Slot());
+    rowSpans_.resize(std::size_t(height_));
     // The slot of each cell and choice of corners, by cell · 4 + steps; 0 for none yet.
     std::vector<std::uint32_t> slotOf(std::size_t(gridRows_ + 2) * std::size_t(gridStride_) * 4, 0);
-    for (int r = 0; r < height_; ++r)
+    const auto columns = static_cast<std::size_t>(width_);
+    std::vector<std::uint32_t> rowSlots(columns);
+    std::vector<float> rowFa(columns), rowFb(columns);
+    std::vector<double> rowDivisors(columns);
+    for (int r = 0; r < height_; ++r) {
+        std::fill(rowSlots.begin(), rowSlots.end(), 0u);
+        std::fill(rowFa.begin(), rowFa.end(), 0.0f);
+        std::fill(rowFb.begin(), rowFb.end(), 0.0f);
+        std::fill(rowDivisors.begin(), rowDivisors.end(), 1.0);
+        int first = width_, last = 0;
         for (int c = 0; c < width_; ++c) {
             const TPixelSample s = geometry.sample(c, r);
             if (!s.valid)
@@ -123,14 +129,29 @@ TImagePixelMap::TImagePixelMap(const TXPD& x, const TImageGeometry& geometry, co
                 slot = std::uint32_t(slots_.size());
                 slots_.push_back(Slot{std::uint32_t(cell), true, stencil.alongAz, stencil.alongPol});
             }
-            const std::size_t i = std::size_t(r) * std::size_t(width_) + std::size_t(c);
-            pixelSlots_[i] = slot;
+            rowSlots[std::size_t(c)] = slot;
             // A step not taken has no share, whatever its fraction.
-            fa_[i] = stencil.alongAz ? float(stencil.fa) : 0.0f;
-            fb_[i] = stencil.alongPol ? float(stencil.fb) : 0.0f;
-            if (!compensation_.empty())
-                compensation_[i] = polarCompensation(s.polar, params.polComp);
+            rowFa[std::size_t(c)] = stencil.alongAz ? float(stencil.fa) : 0.0f;
+            rowFb[std::size_t(c)] = stencil.alongPol ? float(stencil.fb) : 0.0f;
+            if (compensated)
+                rowDivisors[std::size_t(c)] = polarCompensation(s.polar, params.polComp);
+            first = std::min(first, c);
+            last = c + 1;
         }
+        // Only the columns between the first and the last pixel with a value are kept: a circle's
+        // corners cost a redraw nothing.
+        RowSpan& span = rowSpans_[std::size_t(r)];
+        span.offset = pixelSlots_.size();
+        if (first >= last)
+            continue;
+        span.first = first;
+        span.count = last - first;
+        pixelSlots_.insert(pixelSlots_.end(), rowSlots.begin() + first, rowSlots.begin() + last);
+        fa_.insert(fa_.end(), rowFa.begin() + first, rowFa.begin() + last);
+        fb_.insert(fb_.end(), rowFb.begin() + first, rowFb.begin() + last);
+        if (compensated)
+            compensation_.insert(compensation_.end(), rowDivisors.begin() + first, rowDivisors.begin() + last);
+    }
 }
 
 TImagePixelMap::Grid TImagePixelMap::readGrid(TXPD& x) {
@@ -192,16 +213,18 @@ void TImagePixelMap::apply(const Grid& grid, std::vector<std::vector<float>>& ro
         for (int r = range.begin(); r < range.end(); ++r) {
             std::vector<float>& row = rows[std::size_t(r)];
             row.resize(std::size_t(width_));
-            float* out = row.data();
-            const std::size_t base = std::size_t(r) * std::size_t(width_);
-            const std::uint32_t* slot = pixelSlots_.data() + base;
-            const float* fa = fa_.data() + base;
-            const float* fb = fb_.data() + base;
-            const double* divisor = compensation_.empty() ? nullptr : compensation_.data() + base;
+            const RowSpan& span = rowSpans_[std::size_t(r)];
+            std::fill(row.begin(), row.begin() + span.first, kNoValue);
+            std::fill(row.begin() + span.first + span.count, row.end(), kNoValue);
+            float* out = row.data() + span.first;
+            const std::uint32_t* slot = pixelSlots_.data() + span.offset;
+            const float* fa = fa_.data() + span.offset;
+            const float* fb = fb_.data() + span.offset;
+            const double* divisor = compensation_.empty() ? nullptr : compensation_.data() + span.offset;
             int c = 0;
 #if defined(__SSE2__)
             // Four pixels at a time: their slots' coefficients transposed into one register each.
-            for (; c + 4 <= width_; c += 4) {
+            for (; c + 4 <= span.count; c += 4) {
                 __m128 q0 = _mm_loadu_ps(q + 4 * std::size_t(slot[c]));
                 __m128 q1 = _mm_loadu_ps(q + 4 * std::size_t(slot[c + 1]));
                 __m128 q2 = _mm_loadu_ps(q + 4 * std::size_t(slot[c + 2]));
@@ -218,7 +241,7 @@ void TImagePixelMap::apply(const Grid& grid, std::vector<std::vector<float>>& ro
                 _mm_storeu_ps(out + c, v);
             }
 #endif
-            for (; c < width_; ++c) {
+            for (; c < span.count; ++c) {
                 const float* k = q + 4 * std::size_t(slot[c]);
                 const float v = (k[0] + fa[c] * k[1]) + fb[c] * (k[2] + fa[c] * k[3]);
                 out[c] = divisor ? toPixelValue(double(v) / divisor[c]) : v;

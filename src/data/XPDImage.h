@@ -170,12 +170,22 @@ private:
     // The slots' polynomial coefficients for one grid, four floats per slot.
     std::vector<float> slotCoefficients(const Grid& grid) const;
 
+    // The columns of a row that the map keeps, and where they start in the per-pixel lists; the
+    // columns outside show no value.
+    struct RowSpan {
+        int first = 0, count = 0;
+        std::size_t offset = 0;
+    };
+
     int width_ = 0, height_ = 0;
     int gridRows_ = 0, gridStride_ = 0;
     std::vector<Slot> slots_;                // slot 0 is the one of pixels without a value
-    std::vector<std::uint32_t> pixelSlots_;  // per pixel, row 0 first
-    std::vector<float> fa_, fb_;             // per pixel: the fractions towards az + 1 and pol + 1
-    std::vector<double> compensation_;       // divisor of each pixel; empty when every divisor is 1
+    std::vector<RowSpan> rowSpans_;
+    // Per kept pixel, row 0 first: its slot, the fractions towards az + 1 and pol + 1, the divisor
+    // (none when every divisor is 1).
+    std::vector<std::uint32_t> pixelSlots_;
+    std::vector<float> fa_, fb_;
+    std::vector<double> compensation_;
 };
 
 // Computes ImgData, PizzaPrms and the image axes of the current region (nothing without one);
