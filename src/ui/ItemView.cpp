@@ -62,7 +62,8 @@ bool isFolderOrPlain(const TExperimentItem& item) {
 
 } // namespace
 
-ItemView::ItemView(TExperimentItem& item, QWidget* parent) : QWidget(parent), item_(item) {
+ItemView::ItemView(TExperimentItem& item, QWidget* parent)
+    : QWidget(parent), item_(item), committed_(TItemTexts::capture(item)) {
     auto* layout = new QVBoxLayout(this);
     auto* upper = new QWidget(this);
     auto* grid = new QGridLayout(upper);
@@ -82,6 +83,7 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent) : QWidget(parent), it
         item_.Title = text.toStdString();
         emit itemChanged(&item_);
     });
+    connect(title_, &QLineEdit::editingFinished, this, &ItemView::commitEdits);
 
     swatch_ = new QPushButton(upper);
     swatch_->setFixedSize(28, 22);
@@ -125,13 +127,29 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent) : QWidget(parent), it
     source_->setPlainText(joinNotes(item.Notes));
     connect(source_, &QPlainTextEdit::textChanged, this,
             [this] { item_.Notes = splitNotes(source_->toPlainText()); });
+    source_->installEventFilter(this);
     sourceSwitch_->setVisible(html_);
     sourceSwitch_->setChecked(!html_ || item.Notes.empty());
     connect(sourceSwitch_, &QToolButton::toggled, this, [this] { showNotes(); });
     showNotes();
 }
 
+bool ItemView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == source_ && event->type() == QEvent::FocusOut)
+        commitEdits();
+    return QWidget::eventFilter(watched, event);
+}
+
+void ItemView::commitEdits() {
+    const TItemTexts now = TItemTexts::capture(item_);
+    if (now == committed_ || !recordEdit)
+        return;
+    recordEdit(std::make_unique<TItemTextsCommand>(item_, "Edit " + now.title, committed_, now));
+    committed_ = now;
+}
+
 void ItemView::reload() {
+    committed_ = TItemTexts::capture(item_);
     if (title_->text() != QString::fromStdString(item_.Title))
         title_->setText(QString::fromStdString(item_.Title));
     const QString notes = joinNotes(item_.Notes);
@@ -164,6 +182,7 @@ void ItemView::chooseColor() {
                            std::uint32_t(chosen.blue()));
     updateSwatch();
     emit itemChanged(&item_);
+    commitEdits();
 }
 
 } // namespace ordexa

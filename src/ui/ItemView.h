@@ -3,7 +3,15 @@
 // once), the file it came from, its colour, its times and its notes. Notes written as HTML are shown
 // rendered, without scripts and without loading anything from outside; the "HTML source" switch
 // edits their text. Every edit of the notes replaces the item's notes.
+//
+// What is typed becomes one step of the document's undo when the title or notes editor is left, a
+// colour is chosen, or the window asks (commitEdits), so that the document shows as changed.
+#include "data/TreeCommands.h"
+
 #include <QWidget>
+
+#include <functional>
+#include <memory>
 
 class QLabel;
 class QLineEdit;
@@ -28,10 +36,16 @@ public:
     QLineEdit* titleEdit() const { return title_; }
     // Shows the item's title and notes again (they were changed elsewhere).
     void reload();
+    // Hands what was typed since the last step to `recordEdit` as a command already done.
+    void commitEdits();
+    std::function<void(std::unique_ptr<TCommand>)> recordEdit;
 
 signals:
     // The title or the colour changed: the tree repaints the node.
     void itemChanged(TExperimentItem* item);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void showNotes();
@@ -48,6 +62,8 @@ private:
     QPlainTextEdit* source_ = nullptr;
     QToolButton* sourceSwitch_ = nullptr;
     bool html_ = false;
+    // The texts as of the last step recorded (or as the view found them).
+    TItemTexts committed_;
 };
 
 } // namespace ordexa

@@ -371,7 +371,9 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    // Only documents changed since they were saved are asked about, by name.
+    // Only documents changed since they were saved are asked about, by name; what was just typed
+    // counts.
+    commitViewEdits();
     if (!saveChangedDocuments(changedDocuments())) {
         event->ignore();
         return;

@@ -206,7 +206,7 @@ public:
     void showMultiView() override;
     void openFitView(TXPSRegion& region) override;
     // "Fit all items ..." of a graph: the fit window over its regions, one after the other; when the
-    // window closes while `graph` is still shown, the graph reads the selection again.
+    // window closes while `graph` is still shown, the graph reads its regions again.
     void fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph);
     // The fit view's tool window; null until FITTING first opened it.
     FitView* fitView() const;
@@ -246,6 +246,8 @@ private:
 
     // MainWindowViews.cpp
     void clearViews();
+    // What was typed in the shown view and not yet recorded becomes a step of undo now.
+    void commitViewEdits();
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
     // The graph shown (of several regions, or inside a chart item's view); null for other views.
     GraphFrame* shownGraph() const;

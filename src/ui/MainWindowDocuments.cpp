@@ -210,6 +210,8 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
 // --- saving ----------------------------------------------------------------------------------------------
 
 bool MainWindow::saveItemTo(TExperimentItem& item, const QString& path, int typeIndex, QString* error) {
+    // The file holds what was just typed, and the history knows of it before it is marked saved.
+    commitViewEdits();
     const std::filesystem::path file = toPath(QFileInfo(path).absoluteFilePath());
     const bool binary = typeIndex == 2 && item.kind() == ItemKind::File;
     if (binary) {
@@ -379,6 +381,7 @@ bool MainWindow::closeDocument(TExperimentItem* item, bool ask) {
         root = p;
     if (refuseIfMeasured(root))
         return false;
+    commitViewEdits();
     if (ask && isChanged(*root) && !saveChangedDocuments({root}))
         return false;
     return model_->deleteItem(root, false);

@@ -12,6 +12,7 @@
 #include "ui/ChartItemView.h"
 #include "ui/FitView.h"
 #include "ui/GraphFrame.h"
+#include "ui/ItemView.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -76,8 +77,7 @@ void MainWindow::undo() {
         return;
     }
     // What was typed in the view so far is a step of its own, and the first one taken back.
-    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
-        view->commitEdits();
+    commitViewEdits();
     TCommandStack* history = currentHistory();
     if (!history || !history->canUndo())
         return;
@@ -96,8 +96,7 @@ void MainWindow::redo() {
         prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
         return;
     }
-    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
-        view->commitEdits();
+    commitViewEdits();
     TCommandStack* history = currentHistory();
     if (!history || !history->canRedo())
         return;
@@ -115,6 +114,8 @@ void MainWindow::afterHistoryStep() {
         view->reload();
     else if (auto* chart = qobject_cast<ChartItemView*>(dispFrame_))
         chart->display();
+    else if (auto* item = qobject_cast<ItemView*>(dispFrame_))
+        item->reload();
     else if (auto* graph = shownGraph())
         graph->redraw(true);
     // After the views: the region view's chart binds the model to the whole spectrum.

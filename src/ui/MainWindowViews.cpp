@@ -59,14 +59,20 @@ void MainWindow::selectItem(TExperimentItem* item) {
     tree_->scrollTo(index);
 }
 
+void MainWindow::commitViewEdits() {
+    if (auto* view = qobject_cast<RegionView*>(dispFrame_))
+        view->commitEdits();
+    else if (auto* view = qobject_cast<ItemView*>(dispFrame_))
+        view->commitEdits();
+}
+
 void MainWindow::clearViews() {
-    if (auto* view = qobject_cast<RegionView*>(dispFrame_)) {
-        // What was typed goes into the history while the region is still there; a command that
-        // runs now (and takes the region out) has had the view commit before it started.
-        if (!histories_->running())
-            view->commitEdits();
-        view->setEnabled(false);
-    }
+    // What was typed goes into the history while the item is still there; a command that runs now
+    // (and takes the item out) has had the view commit before it started.
+    if (dispFrame_ && !histories_->running())
+        commitViewEdits();
+    if (dispFrame_)
+        dispFrame_->setEnabled(false);
     if (auto* graph = shownGraph())
         graph->clearNodeColors();
     if (dispFrame_) {
@@ -152,6 +158,7 @@ void MainWindow::updateViews() {
     auto* view = new ItemView(*item, viewArea_);
     connect(view, &ItemView::itemChanged, this,
             [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+    view->recordEdit = [this, item](std::unique_ptr<TCommand> command) { recordCommand(*item, std::move(command)); };
     showView(view, item);
 }
 

@@ -12,6 +12,7 @@
 #include "formats/FolderToPreConversion.h"
 #include "ui/DetectorNLCorrectionForm.h"
 #include "ui/FolderConversionForm.h"
+#include "ui/ItemView.h"
 #include "ui/MergeForm.h"
 #include "ui/MultiSetForm.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -26,6 +27,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QMouseEvent>
+#include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QClipboard>
 #include <QLabel>
@@ -577,4 +579,44 @@ TEST(TreeWindow, SetToAllItemsWithTheDetectorCorrectionIsOneStepOfUndo) {
     ASSERT_FALSE(w.prompter.messages.empty());
     EXPECT_EQ(w.prompter.messages.back(), "No regions selected - no detector correction performed.");
     EXPECT_FALSE(w.window->isChanged(*doc));
+}
+
+TEST(TreeWindow, WhatIsTypedInTheItemViewIsAStepOfUndoAndTheCloseQuestionKnowsIt) {
+    Window w;
+    TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
+    TExperimentItem* b = doc->child(1);
+    auto show = [&w](TExperimentItem* item) {
+        w.select({item});
+        w.window->updateViews();
+        return qobject_cast<ItemView*>(w.window->currentView());
+    };
+    ItemView* view = show(b);
+    ASSERT_NE(view, nullptr);
+    view->notesSource()->setPlainText(QStringLiteral("sputtered\ntwice"));
+    EXPECT_EQ(b->Notes, (StringList{"sputtered", "twice"}));
+    // Leaving the item records the typing: the document shows as changed.
+    show(doc->child(0));
+    EXPECT_TRUE(w.window->isChanged(*doc));
+
+    view = show(b);
+    ASSERT_NE(view, nullptr);
+    QTest::keyClicks(view->titleEdit(), QStringLiteral(" renamed"));
+    EXPECT_EQ(b->Title, "B renamed");
+    // Undo first records the title typed so far, then takes it back; the view follows.
+    w.window->undo();
+    EXPECT_EQ(b->Title, "B");
+    EXPECT_EQ(view->titleEdit()->text(), QStringLiteral("B"));
+    EXPECT_EQ(b->Notes, (StringList{"sputtered", "twice"}));
+    w.window->undo();
+    EXPECT_TRUE(b->Notes.empty());
+    EXPECT_FALSE(w.window->isChanged(*doc));
+
+    // Notes typed just before closing are asked about.
+    view->notesSource()->setPlainText(QStringLiteral("late"));
+    w.prompter.questions.clear();
+    w.prompter.saveAnswers = {SaveAnswer::Cancel, SaveAnswer::Discard};
+    EXPECT_FALSE(w.window->close());
+    ASSERT_EQ(w.prompter.questions.size(), 1u);
+    EXPECT_NE(w.prompter.questions[0].find("[Doc]"), std::string::npos);
+    EXPECT_TRUE(w.window->close());
 }
