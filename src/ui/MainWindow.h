@@ -48,6 +48,7 @@ class InstrumentControl;
 class ProgressDisplay;
 class ProgressScope;
 class TCommandStack;
+class TDetectorNLCorrection;
 class TDocumentCommands;
 class TITXImportForm;
 class TPluginForm;
@@ -133,10 +134,11 @@ public:
     void enumerateFrom(TExperimentItem& selected, int tag, int first);
     // "Set to all items ...": the dialog over `items` (the selection when empty); true when changed.
     bool setToAllItems(std::vector<TExperimentItem*> items = {});
-    // The ticked settings on `items`, then the command `correction` makes (run here; it may ask
-    // first), all as one step of undo; true when something changed.
+    // The ticked settings on `items`, then the detector correction `correction` sets up (it may ask
+    // first; null: none) on their regions; one step of undo in each document touched. True when
+    // something changed.
     bool applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                       const std::function<std::unique_ptr<TCommand>()>& correction = {});
+                       const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {});
     // The documents changed since they were last saved (or made), in tree order.
     std::vector<TExperimentItem*> changedDocuments() const;
     bool isChanged(const TExperimentItem& document) const;

@@ -726,19 +726,21 @@ bool MainWindow::setToAllItems(std::vector<TExperimentItem*> items) {
     }
     if (values.color)
         lastColor_ = *values.color;
-    std::function<std::unique_ptr<TCommand>()> correct;
+    std::function<std::unique_ptr<TDetectorNLCorrection>()> correct;
     if (detector)
-        correct = [this, &items]() -> std::unique_ptr<TCommand> {
-            TDetectorNLCorrection correction;
+        correct = [this, &items]() -> std::unique_ptr<TDetectorNLCorrection> {
+            auto correction = std::make_unique<TDetectorNLCorrection>();
             for (TExperimentItem* item : items)
                 if (item->kind() == ItemKind::Region)
-                    correction.addRegion(static_cast<TXPSRegion*>(item));
-            if (correction.regions.empty()) {
+                    correction->addRegion(static_cast<TXPSRegion*>(item));
+            if (correction->regions.empty()) {
                 prompter().showMessage("No regions selected - no detector correction performed.", PromptKind::Error);
                 return nullptr;
             }
-            DetectorNLCorrectionForm dialog(correction, this);
-            return dialog.exec() == QDialog::Accepted ? correction.process() : nullptr;
+            DetectorNLCorrectionForm dialog(*correction, this);
+            if (dialog.exec() != QDialog::Accepted)
+                return nullptr;
+            return correction;
         };
     const bool changed = applySetToAll(values, items, correct);
     updateViews();
@@ -746,29 +748,54 @@ bool MainWindow::setToAllItems(std::vector<TExperimentItem*> items) {
 }
 
 bool MainWindow::applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                               const std::function<std::unique_ptr<TCommand>()>& correction) {
+                               const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
     if (items.empty() || refuseIfBusy(items))
         return false;
-    // The settings and the detector correction after them are one step: one undo takes back the OK.
-    auto step = std::make_unique<TCommandGroup>("Set to all items");
-    if (std::unique_ptr<TCommandGroup> done =
-            applyMultiSet(values, items, [this](TExperimentItem* item) { return treeChildren(*model_, item); }))
-        step->add(std::move(done));
-    if (correction) {
-        if (std::unique_ptr<TCommand> corrected = correction()) {
+    // The settings and the detector correction after them are one step of each document they touch:
+    // every such document shows as changed, and one undo there takes its part of the OK back.
+    struct DocumentPart {
+        TExperimentItem* document;
+        std::vector<TExperimentItem*> items;
+        std::unique_ptr<TCommandGroup> step;
+    };
+    std::vector<DocumentPart> parts;
+    for (TExperimentItem* item : items) {
+        TExperimentItem* document = documentOf(*item);
+        auto it = std::find_if(parts.begin(), parts.end(), [&](const DocumentPart& p) { return p.document == document; });
+        if (it == parts.end())
+            it = parts.insert(parts.end(), DocumentPart{document, {}, std::make_unique<TCommandGroup>("Set to all items")});
+        it->items.push_back(item);
+    }
+    const auto children = [this](TExperimentItem* item) { return treeChildren(*model_, item); };
+    for (DocumentPart& part : parts)
+        if (std::unique_ptr<TCommandGroup> done = applyMultiSet(values, part.items, children))
+            part.step->add(std::move(done));
+    if (std::unique_ptr<TDetectorNLCorrection> chosen = correction ? correction() : nullptr) {
+        for (DocumentPart& part : parts) {
+            TDetectorNLCorrection mine = *chosen;
+            std::erase_if(mine.regions, [&](const TXPSRegion* r) {
+                return std::find(part.items.begin(), part.items.end(), r) == part.items.end();
+            });
+            std::unique_ptr<TCommand> corrected = mine.process();
+            if (!corrected)
+                continue;
             try {
                 corrected->execute();
-                step->add(std::move(corrected));
+                part.step->add(std::move(corrected));
             } catch (const EOrdexaError& e) {
                 prompter().showMessage(e.message(), PromptKind::Error);
             }
         }
     }
     model_->repaintAll();
-    if (step->empty())
-        return false;
-    recordCommand(*items.front(), std::move(step));
-    return true;
+    bool changed = false;
+    for (DocumentPart& part : parts) {
+        if (part.step->empty() || !part.document)
+            continue;
+        recordCommand(*part.document, std::move(part.step));
+        changed = true;
+    }
+    return changed;
 }
 
 // --- changed documents -----------------------------------------------------------------------------

@@ -620,3 +620,24 @@ TEST(TreeWindow, WhatIsTypedInTheItemViewIsAStepOfUndoAndTheCloseQuestionKnowsIt
     EXPECT_NE(w.prompter.questions[0].find("[Doc]"), std::string::npos);
     EXPECT_TRUE(w.window->close());
 }
+
+TEST(TreeWindow, SetToAllItemsOverTwoDocumentsIsAStepInEach) {
+    Window w;
+    TExperimentItem* one = w.open(writeTree(w.core.folder() / "one.exp", "One"));
+    TExperimentItem* two = w.open(writeTree(w.core.folder() / "two.exp", "Two"));
+    auto* r1 = static_cast<TXPSRegion*>(one->child(0)->child(0));
+    auto* r2 = static_cast<TXPSRegion*>(two->child(1)->child(0));
+    const double cross = r1->Cross;
+    MultiSetValues values;
+    values.cross = "2.5";
+    ASSERT_TRUE(w.window->applySetToAll(values, {r1, r2}));
+    EXPECT_DOUBLE_EQ(r1->Cross, 2.5);
+    EXPECT_DOUBLE_EQ(r2->Cross, 2.5);
+    // Both documents are changed, and each one's undo takes back its own part only.
+    EXPECT_EQ(w.window->changedDocuments(), (std::vector<TExperimentItem*>{one, two}));
+    w.select({r2});
+    w.window->undo();
+    EXPECT_DOUBLE_EQ(r2->Cross, cross);
+    EXPECT_DOUBLE_EQ(r1->Cross, 2.5);
+    EXPECT_EQ(w.window->changedDocuments(), std::vector<TExperimentItem*>{one});
+}
