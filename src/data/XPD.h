@@ -229,6 +229,9 @@ public:
     // ScanType 0: the azimuth scan of polar row polIndex; 1: the polar scan at azimuth index azIndex.
     // Points without a value are left out; nullptr for another ScanType.
     std::unique_ptr<TWave> getScan(int scanType, int azIndex, int polIndex, int regIndex);
+    // The point variables by the names expressions know them (P, Pol, the polar title, A, Az, the
+    // azimuth title, hv, Ep, Eexcit, Ek, Ekin, Eb, Ebind) with the storage loadPointVars fills.
+    std::vector<std::pair<std::string, double*>> pointVariables();
     // Compiles `text` as the point-value expression with the point variables and the names of the
     // fit model of region `regIndex`. On a compile error fitExp is none and EExpressionError passes
     // on; blank text (or a comment) leaves none.

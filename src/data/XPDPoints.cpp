@@ -128,13 +128,16 @@ void TXPD::setPointExpression(std::string_view text, int regIndex) {
     if (!region)
         throw EExpressionError("The scan has no region " + std::to_string(regIndex) +
                                " for a point expression");
-    const std::vector<std::pair<std::string, double*>> variables = {
+    fitExp = region->fitcurve.compileExpression(text, pointVariables());
+}
+
+std::vector<std::pair<std::string, double*>> TXPD::pointVariables() {
+    return {
         {"P", &pointPol},     {"Pol", &pointPol},  {PolTitle, &pointPol}, {"A", &pointAz},
         {"Az", &pointAz},     {AzTitle, &pointAz}, {"hv", &pointEp},      {"Ep", &pointEp},
         {"Eexcit", &pointEp}, {"Ek", &pointEk},    {"Ekin", &pointEk},    {"Eb", &pointEb},
         {"Ebind", &pointEb},
     };
-    fitExp = region->fitcurve.compileExpression(text, variables);
 }
 
 void TXPD::applyPointValueSettings() {

@@ -507,8 +507,9 @@ void AcquisitionControl::start() {
         QApplication::beep();
         return;
     }
-    if (!d.confirmDiscard(*item))
+    if (d.host.refuseAcquisition(*item) || !d.confirmDiscard(*item))
         return;
+    d.host.releaseForAcquisition(*item);
     d.setState(AcqState::Running);
     d.updateControls();
     d.startInAcqThread(*item);

@@ -39,6 +39,14 @@ public:
     virtual void repaintTree() = 0;
     // Shows an error the way the main window reports errors; the program goes on.
     virtual void reportError(const QString& message) = 0;
+    // Asked before Start measures `item`: true refuses it (the host has said why).
+    virtual bool refuseAcquisition(const TExperimentItem& item) {
+        (void)item;
+        return false;
+    }
+    // Called once the measurement of `item` is decided, before it begins: the host's views let go of
+    // the spectra it will overwrite.
+    virtual void releaseForAcquisition(const TExperimentItem& item) { (void)item; }
 };
 
 // The acquisition as its controls show it. Running, Paused and Stopping (and only they) hold the

@@ -34,6 +34,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
 #include <QStyledItemDelegate>
@@ -121,7 +122,11 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     split->addWidget(grid_);
     split->addWidget(charts);
     split->setStretchFactor(1, 1);
-    split->setSizes({470, 600});
+    // The grid's side shows every column up to the limits; expressions and errors are a scroll away.
+    int gridWidth = grid_->frameWidth() * 2 + grid_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c <= TFitLogic::colMax; ++c)
+        gridWidth += grid_->columnWidth(c);
+    split->setSizes({gridWidth, std::max(600, 1100 - gridWidth)});
     layout->addWidget(split, 1);
     buildStatus(layout);
 
@@ -635,9 +640,22 @@ void FitView::buildGrid() {
     grid_->setHorizontalHeaderLabels(headers);
     grid_->verticalHeader()->hide();
     grid_->setItemDelegate(new FitGridDelegate(grid_));
-    const int widths[] = {24, 24, 40, 40, 64, 22, 40, 40, 100, 90};
+    // Wide enough for what the columns hold in the grid's own font: a value with all its digits, a
+    // limit with six, the longer component names, the reasons in place of a standard error.
+    const QFontMetrics fm(grid_->font());
+    auto fits = [&](const char* sample) { return fm.horizontalAdvance(QString::fromLatin1(sample)) + 12; };
+    const int widths[] = {fits("000"),
+                          fits("00"),
+                          fits("Shirley_B"),
+                          fits("gwid"),
+                          fits("-0.00987862345678901"),
+                          22,
+                          fits("-1.23457e-05"),
+                          fits("-1.23457e-05"),
+                          100,
+                          fits("does not change the model")};
     for (int c = 0; c <= TFitLogic::columnCount; ++c)
-        grid_->setColumnWidth(c, widths[c]);
+        grid_->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(headers[c]) + 12));
     grid_->verticalHeader()->setDefaultSectionSize(20);
     grid_->setSelectionMode(QAbstractItemView::SingleSelection);
     grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
@@ -678,7 +696,10 @@ void FitView::paintRow(int row) {
             item = new QTableWidgetItem;
             grid_->setItem(row - 1, c, item);
         }
-        item->setText(q(logic_.cell(row, c)));
+        const QString text = q(logic_.cell(row, c));
+        item->setText(text);
+        // The whole text when a column is too narrow for it (expressions, reasons).
+        item->setToolTip(text);
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (c >= TFitLogic::colValue && c < TFitLogic::columnCount && peak >= 0)
             flags |= Qt::ItemIsSelectable | Qt::ItemIsEditable;
@@ -775,6 +796,7 @@ void FitView::buildStatus(QVBoxLayout* layout) {
     auto* eval = new QHBoxLayout;
     eval->addWidget(new QLabel(QStringLiteral("Evaluate:"), this));
     evaluate_ = new QLineEdit(QStringLiteral("area"), this);
+    evaluate_->setObjectName(QStringLiteral("evaluate"));
     connect(evaluate_, &QLineEdit::textChanged, this, [this] { updateEvaluate(); });
     connect(evaluate_, &QLineEdit::editingFinished, this, [this] { updateEvaluate(); });
     eval->addWidget(evaluate_, 1);
@@ -830,7 +852,14 @@ void FitView::updateEvaluate() {
         return;
     }
     bool ok = false;
-    const QString r = q(logic_.evaluate(text.toStdString(), ok));
+    QString r;
+    if (xpd_) {
+        // A scan point's expression may name its angles and energies, as the scan's point values do.
+        xpd_->loadPointVars(scanAz_, scanPol_, xpd_->reg);
+        r = q(logic_.evaluate(text.toStdString(), ok, xpd_->pointVariables()));
+    } else {
+        r = q(logic_.evaluate(text.toStdString(), ok));
+    }
     evaluateResult_->setText(r);
     evaluateResult_->setToolTip(ok ? QString() : r);
     evaluateResult_->setStyleSheet(ok ? QString() : QStringLiteral("color: red"));

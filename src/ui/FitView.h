@@ -194,6 +194,8 @@ private:
     TFitRunner runner_;
     TXPSRegion* region_ = nullptr;
     TXPD* xpd_ = nullptr;
+    // The scan point shown (azimuth and polar index).
+    int scanAz_ = 0, scanPol_ = 0;
     // Scan loops record one step of undo for the whole loop, not one per point.
     bool massFit_ = false;
     std::vector<TXPSRegion*> regions_;

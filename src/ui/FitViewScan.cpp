@@ -72,6 +72,8 @@ void FitView::assignXPD(TXPD& scan) {
 void FitView::bindScanPoint(int az, int pol) {
     if (!xpd_)
         return;
+    scanAz_ = az;
+    scanPol_ = pol;
     TXPSRegion* region = xpd_->getRegion(xpd_->reg);
     TWave* point = xpd_->getWaveByIndex(az, pol, xpd_->reg);
     if (!region || !point) {

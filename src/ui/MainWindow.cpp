@@ -281,17 +281,9 @@ IPrompter& MainWindow::prompter() {
 bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     if (!item)
         return false;
-    if (fitView_ && fitView_->fitting()) {
-        const bool fitted = fitView_->holds(*item, [&](const TExperimentItem* shown) {
-            for (const TExperimentItem* p = shown; p; p = model_->treeParent(p))
-                if (p == item)
-                    return true;
-            return false;
-        });
-        if (fitted) {
-            prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
-            return true;
-        }
+    if (fitView_ && fitView_->fitting() && fitViewHolds(*item)) {
+        prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
+        return true;
     }
     bool used = acq_->isUsedByAcquisition(*item);
     // A region of a spectrum set has no parent link of its own; the tree knows whose list it is in,
@@ -304,7 +296,33 @@ bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     return true;
 }
 
+bool MainWindow::fitViewHolds(const TExperimentItem& item) const {
+    return fitView_ && fitView_->holds(item, [&](const TExperimentItem* shown) {
+               for (const TExperimentItem* p = shown; p; p = model_->treeParent(p))
+                   if (p == &item)
+                       return true;
+               return false;
+           });
+}
+
 // --- IAcquisitionHost ------------------------------------------------------------------------------------
+
+// The measurement overwrites the spectra below the item, the fitted ones too, and a scan's point
+// spectra are made anew: a running fit refuses it, and a fit window that only shows them lets go.
+bool MainWindow::refuseAcquisition(const TExperimentItem& item) {
+    if (!fitView_ || !fitView_->fitting() || !fitViewHolds(item))
+        return false;
+    prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
+    return true;
+}
+
+void MainWindow::releaseForAcquisition(const TExperimentItem& item) {
+    if (!fitViewHolds(item))
+        return;
+    fitView_->detach();
+    paintState_.fitItem = nullptr;
+    model_->repaintAll();
+}
 
 TExperimentItem* MainWindow::selectedItem() const {
     return focusedItem();

@@ -177,6 +177,8 @@ public:
     void refreshShownView() override;
     void repaintTree() override;
     void reportError(const QString& message) override;
+    bool refuseAcquisition(const TExperimentItem& item) override;
+    void releaseForAcquisition(const TExperimentItem& item) override;
 
     // --- undo (MainWindowUndo.cpp) -----------------------------------------------------------------
 
@@ -284,6 +286,8 @@ private:
     IPrompter& prompter();
     void expandNew(TExperimentItem* item, bool oneLevel);
     bool refuseIfMeasured(TExperimentItem* item);
+    // Whether the fit window shows `item` or anything in or below it.
+    bool fitViewHolds(const TExperimentItem& item) const;
 
     ExperimentTreeModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;

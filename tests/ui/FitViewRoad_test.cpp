@@ -188,6 +188,13 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
         chiAfter += std::pow(model.wave->Y[std::size_t(i)] - model.getYbyIndex(i), 2);
     EXPECT_LT(chiAfter, chiBefore / 4);
     EXPECT_EQ(history->undoText(), "Fit (lm)");
+    // A fitted value has all its digits; its column and the limits' show them whole.
+    const QFontMetrics fm(fit.grid()->font());
+    for (int r = 0; r < fit.grid()->rowCount(); ++r)
+        for (int c : {int(TFitLogic::colValue), int(TFitLogic::colMin), int(TFitLogic::colMax)}) {
+            const QString text = fit.grid()->item(r, c)->text();
+            EXPECT_LE(fm.horizontalAdvance(text) + 6, fit.grid()->columnWidth(c)) << text.toStdString();
+        }
     shot(&fit, "fit-after-lm");
 
     // The view's undo puts the model from before the fit back.

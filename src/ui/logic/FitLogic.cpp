@@ -490,12 +490,17 @@ std::string TFitLogic::areaText() const {
     return model_ ? "Area = " + formatGeneral(model_->getPrm(prmArea)) : std::string();
 }
 
-std::string TFitLogic::evaluate(std::string_view expression, bool& ok) const {
+std::string TFitLogic::evaluate(std::string_view expression, bool& ok,
+                                const std::vector<std::pair<std::string, double*>>& variables) const {
     ok = false;
     if (!model_)
         return {};
     try {
-        const double v = model_->evaluateExpression(expression);
+        double v = std::numeric_limits<double>::quiet_NaN();
+        if (variables.empty())
+            v = model_->evaluateExpression(expression);
+        else if (const TCompiledExpression e = model_->compileExpression(expression, variables))
+            v = e.evaluate();
         ok = true;
         return formatGeneral(v);
     } catch (const EOrdexaError& e) {

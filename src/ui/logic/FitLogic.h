@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace ordexa {
@@ -153,8 +154,10 @@ public:
     std::string peakAreaText(int peak) const;
     std::string totalAreaText() const;
     std::string areaText() const;
-    // The value of an expression over the model, or the error message (ok false).
-    std::string evaluate(std::string_view expression, bool& ok) const;
+    // The value of an expression over the model, or the error message (ok false); `variables` are
+    // names it may use besides the model's (a scan point's angles and energies).
+    std::string evaluate(std::string_view expression, bool& ok,
+                         const std::vector<std::pair<std::string, double*>>& variables = {}) const;
 
 private:
     TWave* source_ = nullptr;
