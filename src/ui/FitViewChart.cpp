@@ -144,7 +144,9 @@ void FitView::drawCharts() {
         if (data.N() > 1)
             bars->setWidth(std::fabs(data.X.back() - data.X.front()) / (data.N() - 1) * 0.8);
         bars->setData(X, toQ(res), true);
-        if (auto smooth = smoothedResidual(*model)) {
+        // The smoothed residual (what peak search reads) costs a redraw as much as the rest of it; while a
+        // fit runs it waits for the fit's end.
+        if (auto smooth = fitPending_ ? nullptr : smoothedResidual(*model)) {
             auto* line = residual_->addGraph();
             line->setName(QStringLiteral("Smoothed residual"));
             line->setPen(QPen(Qt::darkRed, 1));
