@@ -21,6 +21,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <random>
@@ -187,6 +188,9 @@ int main(int argc, char** argv) {
     const int rows = argc > 1 ? std::atoi(argv[1]) : 90;
     const int points = argc > 2 ? std::atoi(argv[2]) : 360;
     const int channels = argc > 3 ? std::atoi(argv[3]) : 300;
+    // Real times mean something only on a quiet machine; the load says how quiet it was.
+    double loadBefore[1] = {0}, loadAfter[1] = {0};
+    ::getloadavg(loadBefore, 1);
     const fs::path dir = fs::temp_directory_path() / ("ordexa-scanbench-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     const fs::path textFile = dir / "map.xpd";
@@ -238,7 +242,9 @@ int main(int argc, char** argv) {
     peak = peakOfLoad(textFile);
     fs::remove_all(dir);
 
+    ::getloadavg(loadAfter, 1);
     const double data = dataBytes(rows, points, channels);
+    std::printf("load average (1 min) before and after the runs: %.2f, %.2f\n", loadBefore[0], loadAfter[0]);
     std::printf("scan: %d x %d points, %d channels (%d spectra); text file %.1f MB, data %.1f MB\n", rows,
                 points, channels, rows * points, textBytes / 1e6, data / 1e6);
     std::printf("text save: ours %.3f s, bare %.3f s, ratio %.2f (target <= 2)\n", saveOurs, saveBare,
