@@ -191,6 +191,12 @@ Lines readTextForm(TWave& w, Lines lines, bool Xdata, bool Ydata, bool OtherData
         if (xFromLines && Ydata)
             secondValues.push_back(strictDataToken(line, pos));
     }
+    // A block shorter than the wave was keeps no room for the points it does not have. (The room
+    // asked for and not used was never touched, so it cost no memory until here.)
+    if (firstValues.size() < sizeHint) {
+        firstValues.shrink_to_fit();
+        secondValues.shrink_to_fit();
+    }
 
     // A declared count beyond the block would take whatever follows the block as data; it is only
     // sound when no point lines are read at all (X from "#X Eq" and no Y), and then it is bounded.

@@ -435,6 +435,22 @@ TEST(WaveTextForm, ReadInPlaceAsFromAList) {
     }
 }
 
+TEST(WaveTextForm, AWaveReadOverALargerOneKeepsNoRoomForItsOldPoints) {
+    // The arrays are sized for the points the wave had; a shorter block must not keep that room (a
+    // scan's every point would hold its region's size).
+    for (bool x : {false, true}) {
+        TWave w(100000);
+        TextLineCursor cursor("1 10\r\n2 20\r\n[next]\r\n");
+        readWaveTextForm(w, cursor, x, true, true);
+        ASSERT_EQ(w.N(), 2) << x;
+        EXPECT_EQ(w.Y, (std::vector<double>{x ? 10.0 : 1.0, x ? 20.0 : 2.0})) << x;
+        EXPECT_LE(w.Y.capacity(), 16u) << x;
+        if (x) {
+            EXPECT_LE(w.X.capacity(), 16u);
+        }
+    }
+}
+
 // --- binary block ------------------------------------------------------------------------------------
 
 TEST(WaveBinary, LayoutAndRoundTrip) {
