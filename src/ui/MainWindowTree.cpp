@@ -103,9 +103,21 @@ bool MainWindow::askScanDataLoss(const std::vector<TExperimentItem*>& items) {
 bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::string& text) {
     if (items.empty())
         return false;
-    TExperimentItem& anchor = *items.front();
-    auto command = std::make_unique<TRemoveItemsCommand>(std::move(items), treeParentOf(), model_->roots(), text);
-    const bool done = runCommand(anchor, std::move(command));
+    // Each document's part is a step of its own history: every document touched shows as changed.
+    std::vector<std::pair<TExperimentItem*, std::vector<TExperimentItem*>>> parts;
+    for (TExperimentItem* item : items) {
+        TExperimentItem* document = documentOf(*item);
+        auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == document; });
+        if (it == parts.end())
+            it = parts.insert(parts.end(), {document, {}});
+        it->second.push_back(item);
+    }
+    bool done = false;
+    for (auto& [document, part] : parts) {
+        TExperimentItem& anchor = *part.front();
+        done = runCommand(anchor, std::make_unique<TRemoveItemsCommand>(std::move(part), treeParentOf(),
+                                                                         model_->roots(), text)) || done;
+    }
     updateViews();
     return done;
 }

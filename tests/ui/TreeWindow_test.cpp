@@ -621,7 +621,7 @@ TEST(TreeWindow, WhatIsTypedInTheItemViewIsAStepOfUndoAndTheCloseQuestionKnowsIt
     EXPECT_TRUE(w.window->close());
 }
 
-TEST(TreeWindow, SetToAllItemsOverTwoDocumentsIsAStepInEach) {
+TEST(TreeWindow, SetToAllItemsAndDeleteOverTwoDocumentsAreAStepInEach) {
     Window w;
     TExperimentItem* one = w.open(writeTree(w.core.folder() / "one.exp", "One"));
     TExperimentItem* two = w.open(writeTree(w.core.folder() / "two.exp", "Two"));
@@ -639,5 +639,23 @@ TEST(TreeWindow, SetToAllItemsOverTwoDocumentsIsAStepInEach) {
     w.window->undo();
     EXPECT_DOUBLE_EQ(r2->Cross, cross);
     EXPECT_DOUBLE_EQ(r1->Cross, 2.5);
+    EXPECT_EQ(w.window->changedDocuments(), std::vector<TExperimentItem*>{one});
+
+    // A region of each deleted at once: both documents changed, each undoes its own.
+    w.window->undo(); // nothing left in Two's history
+    w.select({r1});
+    w.window->undo();
+    ASSERT_TRUE(w.window->changedDocuments().empty());
+    w.select({r1, r2});
+    ASSERT_EQ(w.window->selectedItems().size(), 2u);
+    w.window->deleteSelected();
+    EXPECT_EQ(one->child(0)->childCount(), 2u);
+    EXPECT_EQ(two->child(1)->childCount(), 0u);
+    EXPECT_EQ(w.window->changedDocuments(), (std::vector<TExperimentItem*>{one, two}));
+    w.select({two->child(1)});
+    w.window->undo();
+    ASSERT_EQ(two->child(1)->childCount(), 1u);
+    EXPECT_EQ(two->child(1)->child(0), r2);
+    EXPECT_EQ(one->child(0)->childCount(), 2u);
     EXPECT_EQ(w.window->changedDocuments(), std::vector<TExperimentItem*>{one});
 }
