@@ -308,7 +308,7 @@ TEST(ScanImage, WithoutValuesTheImageIsEmptyAndTheRangeUntouched) {
 // that do not take it keep theirs.
 TEST(ScanImage, ThePixelMapGivesThePerPixelValues) {
     test::SettingsScope settings;
-    for (int plot : {ipCartesian, ipPolar, ipPizza}) {
+    for (int plot : {ipCartesian, ipPolar, ipPizza, ipMomentum}) {
         for (int interpolation : {0, 1}) {
             for (double polComp : {0.0, 1.0}) {
                 auto x = linearScan(60, 120);
