@@ -22,6 +22,35 @@ void forEachSlot(Scan& scan, int r, Visit visit) {
             visit(row[index]);
 }
 
+
+// What `take` makes of each slot of the region's spectra in its scan, in grid order; nothing when
+// the region belongs to no scan.
+template <typename Saved, typename Take>
+std::vector<Saved> captureSlots(const TXPSRegion& region, Take take) {
+    std::vector<Saved> saved;
+    int r = 0;
+    const TXPD* scan = owningScan(region, &r);
+    if (scan)
+        forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>& slot) { saved.push_back(take(slot)); });
+    return saved;
+}
+
+// Hands each slot its entry of `saved`, in the order captureSlots took them. A grid that has changed
+// size since is left alone.
+template <typename Saved, typename Put>
+void restoreSlots(TXPSRegion& region, const std::vector<Saved>& saved, Put put) {
+    int r = 0;
+    TXPD* scan = owningScan(region, &r);
+    if (!scan)
+        return;
+    std::size_t slots = 0;
+    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>&) { ++slots; });
+    if (slots != saved.size())
+        return;
+    std::size_t i = 0;
+    forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) { put(slot, saved[i++]); });
+}
+
 } // namespace
 
 TXPD* owningScan(const TXPSRegion& region, int* regionIndex) {
@@ -51,15 +80,9 @@ bool showScanSpectrum(TXPSRegion& region) {
 }
 
 std::vector<std::optional<TWave>> captureScanSpectra(const TXPSRegion& region) {
-    std::vector<std::optional<TWave>> spectra;
-    int r = 0;
-    const TXPD* scan = owningScan(region, &r);
-    if (!scan)
-        return spectra;
-    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>& slot) {
-        spectra.push_back(slot ? std::optional<TWave>(*slot) : std::nullopt);
+    return captureSlots<std::optional<TWave>>(region, [](const std::unique_ptr<TWave>& slot) {
+        return slot ? std::optional<TWave>(*slot) : std::nullopt;
     });
-    return spectra;
 }
 
 bool TSavedPointFit::operator==(const TSavedPointFit& o) const {
@@ -69,29 +92,13 @@ bool TSavedPointFit::operator==(const TSavedPointFit& o) const {
 }
 
 std::vector<std::optional<TSavedPointFit>> captureScanFits(const TXPSRegion& region) {
-    std::vector<std::optional<TSavedPointFit>> fits;
-    int r = 0;
-    const TXPD* scan = owningScan(region, &r);
-    if (!scan)
-        return fits;
-    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>& slot) {
-        fits.push_back(slot ? std::optional<TSavedPointFit>(TSavedPointFit{slot->fitCoefs, slot->area}) : std::nullopt);
+    return captureSlots<std::optional<TSavedPointFit>>(region, [](const std::unique_ptr<TWave>& slot) {
+        return slot ? std::optional<TSavedPointFit>(TSavedPointFit{slot->fitCoefs, slot->area}) : std::nullopt;
     });
-    return fits;
 }
 
 void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TSavedPointFit>>& fits) {
-    int r = 0;
-    TXPD* scan = owningScan(region, &r);
-    if (!scan)
-        return;
-    std::size_t slots = 0;
-    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>&) { ++slots; });
-    if (slots != fits.size())
-        return;
-    std::size_t i = 0;
-    forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) {
-        const std::optional<TSavedPointFit>& saved = fits[i++];
+    restoreSlots(region, fits, [](std::unique_ptr<TWave>& slot, const std::optional<TSavedPointFit>& saved) {
         if (slot && saved) {
             slot->fitCoefs = saved->fitCoefs;
             slot->area = saved->area;
@@ -100,17 +107,7 @@ void restoreScanFits(TXPSRegion& region, const std::vector<std::optional<TSavedP
 }
 
 void restoreScanSpectra(TXPSRegion& region, const std::vector<std::optional<TWave>>& spectra) {
-    int r = 0;
-    TXPD* scan = owningScan(region, &r);
-    if (!scan)
-        return;
-    std::size_t slots = 0;
-    forEachSlot(*scan, r, [&](const std::unique_ptr<TWave>&) { ++slots; });
-    if (slots != spectra.size())
-        return;
-    std::size_t i = 0;
-    forEachSlot(*scan, r, [&](std::unique_ptr<TWave>& slot) {
-        const std::optional<TWave>& saved = spectra[i++];
+    restoreSlots(region, spectra, [](std::unique_ptr<TWave>& slot, const std::optional<TWave>& saved) {
         slot = saved ? std::make_unique<TWave>(*saved) : nullptr;
     });
 }
