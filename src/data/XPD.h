@@ -244,8 +244,9 @@ public:
     // --- grid operations (XPDGrid.cpp, XPDEdit.cpp) -----------------------------------------------------
 
     // Rebuilds the points between measured ones by linear interpolation; region -1: the current
-    // region only, anything else: every region.
-    void reinterpolate(int region);
+    // region only, anything else: every region. With `onlyMissing` the points there are kept and
+    // only empty places are filled (what a file left out, on reading it).
+    void reinterpolate(int region, bool onlyMissing = false);
     double pointAround(int azIndex, int polIndex, double pwid, int mode);
     void localEqualization(double wid, int mode);
     double smoothPoint(int azIndex, int polIndex, double pwid, int mode);

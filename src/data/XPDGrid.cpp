@@ -28,7 +28,7 @@ long long indexPart(double v) {
 
 } // namespace
 
-void TXPD::reinterpolate(int region) {
+void TXPD::reinterpolate(int region, bool onlyMissing) {
     const int first = region == -1 ? reg : 0;
     const int last = region == -1 ? reg : regionCount() - 1;
     for (int r = first; r <= last; ++r)
@@ -41,6 +41,8 @@ void TXPD::reinterpolate(int region) {
                 const TWave* wd = d >= 0 ? getWaveByIndex(d, p, r) : nullptr;
                 if (wd && wd->N() == wk->N())
                     for (int j = d + 1; j < k; ++j) {
+                        if (onlyMissing && getWaveByIndex(j, p, r))
+                            continue;
                         const double t = double(j - d) / double(k - d);
                         auto w = TWave::createCopy(wd);
                         for (int i = 0; i < w->N(); ++i)

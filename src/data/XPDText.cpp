@@ -462,8 +462,9 @@ void BlockReader::finish(LineCursor& cursor) {
             if (TXPSRegion* region = x_.getRegion(r))
                 region->DispData = *point;
     x_.setFrmData();
-    // Every region's interpolated points were left out on writing; all of them come back.
-    x_.reinterpolate(0);
+    // Every region's interpolated points without fits were left out on writing; they come back.
+    // A point the file holds (one with fit coefficients) is kept as it was stored.
+    x_.reinterpolate(0, true);
 }
 
 std::string loadError(const TXPD& x, int line, const std::string& message) {

@@ -94,6 +94,37 @@ TEST(ScanText, AngleMapLoadsWithItsGridValuesAndRebuiltPoints) {
     EXPECT_EQ(x->getRegion(0)->fitcurve.peakCount(), 1);
 }
 
+TEST(ScanText, AnInterpolatedPointWithAFitIsReadBackAsStored) {
+    test::SettingsScope settings;
+    const auto x = openScan(scanFixture("map-acq.xpd"));
+    // Row 0's middle point was rebuilt on reading; a fit of it gives it coefficients, and the user
+    // changed its values.
+    TWave* fitted = x->getWaveByIndex(1, 0, 0);
+    ASSERT_TRUE(fitted);
+    ASSERT_EQ(fitted->note, "interpolated");
+    fitted->Y = {1, 2, 3, 4};
+    fitted->fitCoefs = {89.1, 55, 0.7};
+    StringList lines;
+    x->saveToStringList(lines);
+    int line = 0;
+    TXPD back;
+    back.loadFromStringList(lines, line);
+
+    const TWave* kept = back.getWaveByIndex(1, 0, 0);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->note, "interpolated");
+    EXPECT_EQ(kept->Y, (std::vector<double>{1, 2, 3, 4}));
+    EXPECT_EQ(kept->fitCoefs, (std::vector<double>{89.1, 55, 0.7}));
+    // Row 2's middle point was left out as before: rebuilt between its measured neighbours.
+    const TWave* rebuilt = back.getWaveByIndex(1, 2, 0);
+    ASSERT_TRUE(rebuilt);
+    EXPECT_EQ(rebuilt->note, "interpolated");
+    EXPECT_TRUE(rebuilt->fitCoefs == back.getWaveByIndex(0, 2, 0)->fitCoefs);
+    for (int i = 0; i < 4; ++i)
+        EXPECT_DOUBLE_EQ(rebuilt->Y[i],
+                         (back.getWaveByIndex(0, 2, 0)->Y[i] + back.getWaveByIndex(2, 2, 0)->Y[i]) / 2);
+}
+
 TEST(ScanText, EveryOtherKindLoadsItsAxes) {
     test::SettingsScope settings;
     const auto edac = openScan(scanFixture("edac-map.xpd"));
