@@ -2,6 +2,7 @@
 
 #include "data/ExperimentChart.h"
 #include "data/ExperimentLEED.h"
+#include "data/XPD.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 
@@ -17,7 +18,23 @@ struct Losses {
     int charts = 0;
     int leeds = 0;
     int coloured = 0;
+    long long pointFits = 0;
 };
+
+// A point of a scan is read back from the binary form with the fit coefficients of its region's
+// spectrum: a point that carries others loses them.
+long long pointsWithOwnFits(const TXPD& scan) {
+    long long n = 0;
+    for (int p = 0; p < scan.getWaveCount(); ++p)
+        for (int a = 0; a < scan.getWaveCount(p); ++a)
+            for (int r = 0; r < scan.regionCount(); ++r) {
+                const TWave* point = scan.getWaveByIndex(a, p, r);
+                const TXPSRegion* region = scan.getRegion(r);
+                if (point && !point->fitCoefs.empty() && (!region || point->fitCoefs != region->DispData.fitCoefs))
+                    ++n;
+            }
+    return n;
+}
 
 void collect(const TExperimentItem& item, BinaryForm form, Losses& losses) {
     // A folder's colour is only the tree's tint of its icon; still it comes back black.
@@ -34,6 +51,9 @@ void collect(const TExperimentItem& item, BinaryForm form, Losses& losses) {
             if (!leed->fileNames.empty() || !leed->pathPrefix.empty())
                 ++losses.leeds;
     }
+    if (form == BinaryForm::Scan)
+        if (const auto* scan = dynamic_cast<const TXPD*>(&item))
+            losses.pointFits += pointsWithOwnFits(*scan);
     for (const auto& child : item.children())
         collect(*child, form, losses);
     if (const auto* set = dynamic_cast<const TXPS*>(&item))
@@ -59,6 +79,8 @@ std::string binaryFormLosses(const TExperimentItem& item, BinaryForm form) {
         part += n > shown ? ", ...)" : ")";
         parts.push_back(part);
     }
+    if (losses.pointFits)
+        parts.push_back("the fits of " + counted(int(losses.pointFits), "point", "points"));
     if (losses.charts)
         parts.push_back("the curves of " + counted(losses.charts, "chart", "charts"));
     if (losses.leeds)

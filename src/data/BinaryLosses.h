@@ -1,7 +1,9 @@
 #pragma once
 // What the binary containers cannot hold. The binary experiment form keeps the tree and each item's
 // title, notes and times, but no region points, no chart or LEED contents and no colours; the binary
-// region file keeps the points but no colours. A save in one of these forms is only made knowingly.
+// region file keeps the points but no colours; the binary scan file keeps every point's values but
+// not the fit coefficients of its own that a point carries, nor colours. A save in one of these
+// forms is only made knowingly.
 #include <string>
 
 namespace ordexa {
@@ -11,6 +13,7 @@ class TExperimentItem;
 enum class BinaryForm {
     Experiment, // "BINEXP": a whole document
     RegionFile, // "BINXPS": a region or a spectrum set with its display data
+    Scan,       // "BINXPD": a scan with its grid of points
 };
 
 // What writing `item` (and everything below it) in `form` would drop, as one readable phrase

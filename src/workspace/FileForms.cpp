@@ -113,8 +113,10 @@ std::string saveRefusal(const TExperimentItem& item, TNativeFile file, TSaveForm
 std::string saveLossSentence(const TExperimentItem& item, TNativeFile file, TSaveForm form) {
     if (form != TSaveForm::binary)
         return {};
-    const std::string losses =
-        binaryFormLosses(item, file == TNativeFile::experiment ? BinaryForm::Experiment : BinaryForm::RegionFile);
+    const BinaryForm binary = file == TNativeFile::experiment ? BinaryForm::Experiment
+                              : file == TNativeFile::scan     ? BinaryForm::Scan
+                                                              : BinaryForm::RegionFile;
+    const std::string losses = binaryFormLosses(item, binary);
     if (losses.empty())
         return {};
     return std::string("The binary ") + formName(file) + " form would drop " + losses + " of [" + item.Title +

@@ -51,6 +51,8 @@ TEST(CliFirstUse, ABinarySaveThatDropsDataIsRefusedUnlessLossy) {
          "would drop the curves of 1 chart, the files of 1 LEED set and the colours of 3 items"},
         // The binary region file keeps the points, but no colours.
         {kRegion, home.file("b.xps"), "The binary region form would drop the colours of 2 items of [C 1s]"},
+        // A scan's points come back with their region's fit coefficients, not their own.
+        {ORDEXA_FIXTURES "/scans/map-acq.xpd", home.file("b.xpd"), "The binary scan form would drop the fits of 3 points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);

@@ -116,7 +116,10 @@ TEST(CliScan, ConvertBetweenTextAndBinaryAndFromEdac) {
     test::TempFolder dir("cli-convert");
     const std::string bin = (dir / "map.xpd").string();
     const std::string text = (dir / "map-text.xpd").string();
-    ASSERT_EQ(run({"convert", fixture("map-acq.xpd"), bin, "--binary"}).status, 0);
+    // The binary form keeps the map's values but not the fits three of its points carry: only with
+    // --lossy.
+    ASSERT_NE(run({"convert", fixture("map-acq.xpd"), bin, "--binary"}).status, 0);
+    ASSERT_EQ(run({"convert", fixture("map-acq.xpd"), bin, "--binary", "--lossy"}).status, 0);
     EXPECT_EQ(readFileBytes(bin).substr(0, 6), "BINXPD");
     ASSERT_EQ(run({"convert", bin, text}).status, 0);
     EXPECT_EQ(run({"scan", text, ""}).out, run({"scan", fixture("map-acq.xpd"), ""}).out);
