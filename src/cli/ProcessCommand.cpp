@@ -51,12 +51,8 @@ TRegionOpResult operate(TXPSRegion& region, const std::string& op, const std::ve
             throw EOrdexaError("No equidistant grid of at least 2 points fits these data");
         return std::move(*r);
     }
-    if (op == "subtract-background") {
-        std::optional<TRegionOpResult> r = opSubtractBackground(data, region.fitcurve);
-        if (!r)
-            throw EOrdexaError("The region \"" + region.Title + "\" has no fit model");
-        return std::move(*r);
-    }
+    if (op == "subtract-background")
+        return subtractFitBackground(region);
     if (op == "correct-formula")
         return opFormulaCorrection(data, number(values, 0, false), number(values, 1, false));
     if (op == "correct-calibration") {

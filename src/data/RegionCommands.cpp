@@ -6,6 +6,8 @@
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace ordexa {
@@ -220,6 +222,32 @@ std::unique_ptr<TRegionCommand> TRegionCommand::dataChange(TXPSRegion& region, T
     after.notes = before.notes;
     after.notes.insert(after.notes.begin(), note);
     return std::make_unique<TRegionCommand>(region, note, std::move(before), std::move(after));
+}
+
+namespace {
+
+// Whether the window [EStart, EEnd] is the span of the data (the window they were measured over).
+bool windowSpansData(const TXPSRegion& region) {
+    const TWave& d = region.DispData;
+    if (d.N() < 2)
+        return false;
+    const double lo = std::min(region.EStart, region.EEnd), hi = std::max(region.EStart, region.EEnd);
+    const double tolerance = 1e-9 * std::max({std::fabs(lo), std::fabs(hi), 1.0});
+    return std::fabs(d.getMinX() - lo) <= tolerance && std::fabs(d.getMaxX() - hi) <= tolerance;
+}
+
+} // namespace
+
+std::unique_ptr<TRegionCommand> TRegionCommand::fromOperation(TXPSRegion& region, TRegionOpResult result) {
+    if (result.windowShift == 0 || !windowSpansData(region))
+        return dataChange(region, std::move(result.data), result.note);
+    TRegionState before = TRegionState::capture(region, rpData | rpNotes | rpSettings);
+    TRegionState after = before;
+    after.data = std::move(result.data);
+    after.notes.insert(after.notes.begin(), result.note);
+    after.settings.EStart += result.windowShift;
+    after.settings.EEnd += result.windowShift;
+    return std::make_unique<TRegionCommand>(region, result.note, std::move(before), std::move(after));
 }
 
 std::unique_ptr<TRegionCommand> TRegionCommand::sinceState(TXPSRegion& region, std::string text,

@@ -3,6 +3,7 @@
 // of its energy axis. Each keeps the parts of the region it changes as they were before and as they
 // are after, and undo puts the "before" parts back as they were, bit for bit.
 #include "data/Command.h"
+#include "data/RegionOperations.h"
 #include "data/ScanRegion.h"
 #include "waves/Wave.h"
 #include "support/TextLines.h"
@@ -88,6 +89,11 @@ public:
     // notes, and the command is named by the note.
     static std::unique_ptr<TRegionCommand> dataChange(TXPSRegion& region, TWave result,
                                                       const std::string& note);
+    // A data operation's result applied as dataChange does. An operation that moved the energy axis
+    // (an X-shift) moves the region's window (EStart, EEnd) along when the window is the span of
+    // the data before it, so that the window's marks stay at the ends of the data; a window set up
+    // for another measurement stays where it is.
+    static std::unique_ptr<TRegionCommand> fromOperation(TXPSRegion& region, TRegionOpResult result);
     // The region as it is now against an earlier state of it (a change made as the user typed):
     // null when nothing changed. The command is recorded with TCommandStack::push.
     static std::unique_ptr<TRegionCommand> sinceState(TXPSRegion& region, std::string text,

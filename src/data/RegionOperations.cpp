@@ -66,6 +66,14 @@ std::optional<TRegionOpResult> opSubtractBackground(const TWave& data, TMultiPea
     return out;
 }
 
+TRegionOpResult subtractFitBackground(TXPSRegion& region) {
+    std::optional<TRegionOpResult> result = opSubtractBackground(region.DispData, region.fitcurve);
+    if (!result)
+        throw EOrdexaError("The region \"" + region.Title +
+                           "\" has no fit model to take the background from");
+    return std::move(*result);
+}
+
 TRegionOpResult opFormulaCorrection(const TWave& data, double A, double B) {
     TWave result = data;
     for (double& y : result.Y)
@@ -121,7 +129,9 @@ TRegionOpResult opOffset(const TWave& data, double c) {
 TRegionOpResult opXShift(const TWave& data, double c) {
     TWave result = data;
     result.shiftX(c);
-    return withReference(data, std::move(result), "X-Shifted by " + general(c));
+    TRegionOpResult out = withReference(data, std::move(result), "X-Shifted by " + general(c));
+    out.windowShift = c;
+    return out;
 }
 
 std::optional<TRegionOpResult> opEquidistant(const TWave& data, double step, double someX) {

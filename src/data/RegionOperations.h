@@ -24,6 +24,9 @@ struct TRegionOpResult {
     // Waves the preview draws in grey behind the result: the data as it was, and whatever else the
     // operation compares against (the fit background).
     std::vector<TWave> references;
+    // How far the operation moved the energy axis (the X-shift); the region's window goes along
+    // when it is the window these data were measured over (TRegionCommand::fromOperation).
+    double windowShift = 0;
 };
 
 // A typed coefficient: a number, or "1/" followed by a number, which gives its reciprocal. Blanks
@@ -36,6 +39,9 @@ std::optional<double> parseNumber(std::string_view text);
 // Y minus the background components of `model`, bound to the data first; nothing when the model
 // has no components.
 std::optional<TRegionOpResult> opSubtractBackground(const TWave& data, TMultiPeakCurve& model);
+// opSubtractBackground on the region's display data and fit model. A region without a fit model
+// has no background to take: that fails with a message saying so.
+TRegionOpResult subtractFitBackground(TXPSRegion& region);
 // Y / (Y / A)^(1 / B) for every Y > 0.
 TRegionOpResult opFormulaCorrection(const TWave& data, double A, double B);
 // Y / c(Y), c the calibration wave (X measured count rate, Y factor) interpolated at Y, or

@@ -136,7 +136,8 @@ public:
     // --- data operations (WorkspaceProcess.cpp) ----------------------------------------------------
 
     // Applies an operation's result (data/RegionOperations.h) to the region: the display data become
-    // `result.data` and its note goes to the top of the notes; one step of undo. Returns the note.
+    // `result.data` and its note goes to the top of the notes (an X-shift moves the window along,
+    // TRegionCommand::fromOperation); one step of undo. Returns the note.
     std::string process(TXPSRegion& region, TRegionOpResult result);
 
 private:

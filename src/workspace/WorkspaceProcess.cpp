@@ -8,7 +8,7 @@ namespace ordexa {
 
 std::string TWorkspace::process(TXPSRegion& region, TRegionOpResult result) {
     const std::string note = result.note;
-    run(TRegionCommand::dataChange(region, std::move(result.data), note), region);
+    run(TRegionCommand::fromOperation(region, std::move(result)), region);
     return note;
 }
 

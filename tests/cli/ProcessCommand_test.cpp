@@ -67,7 +67,8 @@ TEST(CliProcess, ValuesThatAreNoNumbersAndUnknownOperationsAreErrors) {
     const Case cases[] = {
         {{"offset", "abc"}, "error: \"abc\" is not a number\n"},
         {{"multiply", "1/0"}, "error: \"1/0\" is not a number\n"},
-        {{"subtract-background"}, "error: The region \"C 1s\" has no fit model\n"},
+        {{"subtract-background"},
+         "error: The region \"C 1s\" has no fit model to take the background from\n"},
         {{"equidistant", "0"}, "error: No equidistant grid of at least 2 points fits these data\n"},
     };
     for (const Case& c : cases) {

@@ -62,6 +62,46 @@ TEST(RegionCommands, DataChangeAndItsUndoRestoreDataAndNotesBitForBit) {
     EXPECT_EQ(events.log, (std::vector<std::string>{"notes C 1s", "notes C 1s", "notes C 1s"}));
 }
 
+TEST(RegionCommands, AnXShiftTakesTheWindowOfItsDataAlongAndLeavesAnotherWindowAlone) {
+    test::SettingsScope settings;
+    struct Case {
+        const char* name;
+        double start, end;     // the window before
+        double startAfter, endAfter;
+    } cases[] = {
+        {"the window the data were measured over", 290, 289.8, 292, 291.8},
+        {"a window set up for the next measurement", 295, 285, 295, 285},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TXPSRegion region;
+        region.EStart = c.start;
+        region.EEnd = c.end;
+        region.DispData = makeWave({290, 289.9, 289.8}, {1, 2, 3});
+        region.DispData.setFullRange();
+        TCommandStack stack;
+        stack.execute(TRegionCommand::fromOperation(region, opXShift(region.DispData, 2)));
+        EXPECT_EQ(region.DispData.X.front(), 292);
+        EXPECT_EQ(region.DispData.x1, 291.8);
+        EXPECT_EQ(region.EStart, c.startAfter);
+        EXPECT_EQ(region.EEnd, c.endAfter);
+        EXPECT_EQ(region.Notes.front(), "X-Shifted by 2");
+        stack.undo();
+        EXPECT_EQ(region.EStart, c.start);
+        EXPECT_EQ(region.EEnd, c.end);
+        EXPECT_EQ(region.DispData.X.front(), 290);
+    }
+    // Other operations leave the window as it is.
+    TXPSRegion region;
+    region.EStart = 290;
+    region.EEnd = 289.8;
+    region.DispData = makeWave({290, 289.9, 289.8}, {1, 2, 3});
+    TCommandStack stack;
+    stack.execute(TRegionCommand::fromOperation(region, opOffset(region.DispData, 5)));
+    EXPECT_EQ(region.EStart, 290);
+    EXPECT_EQ(region.DispData.Y.front(), 6);
+}
+
 TEST(RegionCommands, SameWaveTellsEveryFieldApart) {
     const TWave base = makeWave({1, 2}, {3, NaN});
     std::vector<std::function<void(TWave&)>> changes = {
