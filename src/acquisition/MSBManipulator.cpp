@@ -76,7 +76,7 @@ double TMSBManipulator::move(bool azimuth, double angle) {
             reached = callMotors(moveMessage, wParam, target) / 1000.0;
         } else {
             const std::string text = std::string("Move ") + (azimuth ? "Azimuthal" : "Polar") +
-                                     " axis manualy to position " + formatFixed(angle, 2);
+                                     " axis manually to position " + formatFixed(angle, 2);
             bool confirmed = false;
             if (prompter_ && gui_)
                 gui_->runSync([&] { confirmed = prompter_->confirmOkCancel("Motors not found", text); });
@@ -87,6 +87,8 @@ double TMSBManipulator::move(bool azimuth, double angle) {
         }
     }
     (azimuth ? AzPos : PolPos) = reached;
+    // Every move is in the log, a simulated one included: it is the record of where the sample was.
+    logMove({});
     onMoved.raise();
     return reached;
 }

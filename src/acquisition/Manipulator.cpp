@@ -122,10 +122,14 @@ std::string TManipulator::move(bool azimuth, double angle) {
         PolPos = angle;
         sendMsg();
     }
-    log.add(formatDateTimeIso(nowDateTime()) + " (Pol=" + formatGeneral(PolPos.load()) + ",Az=" +
-            formatGeneral(AzPos.load()) + ") > " + reply);
+    logMove(reply);
     onMoved.raise();
     return reply;
+}
+
+void TManipulator::logMove(const std::string& reply) {
+    log.add(formatDateTimeIso(nowDateTime()) + " (Pol=" + formatGeneral(PolPos.load()) + ",Az=" +
+            formatGeneral(AzPos.load()) + ") > " + reply);
 }
 
 void TManipulator::GoHome() {

@@ -84,6 +84,8 @@ protected:
     void checkRange(const char* axis, double value, double low, double high) const;
     // The target against this kind's limits, before anything is sent.
     void checkLimits(bool azimuth, double angle) const;
+    // The log line of a move done: the time, the positions now and the controller's reply.
+    void logMove(const std::string& reply);
 
     IInstrumentClock* clock_ = &realInstrumentClock();
 

@@ -328,9 +328,14 @@ void TMonochromator::SetEnergy(TMonoAxis axis, double axisPos) {
     } movingFlag{moving};
 
     const std::string name = axisName(axis);
-    if (axisPos > getDefault("Monochromator", name + "_Max", 0.0) ||
-        axisPos < getDefault("Monochromator", name + "_Min", 0.0))
-        throw EMonochromatorException("Monochromator error: " + name + " out of range: " + formatGeneral(axisPos));
+    const double high = getDefault("Monochromator", name + "_Max", 0.0);
+    const double low = getDefault("Monochromator", name + "_Min", 0.0);
+    // The limits are the beamline's, set by hand: the message says where (both are 0 until then).
+    if (axisPos > high || axisPos < low)
+        throw EMonochromatorException("Monochromator error: " + name + " out of range: " + formatGeneral(axisPos) +
+                                      " (allowed " + formatGeneral(low) + " to " + formatGeneral(high) +
+                                      "; set by " + name + "_Min and " + name +
+                                      "_Max in [Monochromator] of defaults.ini)");
 
     const std::string command =
         (axis == TMonoAxis::axisE ? "setEnergy " : axis == TMonoAxis::axisPM ? "setPM " : "setPG ") +

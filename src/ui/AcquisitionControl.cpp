@@ -220,7 +220,7 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
     d.panel->hide();
     // Scans are not measured by this program yet: their sequence controls stay visible but unusable.
     d.panel->sequenceGroup()->setEnabled(false);
-    d.panelAction = new QAction(QStringLiteral("Acquisiton panel"), this);
+    d.panelAction = new QAction(QStringLiteral("Acquisition panel"), this);
     d.panelAction->setObjectName(QStringLiteral("acqPanelAction"));
     d.panelAction->setToolTip(QStringLiteral("Analyzer control panel"));
     d.panelAction->setStatusTip(QStringLiteral("Analyzer control panel"));

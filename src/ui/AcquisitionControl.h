@@ -64,7 +64,7 @@ public:
     void addToToolBar(QToolBar* toolBar);
     // The acquisition panel shown under the tool bar (hidden at start).
     QWidget* panel() const;
-    // The checkable "Acquisiton panel" action shared by the tool bar and the Tools menu.
+    // The checkable "Acquisition panel" action shared by the tool bar and the Tools menu.
     QAction* panelAction() const;
 
     AcqState acqState() const;

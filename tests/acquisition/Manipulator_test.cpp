@@ -135,22 +135,33 @@ TEST_F(SerialManipulatorTest, APortThatDoesNotOpenIsAnError) {
     EXPECT_EQ(moved, 0);
 }
 
-TEST(ManipulatorSimulationTest, RecordsMovesWithoutAPort) {
+TEST(ManipulatorSimulationTest, RecordsLogsAndReportsMovesWithoutAPortInBothKinds) {
     test::SettingsScope settings;
-    TManipulator manipulator;
-    manipulator.simulation = true;
-    manipulator.setPortFactory([]() -> std::unique_ptr<TVokCustomPort> {
-        ADD_FAILURE() << "a simulated manipulator opened a port";
-        return std::make_unique<TVokCOM>();
-    });
-    int moved = 0;
-    manipulator.onMoved.set([&] { ++moved; });
-    EXPECT_EQ(manipulator.MoveAz(12.5), "");
-    manipulator.MovePol(-3);
-    manipulator.GoHome();
-    EXPECT_EQ(moved, 4);
-    EXPECT_EQ(manipulator.log.count(), 4u);
-    EXPECT_DOUBLE_EQ(manipulator.AzPos.load(), 0);
+    TManipulator serial;
+    TMSBManipulator motorProgram; // never looks for the motor program while simulating
+    TManipulator* const kinds[] = {&serial, &motorProgram};
+    for (TManipulator* manipulator : kinds) {
+        SCOPED_TRACE(manipulator->manualAxis() ? "motor program" : "serial");
+        manipulator->simulation = true;
+        manipulator->setPortFactory([]() -> std::unique_ptr<TVokCustomPort> {
+            ADD_FAILURE() << "a simulated manipulator opened a port";
+            return std::make_unique<TVokCOM>();
+        });
+        int moved = 0;
+        manipulator->onMoved.set([&] { ++moved; });
+        EXPECT_EQ(manipulator->MoveAz(12.5), "");
+        EXPECT_DOUBLE_EQ(manipulator->AzPos.load(), 12.5);
+        EXPECT_EQ(moved, 1);
+        ASSERT_EQ(manipulator->log.count(), 1u);
+        EXPECT_NE(manipulator->log.lastLine().find(" (Pol=0,Az=12.5) > "), std::string::npos)
+            << manipulator->log.lastLine();
+        manipulator->MovePol(-3);
+        manipulator->GoHome();
+        EXPECT_EQ(moved, 4);
+        EXPECT_EQ(manipulator->log.count(), 4u);
+        EXPECT_DOUBLE_EQ(manipulator->AzPos.load(), 0);
+        manipulator->onMoved.clear();
+    }
 }
 
 TEST(PolarNotificationTest, ASubscriberReceivesThePolarAngleInThousandths) {
@@ -353,7 +364,7 @@ TEST_F(MSBTest, ASecondMoveWhileTheFirstWaitsIsBusy) {
 
 TEST_F(MSBTest, WithoutTheMotorProgramTheUserMovesByHandOnTheGuiThread) {
     manipulator.MoveAz(33.333);
-    EXPECT_EQ(prompter.asked, (std::vector<std::string>{"Motors not found|Move Azimuthal axis manualy to position 33.33"}));
+    EXPECT_EQ(prompter.asked, (std::vector<std::string>{"Motors not found|Move Azimuthal axis manually to position 33.33"}));
     EXPECT_EQ(gui.jobs.load(), 1);
     EXPECT_DOUBLE_EQ(manipulator.AzPos.load(), 33.333);
 

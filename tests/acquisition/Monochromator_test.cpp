@@ -110,7 +110,8 @@ TEST(MonochromatorTest, WithoutLimitsEveryEnergyButZeroIsOutOfRange) {
         mono.SetEnergy(TMonoAxis::axisE, 1486.7);
         FAIL();
     } catch (const EMonochromatorException& e) {
-        EXPECT_STREQ(e.what(), "Monochromator error: E out of range: 1486.7");
+        EXPECT_STREQ(e.what(), "Monochromator error: E out of range: 1486.7 (allowed 0 to 0; set by E_Min and "
+                               "E_Max in [Monochromator] of defaults.ini)");
     }
     EXPECT_FALSE(mono.moving.load());
     EXPECT_NO_THROW(mono.SetEnergy(TMonoAxis::axisE, 0)); // reads only

@@ -2,6 +2,7 @@
 // set-only values, moves on the helper thread, the status colours, the console and its cyclic
 // queries, the history boxes, and the lock while a measurement moves an instrument.
 #include "acquisition/Instruments.h"
+#include "acquisition/MSBManipulator.h"
 #include "acquisition/Manipulator.h"
 #include "acquisition/Monochromator.h"
 #include "support/Config.h"
@@ -127,6 +128,27 @@ TEST_F(PanelTest, ManipulatorPanelMovesOnItsHelperThreadAndFollowsOtherMoves) {
     EXPECT_DOUBLE_EQ(manipulator.PolPos.load(), 0);
 }
 
+// The manipulator the program starts with by default asks a motor program; simulated (after
+// Connect with the simulated analyzer) its moves show in the panel and in its log as real ones do.
+TEST_F(PanelTest, ASimulatedMotorProgramManipulatorShowsAndLogsItsMoves) {
+    TMSBManipulator manipulator;
+    manipulator.simulation = true;
+    ManipulatorPanel panel(manipulator);
+    panel.setErrorReporter([this](const QString& e) { errors.push_back(e); });
+    auto* editAz = child<QLineEdit>(panel, "EditAz");
+    editAz->setText(QStringLiteral("10"));
+    panel.goAz();
+    settle(panel.jobs());
+    QTest::qWait(20);
+    EXPECT_TRUE(errors.empty());
+    EXPECT_DOUBLE_EQ(manipulator.AzPos.load(), 10);
+    EXPECT_EQ(child<QScrollBar>(panel, "ScrollBarAz")->value(), 10);
+    EXPECT_EQ(editAz->text(), QStringLiteral("10"));
+    EXPECT_TRUE(child<QLineEdit>(panel, "ELog")->text().endsWith(QStringLiteral("(Pol=0,Az=10) > ")))
+        << child<QLineEdit>(panel, "ELog")->text().toStdString();
+    EXPECT_EQ(manipulator.log.count(), 1u);
+}
+
 TEST_F(PanelTest, AsteriskStoresTheEnergyWithoutSendingAnything) {
     TMonochromator mono;
     mono.simulation = true;
@@ -173,7 +195,9 @@ TEST_F(PanelTest, GoMovesTheChosenAxisAndKeepsAHistoryPerAxis) {
     panel.go(); // out of range: the error box
     settle(panel.jobs());
     ASSERT_EQ(errors.size(), 1u);
-    EXPECT_EQ(errors[0], QStringLiteral("Monochromator error: PG out of range: 250"));
+    EXPECT_TRUE(errors[0].startsWith(QStringLiteral("Monochromator error: PG out of range: 250 (allowed ")))
+        << errors[0].toStdString();
+    EXPECT_TRUE(errors[0].endsWith(QStringLiteral("; set by PG_Min and PG_Max in [Monochromator] of defaults.ini)")));
 
     command->setCurrentIndex(0); // the energy's own history; the PG one was saved
     EXPECT_EQ(value->count(), 0);
