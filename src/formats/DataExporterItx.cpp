@@ -110,7 +110,8 @@ void TDataExporter::saveToITX(const std::filesystem::path& fileName, int format)
             appendBlock(lines, plan.name, w.Y);
             // Zero and one point have no step of their own; Igor refuses a zero one.
             const double x0 = w.N() > 0 ? w.X[0] : 0;
-            const double dx = w.N() > 1 ? w.X[1] - w.X[0] : 1;
+            // The step as the data mean it (0.1, not the 0.0999999999998948 that X[1] - X[0] gives).
+            const double dx = w.N() > 1 ? stepAtDataPrecision(w.X[1] - w.X[0], w.X[0], w.N()) : 1;
             lines.push_back("X SetScale/P x " + formatGeneral(x0) + "," + formatGeneral(dx) + ",\"\"," +
                             igor::quotedName(plan.name));
         }

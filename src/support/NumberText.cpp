@@ -151,6 +151,25 @@ std::string formatGeneral(double value, int digits) {
     return text;
 }
 
+std::string formatForReading(double value) {
+    return formatGeneral(value, 6);
+}
+
+double stepAtDataPrecision(double step, double first, int count) {
+    if (!std::isfinite(step) || !std::isfinite(first) || count < 2)
+        return step;
+    const double span = step * (count - 1);
+    const double tolerance = 1e-9 * std::max({std::fabs(first), std::fabs(first + span), std::fabs(span)});
+    for (int digits = 1; digits <= 15; ++digits) {
+        double rounded = 0;
+        if (!tryParseDouble(formatGeneral(step, digits), rounded))
+            break;
+        if (std::fabs(rounded - step) * (count - 1) <= tolerance)
+            return rounded;
+    }
+    return step;
+}
+
 std::string formatFixed(double value, int decimals) {
     if (std::isnan(value))
         return "NAN";

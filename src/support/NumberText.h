@@ -15,6 +15,17 @@ std::string formatGeneral(double value, int digits = 15);
 // of long number columns use it.
 void appendGeneral(std::string& out, double value, int digits = 15);
 
+// A number as a person reads it in a table or a readout: six significant digits in the general
+// format, so that a value that went through arithmetic shows as "75.7", not "75.6999999999943".
+// Files, tool tips and edit fields keep formatGeneral's full precision.
+std::string formatForReading(double value);
+
+// The step of an equidistant axis as the data mean it: `step` rounded to the fewest significant
+// digits (up to 15) at which `count` points from `first` stay within 10^-9 of the axis's magnitude
+// of where the unrounded step puts them, far below what any measured axis resolves. The step
+// 0.0999999999998948 of a measured axis from 68 gives 0.1; a step of 0.0999 stays 0.0999.
+double stepAtDataPrecision(double step, double first, int count);
+
 // Fixed-point text with exactly `decimals` decimals (0..40), "." always, rounded to nearest.
 std::string formatFixed(double value, int decimals);
 

@@ -229,6 +229,13 @@ TEST_F(ExporterTest, NamesKeepToThirtyOneBytesWithRoomForThePairPrefix) {
     EXPECT_TRUE(has(lines, "WAVES 'Y_p_" + std::string(25, 'n') + "_2'"));
 }
 
+TEST_F(ExporterTest, TheScaleStepIsWrittenAtThePrecisionOfTheData) {
+    TDataExporter e;
+    const TWave w = points({70.1, 70.2, 70.3}, {1, 2, 3});
+    e.addWave(&w, "w");
+    EXPECT_TRUE(has(itxLines(e, 0, file("step.itx")), "X SetScale/P x 70.1,0.1,\"\",'w'"));
+}
+
 TEST_F(ExporterTest, ZeroAndOnePointCurvesGetAValidScale) {
     TDataExporter e;
     const TWave empty;

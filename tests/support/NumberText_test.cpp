@@ -60,6 +60,35 @@ TEST(NumberText, GeneralFormatRoundTripsWith17Digits) {
     }
 }
 
+TEST(NumberText, NumbersForReadingAndStepsAtTheDataPrecision) {
+    EXPECT_EQ(formatForReading(75.6999999999943), "75.7");
+    EXPECT_EQ(formatForReading(70.09999999999999), "70.1");
+    EXPECT_EQ(formatForReading(1234567.8), "1.23457E6");
+    EXPECT_EQ(formatForReading(-0.000123456789), "-0.000123457");
+    struct Case {
+        double step, first;
+        int count;
+        double rounded;
+    } cases[] = {
+        {70.2 - 70.1, 70.1, 2, 0.1},              // 0.100000000000009 in doubles
+        {(68 + 0.0999999999999) - 68, 68, 101, 0.1}, // 0.0999999999998948: a measured axis's step
+        {-0.05, 284.6, 201, -0.05},              // falling binding energies
+        {0.0999, 70, 101, 0.0999},               // a step meant as it is stays
+        {2, 1, 3, 2},                            // whole numbers
+        {0.25, -0.5, 5, 0.25},                   // exact steps stay
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(formatGeneral(c.step) + " from " + formatGeneral(c.first));
+        EXPECT_EQ(stepAtDataPrecision(c.step, c.first, c.count), c.rounded);
+    }
+    EXPECT_EQ(formatGeneral(stepAtDataPrecision(70.2 - 70.1, 70.1, 2)), "0.1");
+    EXPECT_TRUE(std::isnan(stepAtDataPrecision(std::nan(""), 1, 2)));
+    // A step without a short form keeps every point within 1E-9 of the axis's magnitude.
+    const double third = stepAtDataPrecision(1.0 / 3, 0, 4);
+    EXPECT_LE(std::fabs(third - 1.0 / 3) * 3, 1e-9);
+    EXPECT_EQ(stepAtDataPrecision(0.123456789, 5, 1), 0.123456789); // one point has no step to round
+}
+
 TEST(NumberText, FixedFormatAndF2S) {
     EXPECT_EQ(formatFixed(1.005, 2), "1.00"); // 1.005 is 1.00499999999999989... in binary
     EXPECT_EQ(formatFixed(2.5, 0), "2");
