@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
+#include <QWindow>
 
 namespace ordexa {
 
@@ -38,6 +39,7 @@ void ProgressDisplay::start() {
         qApp->installEventFilter(this);
     running_ = true;
     escape_ = false;
+    modalAtStart_ = QApplication::activeModalWidget();
     t0_.start();
     lastRedraw_.invalidate();
     frame_ = 0;
@@ -104,11 +106,38 @@ void ProgressDisplay::redraw(double percent) {
     }
 }
 
+bool ProgressDisplay::belongsToQuestion(QObject* watched) const {
+    QWidget* modal = QApplication::activeModalWidget();
+    // A dialog that was open before the run is where the run was started from: it waits too.
+    if (!modal || modal == modalAtStart_)
+        return false;
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (!widget) {
+        // The platform hands mouse and keys to the window first, then to the widget under them.
+        auto* window = qobject_cast<QWindow*>(watched);
+        if (!window)
+            return false;
+        for (QWidget* top : QApplication::topLevelWidgets())
+            if (top->windowHandle() == window) {
+                widget = top;
+                break;
+            }
+    }
+    // The dialog's own pop-ups (a combo box's list, an edit's menu) hang below it.
+    for (; widget; widget = widget->parentWidget())
+        if (widget == modal)
+            return true;
+    return false;
+}
+
 bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event) {
     if (!running_)
         return QObject::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::KeyPress:
+        // A question the operation asks while it runs takes every key, Escape included.
+        if (belongsToQuestion(watched))
+            return QObject::eventFilter(watched, event);
         if (static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape)
             escape_ = true;
         return true;
@@ -126,9 +155,12 @@ bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::TouchBegin:
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
-        return true;
+        return !belongsToQuestion(watched);
     case QEvent::Close:
-        // Closing a window in the middle of a load would free what the load is filling.
+        // Closing a window in the middle of a load would free what the load is filling; a question
+        // closes as its answer.
+        if (belongsToQuestion(watched))
+            return QObject::eventFilter(watched, event);
         event->ignore();
         return true;
     default:

@@ -2,13 +2,16 @@
 // The progress display of long operations on the GUI thread (loading, saving, fitting): the bar
 // under the tree with the percentage and a caption, redrawn at most every 50 ms. While a run lasts,
 // the user's input is held off (so no command can start inside another), except Escape, which
-// makes the next report answer 200: the caller breaks off. The duration of the last run goes to
+// makes the next report answer 200: the caller breaks off, and except the questions the operation
+// itself asks on the way (a dialog it opens), which answer to the mouse and keyboard as always. The duration of the last run goes to
 // the first status panel.
 #include "support/Progress.h"
 
 #include <QElapsedTimer>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 class QLabel;
 class QProgressBar;
@@ -41,11 +44,15 @@ protected:
 private:
     void start();
     void redraw(double percent);
+    // Whether `watched` is the dialog the running operation opened, or inside it.
+    bool belongsToQuestion(QObject* watched) const;
 
     QProgressBar* bar_;
     QLabel* status_;
     QLabel* animation_;
     QString caption_;
+    // The modal dialog open when the run began (none, mostly).
+    QPointer<QWidget> modalAtStart_;
     QElapsedTimer t0_;
     QElapsedTimer lastRedraw_;
     double percent_ = 0;
