@@ -23,15 +23,27 @@ ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     auto* split = new QSplitter(Qt::Vertical, this);
-    auto* header = new ItemView(chart_, split);
-    header->setMaximumHeight(160);
+    header_ = new ItemView(
+        chart_,
+        [this](std::unique_ptr<TCommand> command) {
+            if (host_.recordCommand)
+                host_.recordCommand(chart_, std::move(command));
+        },
+        split);
+    header_->setMaximumHeight(160);
+    // The legend typed before a new title is a step of its own, and the earlier one.
+    connect(header_, &ItemView::itemChanged, this, [this] {
+        commitLegend();
+        if (host_.graph.repaintTree)
+            host_.graph.repaintTree(); // the node shows the new title
+    });
     auto* lists = new QSplitter(Qt::Horizontal, split);
     list_ = new QListWidget(lists);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     legend_ = new QPlainTextEdit(lists);
     legend_->setToolTip(QStringLiteral("Legend: one line per curve"));
     graph_ = new GraphFrame(host_.graph, split, &chart_);
-    split->addWidget(header);
+    split->addWidget(header_);
     split->addWidget(lists);
     split->addWidget(graph_);
     split->setStretchFactor(2, 1);
@@ -71,21 +83,57 @@ ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent
         c.select(QTextCursor::LineUnderCursor);
         legend_->setTextCursor(c);
     });
-    connect(legend_, &QPlainTextEdit::textChanged, this, [this] {
-        if (loading_)
-            return;
-        StringList legend;
-        for (const QString& line : legend_->toPlainText().split(QLatin1Char('\n')))
-            legend.push_back(line.toStdString());
-        while (!legend.empty() && legend.back().empty() && legend.size() > chart_.curves.size())
-            legend.pop_back();
-        if (legend != chart_.legend)
-            change("Legend", chart_.curves, legend);
-    });
+    connect(legend_, &QPlainTextEdit::textChanged, this, &ChartItemView::legendTyped);
+    legend_->installEventFilter(this);
     display();
 }
 
+bool ChartItemView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == legend_ && event->type() == QEvent::FocusOut)
+        commitEdits();
+    return QWidget::eventFilter(watched, event);
+}
+
+// The legend follows the typing at once; what was typed is one step of undo when the editor is left.
+void ChartItemView::legendTyped() {
+    if (loading_)
+        return;
+    StringList legend;
+    for (const QString& line : legend_->toPlainText().split(QLatin1Char('\n')))
+        legend.push_back(line.toStdString());
+    while (!legend.empty() && legend.back().empty() && legend.size() > chart_.curves.size())
+        legend.pop_back();
+    if (legend == chart_.legend)
+        return;
+    if (!legendBefore_) {
+        // A title typed before is a step of its own, and the earlier one.
+        header_->commitEdits();
+        legendBefore_ = TChartLists::capture(chart_);
+    }
+    chart_.legend = std::move(legend);
+    // The text stays as typed (a new last line is still empty); only the graph follows.
+    showGraph();
+}
+
+void ChartItemView::commitEdits() {
+    header_->commitEdits();
+    commitLegend();
+}
+
+void ChartItemView::commitLegend() {
+    if (!legendBefore_)
+        return;
+    TChartLists before = std::move(*legendBefore_);
+    legendBefore_.reset();
+    TChartLists after = TChartLists::capture(chart_);
+    if (before == after || !host_.recordCommand)
+        return;
+    host_.recordCommand(chart_, std::make_unique<TChartListsCommand>(chart_, "Legend", std::move(before),
+                                                                    std::move(after)));
+}
+
 void ChartItemView::change(const std::string& text, const StringList& curves, const StringList& legend) {
+    commitEdits();
     auto command = std::make_unique<TChartListsCommand>(chart_, text, TChartLists::capture(chart_),
                                                         TChartLists{curves, legend});
     if (host_.graph.runCommand)
@@ -99,10 +147,7 @@ void ChartItemView::display() {
     loading_ = true;
     const int row = list_->currentRow();
     list_->clear();
-    std::vector<TXPSRegion*> regions;
-    std::vector<std::string> legend;
-    for (std::size_t i = 0; i < chart_.curves.size(); ++i) {
-        const std::string& path = chart_.curves[i];
+    for (const std::string& path : chart_.curves) {
         TExperimentItem* item = host_.resolve ? host_.resolve(path) : nullptr;
         const bool hidden = hidden_.count(path) > 0;
         auto* entry = new QListWidgetItem(QString::fromStdString(path) + (hidden ? QStringLiteral("  (hidden)") : QString()),
@@ -111,10 +156,6 @@ void ChartItemView::display() {
             entry->setIcon(QIcon(treeIcon(item->icon)));
         else
             entry->setForeground(Qt::gray);
-        if (item && item->kind() == ItemKind::Region && !hidden) {
-            regions.push_back(static_cast<TXPSRegion*>(item));
-            legend.push_back(i < chart_.legend.size() ? chart_.legend[i] : std::string());
-        }
     }
     if (row >= 0 && row < list_->count())
         list_->setCurrentRow(row);
@@ -124,6 +165,20 @@ void ChartItemView::display() {
     if (legend_->toPlainText() != text)
         legend_->setPlainText(text);
     loading_ = false;
+    showGraph();
+}
+
+void ChartItemView::showGraph() {
+    std::vector<TXPSRegion*> regions;
+    std::vector<std::string> legend;
+    for (std::size_t i = 0; i < chart_.curves.size(); ++i) {
+        const std::string& path = chart_.curves[i];
+        TExperimentItem* item = host_.resolve ? host_.resolve(path) : nullptr;
+        if (item && item->kind() == ItemKind::Region && !hidden_.count(path)) {
+            regions.push_back(static_cast<TXPSRegion*>(item));
+            legend.push_back(i < chart_.legend.size() ? chart_.legend[i] : std::string());
+        }
+    }
     graph_->assignRegions(regions, legend);
 }
 

@@ -3,10 +3,12 @@
 // region's icon (paths that lead nowhere greyed), the legend text (one line per curve), and the graph
 // of the visible regions with the chart's own options and legend lines. Delete removes curves with
 // their legend lines, Space or a double click shows or hides a curve, F2 edits the paths.
+#include "data/ChartCommand.h"
 #include "ui/GraphFrame.h"
 
 #include <QWidget>
 
+#include <optional>
 #include <set>
 
 class QListWidget;
@@ -14,6 +16,7 @@ class QPlainTextEdit;
 
 namespace ordexa {
 
+class ItemView;
 class TExperimentChart;
 
 class ChartItemView : public QWidget {
@@ -25,6 +28,9 @@ public:
         std::function<TExperimentItem*(const std::string&)> resolve;
         // Selects these items in the tree.
         std::function<void(const std::vector<TExperimentItem*>&)> select;
+        // Records a change already made (what was typed in the header or the legend) as one step of
+        // the document's undo.
+        std::function<void(TExperimentItem&, std::unique_ptr<TCommand>)> recordCommand;
     };
     ChartItemView(TExperimentChart& chart, Host host, QWidget* parent = nullptr);
 
@@ -35,6 +41,8 @@ public:
 
     // Resolves the paths again and shows the visible regions.
     void display();
+    // What was typed in the header and the legend since the last step becomes one step of undo.
+    void commitEdits();
     void deleteSelectedCurves();
     void toggleSelectedCurves();
     // "Edit curves": the paths as one text, one per line.
@@ -42,13 +50,22 @@ public:
     void selectShownRegions();
     void selectSelectedRegion();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    void legendTyped();
+    void commitLegend();
+    void showGraph();
     void change(const std::string& text, const StringList& curves, const StringList& legend);
 
     TExperimentChart& chart_;
     Host host_;
     QListWidget* list_ = nullptr;
+    ItemView* header_ = nullptr;
     QPlainTextEdit* legend_ = nullptr;
+    // The lists as they were before the legend was first typed in, until that is recorded.
+    std::optional<TChartLists> legendBefore_;
     GraphFrame* graph_ = nullptr;
     std::set<std::string> hidden_; // paths of the curves hidden in this view
     bool loading_ = false;

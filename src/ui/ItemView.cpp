@@ -62,8 +62,8 @@ bool isFolderOrPlain(const TExperimentItem& item) {
 
 } // namespace
 
-ItemView::ItemView(TExperimentItem& item, QWidget* parent)
-    : QWidget(parent), item_(item), committed_(TItemTexts::capture(item)) {
+ItemView::ItemView(TExperimentItem& item, Recorder recordEdit, QWidget* parent)
+    : QWidget(parent), item_(item), recordEdit_(std::move(recordEdit)), committed_(TItemTexts::capture(item)) {
     auto* layout = new QVBoxLayout(this);
     auto* upper = new QWidget(this);
     auto* grid = new QGridLayout(upper);
@@ -81,6 +81,7 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent)
     grid->addWidget(title_, 0, 2);
     connect(title_, &QLineEdit::textEdited, this, [this](const QString& text) {
         item_.Title = text.toStdString();
+        edited_ = true;
         emit itemChanged(&item_);
     });
     connect(title_, &QLineEdit::editingFinished, this, &ItemView::commitEdits);
@@ -125,8 +126,10 @@ ItemView::ItemView(TExperimentItem& item, QWidget* parent)
 
     html_ = isFolderOrPlain(item) && item.NotesHTML;
     source_->setPlainText(joinNotes(item.Notes));
-    connect(source_, &QPlainTextEdit::textChanged, this,
-            [this] { item_.Notes = splitNotes(source_->toPlainText()); });
+    connect(source_, &QPlainTextEdit::textChanged, this, [this] {
+        item_.Notes = splitNotes(source_->toPlainText());
+        edited_ = true;
+    });
     source_->installEventFilter(this);
     sourceSwitch_->setVisible(html_);
     sourceSwitch_->setChecked(!html_ || item.Notes.empty());
@@ -142,14 +145,21 @@ bool ItemView::eventFilter(QObject* watched, QEvent* event) {
 
 void ItemView::commitEdits() {
     const TItemTexts now = TItemTexts::capture(item_);
-    if (now == committed_ || !recordEdit)
+    // Only what was changed here is this view's step: a rename in the tree is a step of its own.
+    if (!edited_) {
+        committed_ = now;
         return;
-    recordEdit(std::make_unique<TItemTextsCommand>(item_, "Edit " + now.title, committed_, now));
+    }
+    edited_ = false;
+    if (now == committed_ || !recordEdit_)
+        return;
+    recordEdit_(std::make_unique<TItemTextsCommand>(item_, "Edit " + now.title, committed_, now));
     committed_ = now;
 }
 
 void ItemView::reload() {
     committed_ = TItemTexts::capture(item_);
+    edited_ = false;
     if (title_->text() != QString::fromStdString(item_.Title))
         title_->setText(QString::fromStdString(item_.Title));
     const QString notes = joinNotes(item_.Notes);
@@ -181,6 +191,7 @@ void ItemView::chooseColor() {
     item_.color = rgbColor((std::uint32_t(chosen.red()) << 16) | (std::uint32_t(chosen.green()) << 8) |
                            std::uint32_t(chosen.blue()));
     updateSwatch();
+    edited_ = true;
     emit itemChanged(&item_);
     commitEdits();
 }

@@ -28,7 +28,10 @@ class TExperimentItem;
 class ItemView : public QWidget {
     Q_OBJECT
 public:
-    ItemView(TExperimentItem& item, QWidget* parent = nullptr);
+    // Every edit of the view ends as a command handed to `recordEdit` (already done): the view that
+    // shows an item is never without its history.
+    using Recorder = std::function<void(std::unique_ptr<TCommand>)>;
+    ItemView(TExperimentItem& item, Recorder recordEdit, QWidget* parent = nullptr);
 
     TExperimentItem& item() const { return item_; }
     // The view's notes editor (tests).
@@ -36,9 +39,8 @@ public:
     QLineEdit* titleEdit() const { return title_; }
     // Shows the item's title and notes again (they were changed elsewhere).
     void reload();
-    // Hands what was typed since the last step to `recordEdit` as a command already done.
+    // Hands what was typed since the last step to the recorder as a command already done.
     void commitEdits();
-    std::function<void(std::unique_ptr<TCommand>)> recordEdit;
 
 signals:
     // The title or the colour changed: the tree repaints the node.
@@ -53,6 +55,7 @@ private:
     void updateSwatch();
 
     TExperimentItem& item_;
+    Recorder recordEdit_;
     QLineEdit* title_ = nullptr;
     QLabel* file_ = nullptr;
     QPushButton* swatch_ = nullptr;
@@ -64,6 +67,8 @@ private:
     bool html_ = false;
     // The texts as of the last step recorded (or as the view found them).
     TItemTexts committed_;
+    // Something was typed or chosen here since then.
+    bool edited_ = false;
 };
 
 } // namespace ordexa

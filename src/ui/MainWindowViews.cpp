@@ -64,6 +64,8 @@ void MainWindow::commitViewEdits() {
         view->commitEdits();
     else if (auto* view = qobject_cast<ItemView*>(dispFrame_))
         view->commitEdits();
+    else if (auto* view = qobject_cast<ChartItemView*>(dispFrame_))
+        view->commitEdits();
 }
 
 void MainWindow::clearViews() {
@@ -152,13 +154,17 @@ void MainWindow::updateViews() {
             if (!items.empty())
                 setSelection(items, items.front());
         };
+        host.recordCommand = [this](TExperimentItem& changed, std::unique_ptr<TCommand> command) {
+            recordCommand(changed, std::move(command));
+        };
         showView(new ChartItemView(static_cast<TExperimentChart&>(*item), std::move(host), viewArea_), item);
         return;
     }
-    auto* view = new ItemView(*item, viewArea_);
+    auto* view = new ItemView(
+        *item, [this, item](std::unique_ptr<TCommand> command) { recordCommand(*item, std::move(command)); },
+        viewArea_);
     connect(view, &ItemView::itemChanged, this,
             [this](TExperimentItem* changed) { model_->itemChanged(changed); });
-    view->recordEdit = [this, item](std::unique_ptr<TCommand> command) { recordCommand(*item, std::move(command)); };
     showView(view, item);
 }
 

@@ -2,10 +2,12 @@
 
 #include "acquisition/Analyzer.h"
 #include "data/AcqData.h"
+#include "data/CommandGroup.h"
 #include "data/ScanRegion.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/Errors.h"
+#include "ui/ChartTools.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/ControlValues.h"
 #include "ui/ItemView.h"
@@ -64,7 +66,9 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
     layout->addWidget(splitter);
 
     leftSplitter_ = new QSplitter(Qt::Vertical, splitter);
-    header_ = new ItemView(region, leftSplitter_);
+    header_ = new ItemView(
+        region, [this](std::unique_ptr<TCommand> textEdit) { recordHeaderEdit(std::move(textEdit)); },
+        leftSplitter_);
     connect(header_, &ItemView::itemChanged, this, [this](TExperimentItem* item) {
         titleChanged();
         emit itemChanged(item);
@@ -495,10 +499,29 @@ void RegionView::titleChanged() {
     const std::string level = StrToLevel(region_->Title);
     if (level.empty())
         return;
-    beginEdit(QStringLiteral("Core level"));
+    // The title is still being typed: the level waits to be recorded with it (recordHeaderEdit).
+    commitSession();
+    editBefore_ = TRegionState::capture(*region_, rpSettings);
+    editLabel_ = QStringLiteral("Core level");
+    levelFromTitle_ = true;
     region_->Level = level;
     fields_[RegionField::CoreLevel]->setText(qs(level));
-    commitEdits();
+}
+
+void RegionView::recordHeaderEdit(std::unique_ptr<TCommand> textEdit) {
+    if (!levelFromTitle_ || !editBefore_) {
+        host_.recordCommand(*region_, std::move(textEdit));
+        return;
+    }
+    // The core level the new title filled in goes with the title: one step.
+    levelFromTitle_ = false;
+    auto step = std::make_unique<TCommandGroup>(textEdit->text());
+    step->add(std::move(textEdit));
+    TRegionState before = std::move(*editBefore_);
+    editBefore_.reset();
+    if (auto level = TRegionCommand::sinceState(*region_, "Edit Core level", std::move(before)))
+        step->add(std::move(level));
+    host_.recordCommand(*region_, std::move(step));
 }
 
 } // namespace ordexa

@@ -43,6 +43,7 @@ class QWheelEvent;
 
 namespace ordexa {
 
+class ChartTools;
 class CollapsiblePanel;
 class IRegionViewHost;
 class ItemView;
@@ -158,11 +159,15 @@ private:
     QPushButton* addButton(const QString& caption, const QString& hint, QWidget* parent);
     void updateButtons();
     void titleChanged();
+    // The header's edit of title, notes or colour, with the core level the title filled in.
+    void recordHeaderEdit(std::unique_ptr<TCommand> textEdit);
 
     // RegionViewFields.cpp
     void fieldEdited(RegionFieldEdit* edit);
     void fieldStep(RegionFieldEdit* edit, bool up, bool shift, bool ctrl);
     void applyOutcome(RegionFieldEdit* edit, const FieldOutcome& outcome);
+    // Records the typed-settings session (not the header's typing) as one step of undo.
+    void commitSession();
     // Starts a step of undo named `label` that keeps `parts` of the region (TRegionPart).
     void beginEdit(const QString& label, unsigned parts = rpSettings | rpData);
     void axisChosen(bool binding);
@@ -212,6 +217,8 @@ private:
     // The typed-settings session: the state before its first change, and what it is called.
     std::optional<TRegionState> editBefore_;
     QString editLabel_;
+    // The open session is the core level a new title filled in; it is recorded with the title.
+    bool levelFromTitle_ = false;
 
     ItemView* header_ = nullptr;
     QSplitter* leftSplitter_ = nullptr;

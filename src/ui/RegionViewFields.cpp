@@ -8,6 +8,7 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
+#include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
 
@@ -74,7 +75,7 @@ bool RegionView::refuseWhileMeasured() {
 // --- the typed-settings session ----------------------------------------------------------------------
 
 void RegionView::beginEdit(const QString& label, unsigned parts) {
-    if (editBefore_ && editLabel_ == label && editBefore_->parts == parts)
+    if (editBefore_ && editLabel_ == label && editBefore_->parts == parts && !levelFromTitle_)
         return;
     commitEdits();
     editBefore_ = TRegionState::capture(*region_, parts);
@@ -82,6 +83,13 @@ void RegionView::beginEdit(const QString& label, unsigned parts) {
 }
 
 void RegionView::commitEdits() {
+    // The header's title, notes and colour first: a core level the title filled in goes with it.
+    header_->commitEdits();
+    commitSession();
+}
+
+void RegionView::commitSession() {
+    levelFromTitle_ = false;
     if (!editBefore_)
         return;
     TRegionState before = std::move(*editBefore_);
