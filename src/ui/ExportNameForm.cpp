@@ -40,13 +40,14 @@ public:
     int rowCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : rows_; }
     int columnCount(const QModelIndex& parent) const override { return parent.isValid() ? 0 : 2 * exporter_.count(); }
     QVariant data(const QModelIndex& index, int role) const override {
-        if (role != Qt::DisplayRole || !index.isValid())
+        if ((role != Qt::DisplayRole && role != Qt::ToolTipRole) || !index.isValid())
             return {};
         const TWave& w = *exporter_.waves[std::size_t(index.column() / 2)];
         if (index.row() >= w.N())
             return {};
         const double v = index.column() % 2 == 0 ? w.X[std::size_t(index.row())] : w.Y[std::size_t(index.row())];
-        return QString::fromStdString(formatGeneral(v));
+        // Rounded for reading; the tool tip has every digit the file gets.
+        return QString::fromStdString(role == Qt::DisplayRole ? formatForReading(v) : formatGeneral(v));
     }
     QVariant headerData(int section, Qt::Orientation orientation, int role) const override {
         if (role != Qt::DisplayRole)

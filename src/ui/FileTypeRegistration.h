@@ -1,5 +1,5 @@
 #pragma once
-// "Register file extention associations": the desktop entry, the document MIME types and the icon
+// "Register file extension associations": the desktop entry, the document MIME types and the icon
 // written into the user's own data folders, and the desktop's caches brought up to date.
 #include <QString>
 

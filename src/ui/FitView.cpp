@@ -97,6 +97,26 @@ public:
     }
 };
 
+// A cell that shows a value rounded for reading while an edit starts from all its digits (the
+// edit role). What is typed replaces both.
+class FitGridItem : public QTableWidgetItem {
+public:
+    void setShown(const QString& shown) { shown_ = shown; }
+    QVariant data(int role) const override {
+        if (role == Qt::DisplayRole && !shown_.isNull())
+            return shown_;
+        return QTableWidgetItem::data(role);
+    }
+    void setData(int role, const QVariant& value) override {
+        if (role == Qt::DisplayRole || role == Qt::EditRole)
+            shown_ = QString();
+        QTableWidgetItem::setData(role, value);
+    }
+
+private:
+    QString shown_;
+};
+
 } // namespace
 
 FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::Tool), host_(host) {
@@ -121,13 +141,19 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     auto* split = new QSplitter(Qt::Horizontal);
     split->addWidget(grid_);
     split->addWidget(charts);
-    split->setStretchFactor(1, 1);
-    // The grid's side shows every column up to the limits; expressions and errors are a scroll away.
+    // The grid's side shows every column, the standard errors included; a wider window widens the
+    // grid (its last column) as well as the charts.
     int gridWidth = grid_->frameWidth() * 2 + grid_->verticalScrollBar()->sizeHint().width();
-    for (int c = 0; c <= TFitLogic::colMax; ++c)
+    for (int c = 0; c <= TFitLogic::columnCount; ++c)
         gridWidth += grid_->columnWidth(c);
-    split->setSizes({gridWidth, std::max(600, 1100 - gridWidth)});
+    grid_->horizontalHeader()->setStretchLastSection(true);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 2);
+    const int chartsWidth = 480;
+    split->setSizes({gridWidth, chartsWidth});
     layout->addWidget(split, 1);
+    // Wide enough for the whole grid beside the charts (kept on the screen when first shown).
+    resize(std::max(1100, gridWidth + chartsWidth + 16), 640);
     buildStatus(layout);
 
     // A step waits in the runner's mailbox until the window has had its breathing time since the
@@ -143,7 +169,6 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
             this, [this, d = std::move(d), g = pendingGeneration_.load()] { fitDone(d, g); },
             Qt::QueuedConnection);
     };
-    resize(1100, 640);
     updateEnabled();
 }
 
@@ -640,15 +665,15 @@ void FitView::buildGrid() {
     grid_->setHorizontalHeaderLabels(headers);
     grid_->verticalHeader()->hide();
     grid_->setItemDelegate(new FitGridDelegate(grid_));
-    // Wide enough for what the columns hold in the grid's own font: a value with all its digits, a
-    // limit with six, the longer component names, the reasons in place of a standard error.
+    // Wide enough for what the columns hold in the grid's own font: a value and a limit rounded for
+    // reading, the longer component names, the reasons in place of a standard error.
     const QFontMetrics fm(grid_->font());
     auto fits = [&](const char* sample) { return fm.horizontalAdvance(QString::fromLatin1(sample)) + 12; };
     const int widths[] = {fits("000"),
                           fits("00"),
                           fits("Shirley_B"),
                           fits("gwid"),
-                          fits("-0.00987862345678901"),
+                          fits("-0.000123457"),
                           22,
                           fits("-1.23457e-05"),
                           fits("-1.23457e-05"),
@@ -691,14 +716,15 @@ void FitView::paintRow(int row) {
     const int peak = logic_.peakOfRow(row);
     const bool first = peak >= 0 && logic_.firstRowOf(peak) == row;
     for (int c = 0; c <= TFitLogic::columnCount; ++c) {
-        QTableWidgetItem* item = grid_->item(row - 1, c);
+        auto* item = static_cast<FitGridItem*>(grid_->item(row - 1, c));
         if (!item) {
-            item = new QTableWidgetItem;
+            item = new FitGridItem;
             grid_->setItem(row - 1, c, item);
         }
         const QString text = q(logic_.cell(row, c));
         item->setText(text);
-        // The whole text when a column is too narrow for it (expressions, reasons).
+        item->setShown(q(logic_.shownCell(row, c)));
+        // The whole text (a value with all its digits) when a column shows less.
         item->setToolTip(text);
         Qt::ItemFlags flags = Qt::ItemIsEnabled;
         if (c >= TFitLogic::colValue && c < TFitLogic::columnCount && peak >= 0)
@@ -849,19 +875,22 @@ void FitView::updateEvaluate() {
     const QString text = evaluate_->text();
     if (text.trimmed().isEmpty() || !logic_.model()) {
         evaluateResult_->clear();
+        evaluateResult_->setToolTip(QString());
         return;
     }
     bool ok = false;
     QString r;
+    double value = 0;
     if (xpd_) {
         // A scan point's expression may name its angles and energies, as the scan's point values do.
         xpd_->loadPointVars(scanAz_, scanPol_, xpd_->reg);
-        r = q(logic_.evaluate(text.toStdString(), ok, xpd_->pointVariables()));
+        r = q(logic_.evaluate(text.toStdString(), ok, xpd_->pointVariables(), &value));
     } else {
-        r = q(logic_.evaluate(text.toStdString(), ok));
+        r = q(logic_.evaluate(text.toStdString(), ok, {}, &value));
     }
-    evaluateResult_->setText(r);
-    evaluateResult_->setToolTip(ok ? QString() : r);
+    // The value rounded for reading; every digit in the tool tip.
+    evaluateResult_->setText(ok ? q(formatForReading(value)) : r);
+    evaluateResult_->setToolTip(r);
     evaluateResult_->setStyleSheet(ok ? QString() : QStringLiteral("color: red"));
 }
 
@@ -893,7 +922,7 @@ QString FitView::logText() const {
 }
 
 QString FitView::evaluateResult() const {
-    return evaluateResult_->text();
+    return evaluateResult_->toolTip();
 }
 
 // --- fit run ---------------------------------------------------------------------------------------------

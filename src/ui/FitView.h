@@ -124,6 +124,7 @@ public:
     QToolButton* addButton() const { return addButton_; }
     QString statusText(int panel) const;
     QString logText() const;
+    // The Evaluate field's result with all its digits (shown rounded), or its error message.
     QString evaluateResult() const;
 
 signals:

@@ -100,9 +100,10 @@ GraphFrame::GraphFrame(GraphFrameHost host, QWidget* parent, TExperimentChart* c
     // Two rows: the switches do not fit beside the chart in one.
     toolBar_ = new QToolBar(this);
     toolBar2_ = new QToolBar(this);
+    // What does not fit beside the others goes under the bar's "»" button (which needs an icon of
+    // normal size to be seen).
     for (QToolBar* bar : {toolBar_, toolBar2_}) {
         bar->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->setIconSize(QSize(1, 1));
         layout->addWidget(bar);
     }
     chart_ = new QCustomPlot(this);
@@ -467,8 +468,8 @@ QMenu* GraphFrame::buildNormalizeMenu() {
 QMenu* GraphFrame::buildWaterfallMenu() {
     auto* menu = new QMenu(this);
     menus_.push_back(menu);
-    static const char* names[] = {"Watterfall gap - tiny", "Watterfall gap - small", "Watterfall gap - normal",
-                                  "Watterfall gap - large", "Watterfall gap - huge"};
+    static const char* names[] = {"Waterfall gap - tiny", "Waterfall gap - small", "Waterfall gap - normal",
+                                  "Waterfall gap - large", "Waterfall gap - huge"};
     for (int k = 0; k < 5; ++k) {
         QAction* a = menu->addAction(QLatin1String(names[k]), this, [this, k] {
             GraphOptions& o = model_.options;
@@ -482,7 +483,7 @@ QMenu* GraphFrame::buildWaterfallMenu() {
     }
     menu->addAction(QStringLiteral("Custom relative gap ..."), this, [this] {
         double g = model_.wfLastRel != 0 ? model_.wfLastRel : model_.options.gap;
-        if (askNumber(QStringLiteral("Watterfall gap"), QStringLiteral("relative value (1=large)"), g)) {
+        if (askNumber(QStringLiteral("Waterfall gap"), QStringLiteral("relative value (1=large)"), g)) {
             model_.options.gap = g;
             model_.options.gapAbs = false;
             model_.options.waterfall = true;
@@ -491,7 +492,7 @@ QMenu* GraphFrame::buildWaterfallMenu() {
     });
     menu->addAction(QStringLiteral("Custom absolute gap ..."), this, [this] {
         double g = model_.wfLastAbs;
-        if (askNumber(QStringLiteral("Watterfall gap"), QStringLiteral("absolute value"), g)) {
+        if (askNumber(QStringLiteral("Waterfall gap"), QStringLiteral("absolute value"), g)) {
             model_.options.gap = g;
             model_.options.gapAbs = true;
             model_.options.waterfall = true;
@@ -657,7 +658,7 @@ void GraphFrame::draw(bool rescale) {
                             : model_.inverted() ? QStringLiteral("Binding energy (eV)")
                                                 : QStringLiteral("Kinetic energy (eV)"));
     chart_->xAxis->setRangeReversed(model_.inverted());
-    chart_->yAxis->setLabel(QStringLiteral("Counts"));
+    chart_->yAxis->setLabel(qs(yAxisCaption(o)));
     chart_->xAxis->grid()->setVisible(o.grid);
     chart_->yAxis->grid()->setVisible(o.grid);
     chart_->legend->setVisible(model_.count() > 1);
@@ -726,6 +727,7 @@ void GraphFrame::drawLabels() {
         return;
     QFont bold = font();
     bold.setBold(true);
+    std::vector<QCPItemText*> texts;
     for (int i = 0; i < model_.count(); ++i) {
         const GraphWaveInfo& wi = model_.info(i);
         const std::optional<std::pair<double, double>> at = model_.labelAnchor(wi);
@@ -752,6 +754,34 @@ void GraphFrame::drawLabels() {
         } else {
             text->setColor(colorFromRgbLow(wi.color));
         }
+        texts.push_back(text);
+    }
+    keepInsidePlot(texts);
+}
+
+void GraphFrame::keepInsidePlot(const std::vector<QCPItemText*>& texts) {
+    if (texts.empty())
+        return;
+    // A label at a peak near the plot's edge is moved in by as much as it sticks out.
+    chart_->replot(QCustomPlot::rpImmediateRefresh);
+    const QRectF plot = chart_->axisRect()->rect();
+    for (QCPItemText* text : texts) {
+        const QRectF box = QRectF(text->topLeft->pixelPosition(), text->bottomRight->pixelPosition()).normalized();
+        double dx = 0, dy = 0;
+        if (box.width() < plot.width()) {
+            if (box.left() < plot.left())
+                dx = plot.left() - box.left();
+            else if (box.right() > plot.right())
+                dx = plot.right() - box.right();
+        }
+        if (box.height() < plot.height()) {
+            if (box.top() < plot.top())
+                dy = plot.top() - box.top();
+            else if (box.bottom() > plot.bottom())
+                dy = plot.bottom() - box.bottom();
+        }
+        if (dx != 0 || dy != 0)
+            text->position->setPixelPosition(text->position->pixelPosition() + QPointF(dx, dy));
     }
 }
 

@@ -17,6 +17,7 @@ class QAction;
 class QComboBox;
 class QCPItemStraightLine;
 class QCustomPlot;
+class QCPItemText;
 class QLabel;
 class QMenu;
 class QToolBar;
@@ -96,6 +97,8 @@ private:
     void saveOptions();
     void draw(bool rescale);
     void drawLabels();
+    // Moves labels that stick out of the plot back inside it.
+    void keepInsidePlot(const std::vector<QCPItemText*>& texts);
     void drawRangeMarks();
     void showAll();
     void updateReadout(double x, double y);

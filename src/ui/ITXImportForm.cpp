@@ -49,7 +49,7 @@ struct FilterButton {
 constexpr FilterButton kFilterButtons[] = {
     {ccGeneral, "G", "Show general waves (mostly Y data)"},
     {ccConstant, "C", "Show constant waves (mostly Y data)"},
-    {ccEquidistant, "E", "Show equdistant waves (mostly X data)"},
+    {ccEquidistant, "E", "Show equidistant waves (mostly X data)"},
     {ccMonotonic, "M", "Show monotonic waves (mostly X data)"},
 };
 

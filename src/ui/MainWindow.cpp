@@ -18,6 +18,7 @@
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
@@ -125,6 +126,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     progressRow->addWidget(progressBar_, 1);
     leftLayout->addLayout(progressRow);
 
+    // The tree keeps room for its titles however wide the view beside it would like to be.
+    left->setMinimumWidth(180);
     viewArea_ = new QWidget(splitter);
     viewLayout_ = new QVBoxLayout(viewArea_);
     viewLayout_->setContentsMargins(4, 0, 0, 0);
@@ -181,6 +184,17 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
         updateViews();
     });
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this] { repaintTree(); });
+
+    // The entries that need a selected item, an open document or something to paste follow them.
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            &MainWindow::updateDocumentActions);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &MainWindow::updateDocumentActions);
+    for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
+        connect(model_, signal, this, &MainWindow::updateDocumentActions);
+    connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateDocumentActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateDocumentActions);
+    updateDocumentActions();
 
     recent_.load();
     restoreWindowPlacement(*this, kPlacementSection);
@@ -247,6 +261,14 @@ void MainWindow::buildTree(QWidget* parent) {
     tree_->viewport()->installEventFilter(new MultiSelectionClick(*tree_));
     connect(tree_, &QTreeView::customContextMenuRequested, this, &MainWindow::showTreeContextMenu);
     connect(tree_, &QTreeView::doubleClicked, this, [this] { treeDoubleClicked(); });
+}
+
+void MainWindow::showStatus(const std::string& text) {
+    statusPanels_[0]->setText(messageText(text));
+}
+
+QString MainWindow::statusText() const {
+    return statusPanels_[0]->text();
 }
 
 void MainWindow::buildStatusBar() {

@@ -197,6 +197,9 @@ public:
     void redo();
     bool debugMode() const override { return debugMode_; }
     void setDebugMode(bool on);
+    void showStatus(const std::string& text) override;
+    // What the first panel of the status bar says.
+    QString statusText() const;
 
     // --- IRegionViewHost ---------------------------------------------------------------------------
 
@@ -236,7 +239,10 @@ private:
     void showAboutPanel();
     void showPluginSetup();
     void registerFileTypesCommand();
-    void printSetup();
+    // File > Print to PDF: the shown view as a page of a PDF file.
+    void printViewToPdf();
+    // Enables what needs a selected item, an open document or something to paste.
+    void updateDocumentActions();
 
     // MainWindowDocuments.cpp
     void addFileToHistory(const QString& fileName, int filterIndex);
@@ -329,6 +335,8 @@ private:
     QAction* deleteAction_ = nullptr;
     QAction* markAction_ = nullptr;
     QAction* closeDocAction_ = nullptr;
+    QAction* exportFitAction_ = nullptr;
+    QAction* copyPathsAction_ = nullptr;
     QAction* loadFormAction_ = nullptr;
     QAction* copyFormAction_ = nullptr;
     bool placementSaved_ = false;
@@ -353,6 +361,7 @@ private:
     TColor lastColor_ = clBlack;
     std::vector<QAction*> treeActions_;
     QPointer<FitView> fitView_;
+    bool fitViewPlaced_ = false;
     QPointer<GraphFrame> fitGraph_;
 };
 

@@ -124,8 +124,12 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
                     tree_->collapse(model_->indexFromItem(sub));
             if (files.size() == 1)
                 tree_->expand(index);
-            if (TExperimentItem* t = target.target())
+            if (TExperimentItem* t = target.target()) {
                 tree_->expand(model_->indexFromItem(t));
+                // A file that is no document of its own joins one: where it went is said.
+                if (model_->treeParent(placed) == t)
+                    showStatus(QFileInfo(file).fileName().toStdString() + " was opened as " + itemPath(*placed));
+            }
             addFileToHistory(file, filterIndex);
         } catch (const EImportCancelled&) {
             // The user chose not to import the file: nothing to report.

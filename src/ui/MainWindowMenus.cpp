@@ -4,6 +4,7 @@
 
 #include "support/AppFolders.h"
 #include "support/Config.h"
+#include "support/TextUtils.h"
 #include "support/Version.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/PluginForm.h"
@@ -16,14 +17,19 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QPageSetupDialog>
+#include <QClipboard>
+#include <QFileDialog>
+#include <QMimeData>
 #include <QPainter>
-#include <QPrinter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <filesystem>
 
 namespace ordexa {
 
@@ -49,6 +55,32 @@ QIcon blendIcon() {
     p.setOpacity(1);
     p.fillRect(QRect(1, 13, 14, 2), QColor(0x80, 0x80, 0x80));
     return QIcon(pm);
+}
+
+// The widget as drawn on screen, scaled onto one PDF page.
+bool printWidgetToPdf(QWidget& widget, const QString& fileName) {
+    // Written next to the target and renamed over it only when the printer has finished.
+    const QString partial = fileName + QStringLiteral(".part");
+    {
+        QPdfWriter writer(partial);
+        writer.setPageOrientation(widget.width() > widget.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setResolution(150);
+        QPainter painter;
+        if (!painter.begin(&writer))
+            return false;
+        const QRect page = painter.viewport();
+        const double scale = std::min(double(page.width()) / widget.width(), double(page.height()) / widget.height());
+        painter.scale(scale, scale);
+        widget.render(&painter);
+        painter.end();
+    }
+    std::error_code error;
+    std::filesystem::rename(partial.toStdString(), fileName.toStdString(), error);
+    if (!error)
+        return true;
+    std::error_code ignored;
+    std::filesystem::remove(partial.toStdString(), ignored);
+    return false;
 }
 
 } // namespace
@@ -138,10 +170,10 @@ void MainWindow::buildMenus() {
     connect(toBinding, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
     file->addAction(closeDocAction_);
     file->addSeparator();
-    file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);
-    file->addAction(QStringLiteral("&Register file extention associations"), this,
+    exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);
+    file->addAction(QStringLiteral("&Register file extension associations"), this,
                     &MainWindow::registerFileTypesCommand);
-    file->addAction(QStringLiteral("Pr&int Setup..."), this, &MainWindow::printSetup);
+    file->addAction(QStringLiteral("Pr&int to PDF ..."), this, &MainWindow::printViewToPdf);
     file->addSeparator();
     file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
 
@@ -150,7 +182,9 @@ void MainWindow::buildMenus() {
     for (QAction* a : treeActions_)
         if (a->parent() == this)
             edit->addAction(a);
-    edit->addAction(QStringLiteral("Copy path(s)"), this, &MainWindow::copyPaths);
+    copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), this);
+    connect(copyPathsAction_, &QAction::triggered, this, &MainWindow::copyPaths);
+    edit->addAction(copyPathsAction_);
 
     newMenu_ = buildNewMenu(this, false);
 
@@ -303,7 +337,29 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     menu.exec(tree_->viewport()->mapToGlobal(pos));
     deleteAction_->setEnabled(true);
     markAction_->setEnabled(true);
-    closeDocAction_->setEnabled(true);
+    updateDocumentActions();
+}
+
+void MainWindow::updateDocumentActions() {
+    // What acts on the selected items needs one; what acts on the open documents needs one open.
+    // Paste needs something to paste: into an empty tree it makes a new experiment.
+    const bool selected = focusedItem() != nullptr;
+    const bool documents = !model_->roots().empty();
+    saveAsAction_->setEnabled(selected);
+    closeDocAction_->setEnabled(selected);
+    if (exportFitAction_)
+        exportFitAction_->setEnabled(documents);
+    if (copyPathsAction_)
+        copyPathsAction_->setEnabled(selected);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    const bool pasteable = clip && clip->hasText() && !clip->text().trimmed().isEmpty();
+    for (QAction* a : treeActions_) {
+        const QString text = a->text();
+        if (text == QLatin1String("Cu&t") || text == QLatin1String("&Copy"))
+            a->setEnabled(selected);
+        else if (text == QLatin1String("&Paste (into)") || text == QLatin1String("Paste &after"))
+            a->setEnabled(pasteable);
+    }
 }
 
 void MainWindow::showAboutPanel() {
@@ -318,10 +374,27 @@ void MainWindow::registerFileTypesCommand() {
                               QStringLiteral("Please run Ordexa as administrator and try again"));
 }
 
-void MainWindow::printSetup() {
-    QPrinter printer;
-    QPageSetupDialog dialog(&printer, this);
-    dialog.exec();
+void MainWindow::printViewToPdf() {
+    QWidget* view = dispFrame_ && dispFrame_->isVisible() ? dispFrame_ : nullptr;
+    if (!view) {
+        showStatus("Nothing to print: select an item to show its view first");
+        return;
+    }
+    QString suggested = QStringLiteral("view.pdf");
+    if (dispItem_)
+        suggested = QString::fromStdString(StrToFileNameSafeStr(dispItem_->Title)) + QStringLiteral(".pdf");
+    QFileDialog dialog(this, QStringLiteral("Print to PDF"), suggested);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilter(QStringLiteral("PDF document (*.pdf)"));
+    dialog.setDefaultSuffix(QStringLiteral("pdf"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const QString file = dialog.selectedFiles().front();
+    if (!printWidgetToPdf(*view, file)) {
+        prompter().showMessage("Cannot write \"" + file.toStdString() + "\"", PromptKind::Error);
+        return;
+    }
+    showStatus("Printed to " + file.toStdString());
 }
 
 } // namespace ordexa

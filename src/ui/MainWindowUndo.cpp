@@ -15,8 +15,10 @@
 #include "ui/ItemView.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/ToolWindowPlace.h"
 
 #include <QApplication>
+#include <QScreen>
 
 #include <algorithm>
 #include <QLineEdit>
@@ -256,6 +258,17 @@ FitView* MainWindow::readyFitView() {
 void MainWindow::raiseFitView() {
     paintState_.fitItem = fitView_->region();
     model_->repaintAll();
+    if (!fitViewPlaced_) {
+        // The first time beside the main window (or over its views), not over the tree; after that
+        // where the user left it.
+        fitViewPlaced_ = true;
+        const QScreen* screen = this->screen();
+        const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1600, 1000));
+        const QSize size = toolWindowSize(area, fitView_->size());
+        const QRect treeRect(tree_->mapToGlobal(QPoint(0, 0)), tree_->size());
+        fitView_->resize(size);
+        fitView_->move(toolWindowPosition(area, frameGeometry(), treeRect, fitView_->frameGeometry().size()));
+    }
     fitView_->show();
     fitView_->raise();
     fitView_->activateWindow();

@@ -240,8 +240,7 @@ void RegionView::buildAnalyzerPanel(CollapsiblePanel* panel) {
     grid->setContentsMargins(0, 0, 0, 0);
     addField(RegionField::Start, QStringLiteral("Start [eV]"), body, grid, 0, 0);
     addField(RegionField::End, QStringLiteral("End [eV]"), body, grid, 1, 0);
-    addField(RegionField::Pass, QStringLiteral("E        [eV]"), body, grid, 2, 0);
-    grid->addWidget(new QLabel(QStringLiteral("pass"), body), 2, 2);
+    addField(RegionField::Pass, QStringLiteral("E pass [eV]"), body, grid, 2, 0);
     panel->bodyLayout()->addLayout(grid);
 
     pages_ = new QTabWidget(body);
@@ -365,7 +364,7 @@ void RegionView::buildProcessingPanel(CollapsiblePanel* panel) {
         {"Multiply ...", "Multiply by (or divide) Y data", &RegionView::multiply},
         {"Offset ...", "Offset Y data", &RegionView::offset},
         {"X-Shift ...", "Shift X axis", &RegionView::xShift},
-        {"X-Equid.", "Make equdistant X data from non-equdistant", &RegionView::xEquidistant},
+        {"X-Equid.", "Make equidistant X data from non-equidistant", &RegionView::xEquidistant},
         {"Export ...", "Export data", &RegionView::exportData},
         {"MultiView", "Opens this in MultiView graph", nullptr},
     };
@@ -426,6 +425,7 @@ void RegionView::setDebugMode(bool on) {
 void RegionView::assignRegion(TXPSRegion& region) {
     commitEdits();
     region_ = &region;
+    chartTools_->setTitle(qs(region.Title));
     dontUpdate_ = true;
     fillLensModes();
     // A region of a scan shows the scan's spectrum at the scan's current position (not while the

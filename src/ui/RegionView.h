@@ -184,7 +184,8 @@ private:
     void chartMousePress(QMouseEvent* event);
     void chartMouseMove(QMouseEvent* event);
     void chartMouseRelease(QMouseEvent* event);
-    void showChartMenu(const QPoint& pos);
+    // Scales the axes to all the data (double-click, Home, "Zoom to all", every redraw).
+    void showAllData();
     void rebuildSetRangeMenu();
     void setRange(double x1, double x2, const QString& text);
     void tableToggled(bool on);
@@ -243,6 +244,7 @@ private:
     std::vector<QAbstractButton*> buttons_;
 
     QCustomPlot* chart_ = nullptr;
+    ChartTools* chartTools_ = nullptr;
     QCPGraph* spectrum_ = nullptr;
     QCPGraph* bounds_ = nullptr;
     QCPGraph* points_ = nullptr;

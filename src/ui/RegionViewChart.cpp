@@ -18,6 +18,7 @@
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
 #include "ui/ChartTools.h"
+#include "ui/FlowLayout.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/PointTable.h"
 
@@ -193,47 +194,48 @@ void RegionView::buildRightSide(QWidget* parent) {
     bodyLayout->addWidget(table_);
     layout->addWidget(body, 1);
 
-    auto* strip = new QHBoxLayout();
-    strip->setSpacing(4);
-    positionLabel_ = new QLabel(QStringLiteral(" X =  Y = "), parent);
+    // The readouts and the buttons wrap to a second row on a narrow window rather than cutting the
+    // texts or pushing the window wider.
+    auto* stripHost = new QWidget(parent);
+    auto* strip = new FlowLayout(stripHost);
+    positionLabel_ = new QLabel(QStringLiteral(" X =  Y = "), stripHost);
     positionLabel_->setMinimumWidth(180);
-    areaLabel_ = new QLabel(parent);
-    rangeLabel_ = new QLabel(parent);
-    setRangeButton_ = new QToolButton(parent);
+    areaLabel_ = new QLabel(stripHost);
+    rangeLabel_ = new QLabel(stripHost);
+    setRangeButton_ = new QToolButton(stripHost);
     setRangeButton_->setText(QStringLiteral(" Set range"));
     setRangeButton_->setPopupMode(QToolButton::InstantPopup);
     setRangeMenu_ = new QMenu(setRangeButton_);
     setRangeButton_->setMenu(setRangeMenu_);
     connect(setRangeMenu_, &QMenu::aboutToShow, this, &RegionView::rebuildSetRangeMenu);
-    viewTable_ = new QToolButton(parent);
+    viewTable_ = new QToolButton(stripHost);
     viewTable_->setText(QStringLiteral("View table"));
     viewTable_->setCheckable(true);
-    viewPoints_ = new QToolButton(parent);
+    viewPoints_ = new QToolButton(stripHost);
     viewPoints_->setText(QStringLiteral("View points"));
     viewPoints_->setCheckable(true);
     connect(viewTable_, &QToolButton::clicked, this, &RegionView::tableToggled);
     connect(viewPoints_, &QToolButton::clicked, this, &RegionView::pointsToggled);
-    for (QWidget* w : {static_cast<QWidget*>(positionLabel_), static_cast<QWidget*>(areaLabel_),
-                       static_cast<QWidget*>(rangeLabel_)}) {
-        auto* label = static_cast<QLabel*>(w);
+    for (QLabel* label : {positionLabel_, areaLabel_, rangeLabel_}) {
         label->setFrameStyle(QFrame::Panel | QFrame::Sunken);
         strip->addWidget(label);
     }
-    strip->addStretch(1);
     strip->addWidget(setRangeButton_);
     strip->addWidget(viewTable_);
     strip->addWidget(viewPoints_);
-    layout->addLayout(strip);
+    layout->addWidget(stripHost);
 }
 
 void RegionView::buildChart(QWidget* parent) {
     chart_ = new QCustomPlot(parent);
-    // Clicking the chart must not take the focus from a field that waits for a picked value.
+    // What every chart does: double-click and Home show all, the right-click menu copies and saves.
+    chartTools_ = new ChartTools(*chart_, [this] { showAllData(); }, qs(region_->Title));
+    // Clicking the chart must not take the focus from a field that waits for a picked value: the
+    // chart takes it itself only when no field waits (chartMousePress).
     chart_->setFocusPolicy(Qt::NoFocus);
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
     chart_->axisRect()->setRangeDrag(Qt::Horizontal | Qt::Vertical);
     chart_->axisRect()->setRangeZoom(Qt::Horizontal | Qt::Vertical);
-    chart_->setContextMenuPolicy(Qt::CustomContextMenu);
     chart_->addLayer(QStringLiteral("decor"), chart_->layer(QStringLiteral("main")), QCustomPlot::limAbove);
     decor_ = new RegionChartDecor(*this, chart_, QStringLiteral("grid"), false);
     overlay_ = new RegionChartDecor(*this, chart_, QStringLiteral("decor"), true);
@@ -251,7 +253,6 @@ void RegionView::buildChart(QWidget* parent) {
     connect(chart_, &QCustomPlot::mousePress, this, &RegionView::chartMousePress);
     connect(chart_, &QCustomPlot::mouseMove, this, &RegionView::chartMouseMove);
     connect(chart_, &QCustomPlot::mouseRelease, this, &RegionView::chartMouseRelease);
-    connect(chart_, &QCustomPlot::customContextMenuRequested, this, &RegionView::showChartMenu);
 }
 
 // --- drawing
@@ -313,16 +314,20 @@ void RegionView::repaintChart() {
         by.append(y);
     }
     bounds_->setData(bx, by, true);
-    rescaleToData(*chart_);
-    if (r.DispData.N() == 0)
-        chart_->yAxis->setRange(-1, 1);
+    showAllData();
     showArea();
     chart_->replot();
 }
 
+void RegionView::showAllData() {
+    rescaleToData(*chart_);
+    if (region_->DispData.N() == 0)
+        chart_->yAxis->setRange(-1, 1);
+}
+
 void RegionView::showArea() {
     const TWave& d = region_->DispData;
-    areaLabel_->setText(d.N() > 0 ? qs(areaText(d)) : QStringLiteral(" Area = "));
+    areaLabel_->setText(d.N() > 0 ? qs(areaText(d, &region_->fitcurve)) : QStringLiteral(" Area = "));
     rangeLabel_->setText(qs(rangeText(d)));
 }
 
@@ -348,6 +353,8 @@ void RegionView::chartMousePress(QMouseEvent* event) {
         fieldEdited(edit);
         return;
     }
+    // No field waits for a value: the chart has the keys now (Home shows all).
+    chart_->setFocus(Qt::MouseFocusReason);
     if (!(event->modifiers() & Qt::ControlModifier) || region_->DispData.N() == 0 || !isEnabled())
         return;
     TWave& d = region_->DispData;
@@ -455,26 +462,8 @@ void RegionView::rebuildSetRangeMenu() {
             [this] { typeRangeBorder(2); });
 }
 
-// --- chart menu, copy and files
+// --- copy and files
 // ------------------------------------------------------------------------------------
-
-void RegionView::showChartMenu(const QPoint& pos) {
-    QMenu menu(this);
-    connect(menu.addAction(QStringLiteral("Zoom to all")), &QAction::triggered, this, [this] {
-        rescaleToData(*chart_);
-        chart_->replot();
-    });
-    menu.addSeparator();
-    connect(menu.addAction(QStringLiteral("Copy")), &QAction::triggered, this, &RegionView::copyChart);
-    connect(menu.addAction(QStringLiteral("Save as PNG, SVG or PDF ...")), &QAction::triggered, this, [this] {
-        const QString name = QFileDialog::getSaveFileName(
-            this, QStringLiteral("Save chart"), QString::fromStdString(region_->Title),
-            QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"));
-        if (!name.isEmpty())
-            saveChart(name);
-    });
-    menu.exec(chart_->mapToGlobal(pos));
-}
 
 void RegionView::copyChart() {
     copyChartImage(*chart_);

@@ -42,6 +42,8 @@ public:
     virtual void openFitView(TXPSRegion& region) = 0;
     // The program-wide debug flag (Help > Debug & Testing).
     virtual bool debugMode() const = 0;
+    // A line in the window's status bar: why a command did nothing, where something went.
+    virtual void showStatus(const std::string& text) = 0;
 };
 
 } // namespace ordexa

@@ -75,7 +75,7 @@ bool RegionView::previewAndApply(TRegionOpResult result) {
 
 bool RegionView::applyResult(TRegionOpResult result) {
     const bool done =
-        host_.runCommand(*region_, TRegionCommand::dataChange(*region_, std::move(result.data), result.note));
+        host_.runCommand(*region_, TRegionCommand::fromOperation(*region_, std::move(result)));
     if (done)
         afterDataChange();
     return done;
@@ -83,9 +83,9 @@ bool RegionView::applyResult(TRegionOpResult result) {
 
 void RegionView::afterDataChange() {
     header_->reload();
-    viewRange();
+    // The fields too: an X-shift moves the window along with the data.
+    loadValues();
     loadGrid();
-    repaintChart();
 }
 
 // --- data operations
@@ -95,9 +95,14 @@ void RegionView::subtractBackground() {
     commitEdits();
     if (refuseWhileMeasured())
         return;
-    std::optional<TRegionOpResult> result = opSubtractBackground(region_->DispData, region_->fitcurve);
-    if (result)
-        previewAndApply(std::move(*result));
+    TRegionOpResult result;
+    try {
+        result = subtractFitBackground(*region_);
+    } catch (const EOrdexaError& e) {
+        host_.showStatus(e.message());
+        return;
+    }
+    previewAndApply(std::move(result));
 }
 
 void RegionView::formulaCorrection() {
@@ -177,7 +182,7 @@ void RegionView::multiply() {
     if (refuseWhileMeasured())
         return;
     const auto c = askValue(QStringLiteral("Multiply region data"),
-                            QStringLiteral("coeficient (type \"1/number\" to divide)"), "LastMultiply",
+                            QStringLiteral("coefficient (type \"1/number\" to divide)"), "LastMultiply",
                             QStringLiteral("1"), true);
     if (c)
         previewAndApply(opMultiply(region_->DispData, *c));
@@ -187,7 +192,7 @@ void RegionView::offset() {
     commitEdits();
     if (refuseWhileMeasured())
         return;
-    const auto c = askValue(QStringLiteral("Add constant to region data"), QStringLiteral("coeficient"),
+    const auto c = askValue(QStringLiteral("Add constant to region data"), QStringLiteral("coefficient"),
                             "LastOffset", QStringLiteral("0"), false);
     if (c)
         previewAndApply(opOffset(region_->DispData, *c));
@@ -197,7 +202,7 @@ void RegionView::xShift() {
     commitEdits();
     if (refuseWhileMeasured())
         return;
-    const auto c = askValue(QStringLiteral("Shift X-axis by"), QStringLiteral("coeficient"), "XShift",
+    const auto c = askValue(QStringLiteral("Shift X-axis by"), QStringLiteral("coefficient"), "XShift",
                             QStringLiteral("0"), false);
     if (c)
         previewAndApply(opXShift(region_->DispData, *c));

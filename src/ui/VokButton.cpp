@@ -72,6 +72,11 @@ void TVokButton::setItems(const QStringList& lines) {
     setItemIndex(index_);
 }
 
+void TVokButton::setOptions(unsigned options) {
+    options_ = options;
+    rebuildMenuList();
+}
+
 void TVokButton::setImages(QVector<QIcon> images) {
     images_ = std::move(images);
     if (!external_)
@@ -99,7 +104,12 @@ void TVokButton::rebuildMenuList() {
     if (QMenu* menu = dropDownMenu())
         collectEntries(*menu, menuList_);
     for (QAction* entry : menuList_) {
-        entry->setCheckable(true);
+        // Entries are choices with a tick only on a button that ticks its choice; elsewhere they are
+        // commands, which leave nothing ticked behind. An outside menu keeps its own ticks.
+        if (options_ & kboAutoCheck)
+            entry->setCheckable(true);
+        else if (!external_)
+            entry->setCheckable(false);
         connect(entry, &QAction::triggered, entryLinks_, [this, entry] { entryChosen(entry); });
         connect(entry, &QAction::hovered, entryLinks_, [this, entry] { emit dropDownSelected(entry); });
     }

@@ -38,7 +38,8 @@ public:
     const QStringList& items() const { return items_; }
     // Pictures by image index.
     void setImages(QVector<QIcon> images);
-    void setOptions(unsigned options) { options_ = options; }
+    // The entries are made checkable or not by kboAutoCheck.
+    void setOptions(unsigned options);
     unsigned options() const { return options_; }
     void setStyle(Style style);
 

@@ -20,6 +20,9 @@ void restoreWindowPlacement(QWidget& window, const QString& section) {
     const int width = getDefault(s, "Width", kNothingStored);
     if (width != kNothingStored && height != kNothingStored && width > 100 && height > 100)
         window.resize(width, height);
+    // Never larger than the screen it opens on (a size stored on a larger one, or the designed one).
+    if (const QScreen* screen = window.screen())
+        window.resize(window.size().boundedTo(screen->availableGeometry().size()));
     if (top != kNothingStored && left != kNothingStored) {
         // A placement stored on a screen that is gone would put the window out of reach.
         const QRect wanted(left, top, window.width(), window.height());

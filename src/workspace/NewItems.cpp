@@ -16,7 +16,7 @@ const std::vector<NewMenuEntry>& newMenuEntries() {
         {"XPD angle diffraction", NewItemTag::Scan},
         {"CIS / CFS / NEXAFS / RESPES", NewItemTag::Scan},
         {"Monochromator PG+PAM scan", NewItemTag::Scan},
-        {"Monochromator PG+PAM optimalization", NewItemTag::Scan},
+        {"Monochromator PG+PAM optimization", NewItemTag::Scan},
         {"Time sequence scan", NewItemTag::Scan},
         {"Chart", NewItemTag::Chart},
         {"Sputtering", NewItemTag::Sputtering},
@@ -67,7 +67,7 @@ ExperimentItemPtr createNewItem(const NewMenuEntry& entry) {
         static const std::pair<const char*, TXPDTyp> kinds[] = {
             {"CIS / CFS / NEXAFS / RESPES", rtCIS},
             {"Monochromator PG+PAM scan", rtMC},
-            {"Monochromator PG+PAM optimalization", rtMC1D},
+            {"Monochromator PG+PAM optimization", rtMC1D},
             {"Time sequence scan", rtTS},
         };
         TXPDTyp kind = rtAcq;

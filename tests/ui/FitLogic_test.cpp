@@ -109,6 +109,12 @@ TEST(FitLogic, TypedCellsFollowTheGridRules) {
     EXPECT_FALSE(b.logic.setCell(1, TFitLogic::colCoefName, "amp").applied);
     EXPECT_FALSE(b.logic.setCell(4, TFitLogic::colValue, "1").applied);
     EXPECT_EQ(b.logic.cell(1, TFitLogic::colCoefName), "pos");
+
+    // A value that went through arithmetic shows rounded for reading; an edit starts from all of it.
+    *b.model.getCoef(0) = 75.6999999999943;
+    EXPECT_EQ(b.logic.shownCell(posRow, TFitLogic::colValue), "75.7");
+    EXPECT_EQ(b.logic.cell(posRow, TFitLogic::colValue), "75.6999999999943");
+    EXPECT_EQ(b.logic.shownCell(posRow, TFitLogic::colCoefName), "pos");
 }
 
 TEST(FitLogic, ExpressionsCompileKeepOneLineAndToggleAsComments) {

@@ -8,6 +8,7 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
+#include "support/NumberText.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/RegionView.h"
@@ -156,7 +157,7 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
     EXPECT_NEAR(drawn.coefs[1], 700, 60);
     EXPECT_NEAR(drawn.coefs[2], 0.5, 0.08);
 
-    road.menuEntry(QStringLiteral("Shirley backgroud"))->trigger();
+    road.menuEntry(QStringLiteral("Shirley background"))->trigger();
     ASSERT_EQ(model.peakCount(), 4);
     EXPECT_EQ(model.getPeak(3)->name, "Shirley_B");
     // The region's fit coefficients follow every change, and every change is one step of undo.
@@ -188,13 +189,18 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
         chiAfter += std::pow(model.wave->Y[std::size_t(i)] - model.getYbyIndex(i), 2);
     EXPECT_LT(chiAfter, chiBefore / 4);
     EXPECT_EQ(history->undoText(), "Fit (lm)");
-    // A fitted value has all its digits; its column and the limits' show them whole.
+    // A fitted value shows rounded for reading, whole in its column as the limits are; an edit (and
+    // the tool tip) starts from all its digits.
     const QFontMetrics fm(fit.grid()->font());
     for (int r = 0; r < fit.grid()->rowCount(); ++r)
         for (int c : {int(TFitLogic::colValue), int(TFitLogic::colMin), int(TFitLogic::colMax)}) {
             const QString text = fit.grid()->item(r, c)->text();
             EXPECT_LE(fm.horizontalAdvance(text) + 6, fit.grid()->columnWidth(c)) << text.toStdString();
         }
+    const QTableWidgetItem* pos = fit.grid()->item(0, TFitLogic::colValue);
+    const double full = pos->data(Qt::EditRole).toString().toDouble();
+    EXPECT_EQ(pos->text().toStdString(), formatForReading(full));
+    EXPECT_EQ(pos->toolTip(), pos->data(Qt::EditRole).toString());
     shot(&fit, "fit-after-lm");
 
     // The view's undo puts the model from before the fit back.
@@ -321,7 +327,7 @@ TEST(FitViewRoad, ScreenshotsOfGridResidualAndMenu) {
     Road road;
     ASSERT_NE(road.fit, nullptr);
     FitView& fit = *road.fit;
-    road.menuEntry(QStringLiteral("Shirley backgroud"))->trigger();
+    road.menuEntry(QStringLiteral("Shirley background"))->trigger();
     road.menuEntry(QStringLiteral("Voigt"))->trigger();
     road.menuEntry(QStringLiteral("Voigt"))->trigger();
     fit.selectRow(fit.logic().firstRowOf(1) + 2); // lwid1 of the first Voigt

@@ -6,6 +6,7 @@
 #include "ui/ChartItemView.h"
 #include "ui/FitView.h"
 #include "ui/GraphFrame.h"
+#include "ui/ItemView.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -19,6 +20,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMimeData>
+#include <QPlainTextEdit>
+#include <QTest>
 #include <QTreeView>
 #include <qcustomplot.h>
 
@@ -91,7 +94,7 @@ TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
 
     graph->action(QStringLiteral("Zero"))->trigger(); // zero background: area = trapezoid sum
     graph->action(QStringLiteral("Normalize to maximum"))->trigger();
-    graph->action(QStringLiteral("Watterfall gap - normal"))->trigger();
+    graph->action(QStringLiteral("Waterfall gap - normal"))->trigger();
     graph->captionSelector()->setCurrentIndex(1); // "Area"
     emit graph->captionSelector()->activated(1);
     graph->relativeSelector()->setCurrentIndex(1); // "Relative %, 100% = All"
@@ -130,6 +133,7 @@ TEST(GraphFrame, AChartItemShowsItsVisibleRegionsWithItsLegendAndOwnOptions) {
     MainWindow& window = w.window;
     TExperimentItem* doc = w.doc;
     auto chartItem = std::make_unique<TExperimentChart>();
+    chartItem->Title = "Chart";
     chartItem->curves = {"[Doc]\\A", "[Doc]\\nowhere", "[Doc]\\C"};
     chartItem->legend = {"first", "none", "third"};
     chartItem->graphOptions = {"Waterfall=True", "ShowFolder=False"};
@@ -159,6 +163,26 @@ TEST(GraphFrame, AChartItemShowsItsVisibleRegionsWithItsLegendAndOwnOptions) {
     window.undo();
     EXPECT_EQ(chart->curves.size(), 3u);
     EXPECT_EQ(chart->legend.front(), "first");
+
+    // The legend follows the typing; what was typed there, and the header's new title, are one
+    // step of undo each, and the document shows as changed.
+    QPlainTextEdit* legend = view->legendText();
+    legend->setFocus();
+    legend->moveCursor(QTextCursor::End);
+    QTest::keyClicks(legend, QStringLiteral(" peak"));
+    EXPECT_EQ(chart->legend.back(), "third peak");
+    EXPECT_EQ(view->graph()->model().info(1).title, "\"third peak\" C");
+    auto* header = view->findChild<ItemView*>();
+    ASSERT_NE(header, nullptr);
+    header->titleEdit()->setFocus();
+    QTest::keyClicks(header->titleEdit(), QStringLiteral(" 2"));
+    EXPECT_EQ(chart->Title, "Chart 2");
+    window.undo();
+    EXPECT_EQ(chart->Title, "Chart");
+    EXPECT_EQ(chart->legend.back(), "third peak");
+    EXPECT_TRUE(window.isChanged(*doc));
+    window.undo();
+    EXPECT_EQ(chart->legend.back(), "third");
 }
 
 TEST(GraphFrame, FitAllItemsOpensTheFitWindowOverTheRegionsShownAndTheGraphShowsTheFitsAfterIt) {

@@ -318,3 +318,22 @@ TEST(GraphModel, OptionsRoundTripAndMenuMarks) {
     EXPECT_EQ(matchingEntry(waterfallGaps(), std::fabs(-0.5)), 2);
     EXPECT_EQ(matchingEntry(smoothWidths(), 0.3), -1);
 }
+
+TEST(GraphModel, TheYAxisCaptionSaysWhatTheNormalisationDividedBy) {
+    GraphOptions o;
+    EXPECT_EQ(yAxisCaption(o), "Counts");
+    o.normalize = true;
+    o.normX1 = 280;
+    o.normX2 = 290.5;
+    o.normX = 284.25;
+    const std::pair<int, const char*> cases[] = {
+        {0, "Counts / area of full wave"}, {1, "Counts / area of range"},
+        {2, "Counts / area of <280, 290.5>"}, {3, "Counts / counts at 284.25"},
+        {4, "Counts / maximum"},           {5, "Counts / mean around maximum"},
+        {6, "Counts scaled to <0, 1>"},    {7, "Counts x area coefficient"},
+    };
+    for (const auto& [how, caption] : cases) {
+        o.normalizeHow = how;
+        EXPECT_EQ(yAxisCaption(o), caption) << how;
+    }
+}

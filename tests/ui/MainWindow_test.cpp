@@ -17,8 +17,11 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "ModalScript.h"
 #include "ui/QtTestApp.h"
 
+#include <QAction>
+#include <QClipboard>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -108,6 +111,77 @@ TEST(MainWindow, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     EXPECT_NE(readFileBytes(file).find("Title=Changed"), std::string::npos);
     // A saved document is the newest recent file.
     EXPECT_EQ(f.window->recentFiles().entries().front().path, file.string());
+}
+
+TEST(MainWindow, ABinaryScanThatWouldDropFitsIsOnlyWrittenOnAYes) {
+    WindowFixture f;
+    f.window->openFiles({q(std::filesystem::path(ORDEXA_FIXTURES) / "scans" / "map-acq.xpd")}, 0, false);
+    TExperimentItem* scan = nullptr;
+    for (TExperimentItem* item : f.window->model().allItems())
+        if (item->kind() == ItemKind::XPD)
+            scan = item;
+    ASSERT_NE(scan, nullptr);
+    const auto target = f.folders.folder() / "b.xpd";
+    f.prompter.answers = {false, true};
+    QString error = QStringLiteral("unset");
+    EXPECT_FALSE(f.window->saveItemTo(*scan, q(target), TSaveForm::binary, &error));
+    EXPECT_TRUE(error.isEmpty()); // declined: nothing went wrong
+    EXPECT_FALSE(std::filesystem::exists(target));
+    ASSERT_EQ(f.prompter.questions.size(), 1u);
+    EXPECT_EQ(f.prompter.questions[0].rfind("The binary scan form would drop the fits of 3 points of [Au(111) map]", 0),
+              0u)
+        << f.prompter.questions[0];
+    EXPECT_TRUE(f.window->saveItemTo(*scan, q(target), TSaveForm::binary, &error));
+    EXPECT_EQ(readFileBytes(target).substr(0, 6), "BINXPD");
+}
+
+TEST(MainWindow, AFileOpenedIntoTheSelectedDocumentSaysWhereItWent) {
+    WindowFixture f;
+    f.window->openFiles({q(writeDocument(f.folders.folder() / "doc.exp", "Doc", 1))}, 0, false);
+    TExperimentItem* doc = f.window->model().roots()[0].get();
+    f.window->selectItem(doc->child(0));
+    f.window->openFiles({q(std::filesystem::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps")}, 0, false);
+    EXPECT_EQ(doc->childCount(), 2u);
+    EXPECT_EQ(f.window->statusText(), QStringLiteral("c1s.xps was opened as [Doc]\\C 1s"));
+}
+
+TEST(MainWindow, MenuEntriesThatNeedADocumentWaitForOne) {
+    WindowFixture f;
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : f.window->findChildren<QAction*>())
+            if (a->text() == text)
+                return a;
+        ADD_FAILURE() << "no entry " << text.toStdString();
+        return nullptr;
+    };
+    QApplication::clipboard()->clear();
+    const QStringList needSelection = {"Save &As...", "Cu&t", "&Copy", "Copy path(s)"};
+    for (const QString& text : needSelection)
+        EXPECT_FALSE(entry(text)->isEnabled()) << text.toStdString();
+    EXPECT_FALSE(entry(QStringLiteral("&Export all fit data ..."))->isEnabled());
+    EXPECT_FALSE(entry(QStringLiteral("&Paste (into)"))->isEnabled()); // nothing to paste
+    EXPECT_NE(entry(QStringLiteral("Pr&int to PDF ...")), nullptr);
+
+    f.window->openFiles({q(writeDocument(f.folders.folder() / "doc.exp", "Doc", 1))}, 0, false);
+    f.window->selectItem(f.window->model().roots()[0].get());
+    QApplication::processEvents();
+    for (const QString& text : needSelection)
+        EXPECT_TRUE(entry(text)->isEnabled()) << text.toStdString();
+    EXPECT_TRUE(entry(QStringLiteral("&Export all fit data ..."))->isEnabled());
+    QApplication::clipboard()->setText(QStringLiteral("1\t2\n3\t4"));
+    QApplication::processEvents();
+    EXPECT_TRUE(entry(QStringLiteral("&Paste (into)"))->isEnabled());
+
+    // Print to PDF writes the view shown as a page of a PDF file.
+    f.window->show();
+    f.window->updateViews();
+    const auto pdf = f.folders.folder() / "view.pdf";
+    ModalScript script({chooseFile(q(pdf))});
+    entry(QStringLiteral("Pr&int to PDF ..."))->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+    ASSERT_TRUE(std::filesystem::exists(pdf));
+    EXPECT_EQ(readFileBytes(pdf).substr(0, 4), "%PDF");
+    EXPECT_FALSE(std::filesystem::exists(f.folders.folder() / "view.pdf.part"));
 }
 
 TEST(MainWindow, SaveAllRefusesDocumentsOpenedTwice) {

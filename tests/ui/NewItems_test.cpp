@@ -41,7 +41,7 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
         {"XPD angle diffraction", ItemKind::XPD, "Untitled", 3, clBlack},
         {"CIS / CFS / NEXAFS / RESPES", ItemKind::XPD, "Untitled", 10, clBlack},
         {"Monochromator PG+PAM scan", ItemKind::XPD, "Untitled", 10, clBlack},
-        {"Monochromator PG+PAM optimalization", ItemKind::XPD, "Untitled", 10, clBlack},
+        {"Monochromator PG+PAM optimization", ItemKind::XPD, "Untitled", 10, clBlack},
         {"Time sequence scan", ItemKind::XPD, "Untitled", 5, clBlack},
     };
     for (const Case& c : cases) {
@@ -59,7 +59,7 @@ TEST(NewItems, EachEntryCreatesItsKindWithItsDefaults) {
     for (auto [caption, kind] : {std::pair{"XPD angle diffraction", rtAcq},
                                  {"CIS / CFS / NEXAFS / RESPES", rtCIS},
                                  {"Monochromator PG+PAM scan", rtMC},
-                                 {"Monochromator PG+PAM optimalization", rtMC1D},
+                                 {"Monochromator PG+PAM optimization", rtMC1D},
                                  {"Time sequence scan", rtTS}}) {
         auto scan = createNewItem(entry(caption));
         EXPECT_EQ(static_cast<TXPD&>(*scan).typ, kind) << caption;

@@ -2,6 +2,8 @@
 // the chart's curve, marks and snapshot pattern, the status texts and the point table.
 #include "data/XPSRegion.h"
 #include "ui/logic/PointTable.h"
+#include "fitting/MultiPeakCurve.h"
+#include "ui/logic/FitComponents.h"
 #include "ui/logic/RegionChartLogic.h"
 #include "ui/logic/RegionFields.h"
 
@@ -114,6 +116,20 @@ TEST(RegionChart, StatusTextsAndRangeMenu) {
     // Range 1..3 holds 1, 2, 1; the background averages 3 end points (4/3) on each side.
     EXPECT_EQ(areaText(w), " Area = 0.33333 (int lin.bck.)");
     EXPECT_EQ(rangeText(w), " Range = <1, 3>");
+    // A model's peaks drawn over the data: their area is named beside the data's; a range that
+    // holds no point says so rather than showing 0.
+    TMultiPeakCurve model;
+    model.update(&w, -1);
+    model.addPeak(createFitComponent(4, model, false)); // a Gaussian at the largest residual
+    model.update(&w, -1);
+    ASSERT_EQ(model.peakCount(), 1);
+    const std::string withFit = areaText(w, &model);
+    EXPECT_EQ(withFit.rfind(" Area = 0.33333 (int lin.bck.), ", 0), 0u) << withFit;
+    EXPECT_EQ(withFit.substr(withFit.size() - 6), " (fit)") << withFit;
+    TWave empty = w;
+    empty.x1 = 10;
+    empty.x2 = 11;
+    EXPECT_EQ(areaText(empty), " Area = none (no points in the range)");
     const auto menu = setRangeMenuTexts(w, -0.5, 4.25);
     EXPECT_EQ(menu,
               (std::vector<std::string>{"Set to full range (<0, 4>)", "Set by zoomed area (<-0.5, 4.25>)",

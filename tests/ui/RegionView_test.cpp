@@ -6,6 +6,7 @@
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/Progress.h"
+#include "ui/ChartTools.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/DetectorNLCorrectionForm.h"
 #include "ui/EditForm.h"
@@ -23,6 +24,7 @@
 
 #include <QComboBox>
 #include <QLabel>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTableView>
@@ -78,6 +80,8 @@ public:
     void showMultiView() override { ++multiViews; }
     void openFitView(TXPSRegion&) override { ++fitViews; }
     bool debugMode() const override { return debug; }
+    std::vector<std::string> statuses;
+    void showStatus(const std::string& text) override { statuses.push_back(text); }
 };
 
 // A C 1s-like spectrum: two peaks on a sloping background, 0.1 eV steps, binding energy.
@@ -258,6 +262,14 @@ TEST(RegionView, MultiplyByReciprocalAndShiftMoveTheRange) {
     f.view->xShift();
     EXPECT_DOUBLE_EQ(f.region.DispData.X[0], 289.5);
     EXPECT_DOUBLE_EQ(f.region.DispData.x1, 279.5);
+    // The window the data were measured over goes along: its marks stay at the ends of the data.
+    EXPECT_DOUBLE_EQ(f.region.EStart, 289.5);
+    EXPECT_EQ(f.field(RegionField::Start).text(), "289.5");
+    ASSERT_EQ(f.view->boundsSeries()->dataCount(), 2);
+    const double mark1 = f.view->boundsSeries()->data()->at(0)->key;
+    const double mark2 = f.view->boundsSeries()->data()->at(1)->key;
+    EXPECT_DOUBLE_EQ(std::min(mark1, mark2), 279.5);
+    EXPECT_DOUBLE_EQ(std::max(mark1, mark2), 289.5);
     f.view->offset(); // cancelled in the preview
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(f.region.Notes.front(), "X-Shifted by -0.5");
@@ -314,9 +326,20 @@ TEST(RegionView, NothingChangesTheDataOfAMeasuredRegion) {
 TEST(RegionView, SubtractBackgroundNeedsAModelAndTheFormulaUsesTheParameterDialog) {
     ViewFixture f;
     const TWave original = f.region.DispData;
-    f.view->subtractBackground(); // no model: nothing, no dialog
+    // No model: nothing changes, no dialog; the status bar says why, and the menu entry (a
+    // command, not a choice) is not left ticked.
+    QAction* entry = f.view->operationsButton()->getMenuItem(0);
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "Subtract background ...");
+    entry->trigger();
     EXPECT_TRUE(sameWave(f.region.DispData, original));
     EXPECT_EQ(f.host.history.count(), 0u);
+    EXPECT_TRUE(f.host.prompter.messages.empty());
+    ASSERT_EQ(f.host.statuses.size(), 1u);
+    EXPECT_EQ(f.host.statuses[0], "The region \"C 1s\" has no fit model to take the background from");
+    EXPECT_FALSE(entry->isChecked());
+    for (QAction* a : f.view->duplicateButton()->menuList())
+        EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
 
     setDefault("Spring8", "IntCorrA", 1000.0);
     ModalScript script({[](QWidget* w) {
@@ -530,4 +553,36 @@ TEST(RegionView, LongSpectraAreThinnedAndTheChartWritesItsFiles) {
         EXPECT_GT(std::filesystem::file_size(file), 500u) << name;
     }
     EXPECT_TRUE(f.host.prompter.messages.empty());
+}
+
+TEST(RegionView, DoubleClickAndHomeShowAllTheDataAsEveryChartDoes) {
+    ViewFixture f;
+    QCustomPlot* chart = f.view->chart();
+    const QCPRange all = chart->xAxis->range();
+    const QCPRange allY = chart->yAxis->range();
+    chart->xAxis->setRange(284, 285);
+    chart->yAxis->setRange(500, 600);
+    QTest::mouseDClick(chart, Qt::LeftButton, Qt::NoModifier, chart->rect().center());
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, all.lower);
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, all.upper);
+    EXPECT_DOUBLE_EQ(chart->yAxis->range().upper, allY.upper);
+
+    // A click that picks no value gives the chart the keys; Home then shows all.
+    chart->xAxis->setRange(284, 285);
+    QTest::mouseClick(chart, Qt::LeftButton, Qt::NoModifier, chart->rect().center());
+    ASSERT_EQ(f.view->focusWidget(), chart);
+    QTest::keyClick(f.view->focusWidget(), Qt::Key_Home);
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().lower, all.lower);
+    EXPECT_DOUBLE_EQ(chart->xAxis->range().upper, all.upper);
+
+    // The right-click menu is the one of every chart.
+    auto* tools = chart->findChild<ChartTools*>();
+    ASSERT_NE(tools, nullptr);
+    QMenu menu;
+    tools->fillMenu(menu);
+    QStringList texts;
+    for (QAction* a : menu.actions())
+        if (!a->isSeparator())
+            texts << a->text();
+    EXPECT_EQ(texts, (QStringList{"Zoom to all", "Copy", "Save image (PNG, SVG, PDF) ...", "Copy data"}));
 }

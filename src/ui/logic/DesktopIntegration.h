@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's knowledge of the program: the desktop entry, the MIME types of its documents
 // (.exp experiments, .xps regions, .xpd scans) and the program icon. `make install` installs the
-// copies in packaging/; the program's "Register file extention associations" writes these texts
+// copies in packaging/; the program's "Register file extension associations" writes these texts
 // into the user's own folders.
 #include <string>
 

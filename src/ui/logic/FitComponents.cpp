@@ -13,12 +13,12 @@ namespace ordexa {
 
 const std::vector<FitMenuEntry>& fitMenuEntries() {
     static const std::vector<FitMenuEntry> entries{
-        {"Linear backgroud", "Linear background from the first to the last point", "Linear b."},
-        {"Shirley backgroud", "Shirley background of the data", "Shirley b."},
-        {"Ranged Shirley backgroud", "Shirley background inside the fit range", "R-Shirley"},
+        {"Linear background", "Linear background from the first to the last point", "Linear b."},
+        {"Shirley background", "Shirley background of the data", "Shirley b."},
+        {"Ranged Shirley background", "Shirley background inside the fit range", "R-Shirley"},
         {"Fermi edge", "Fermi edge found in the data", "Fermi e."},
         {"Gaussian", "Gaussian at the largest residual", "Gauss."},
-        {"Lorenzian", "Lorentzian at the largest residual", "Lorenz."},
+        {"Lorentzian", "Lorentzian at the largest residual", "Lorenz."},
         {"GL Sum", "Gaussian plus Lorentzian", "G+L"},
         {"GL Product", "Gaussian times Lorentzian", "G*L"},
         {"Voigt", "Voigt profile", "Voigt"},
@@ -29,7 +29,7 @@ const std::vector<FitMenuEntry>& fitMenuEntries() {
         {"GL Product Doublet", "Spin-orbit doublet of G*L lines", "2xG*L"},
         {"Voigt Doublet", "Spin-orbit doublet of Voigt lines", "2xVoigt"},
         {"DS conv G Doublet", "Spin-orbit doublet of DS°G lines", "2xDS°G"},
-        {"Composite backgroud", "Linear plus integral background", "CBCK"},
+        {"Composite background", "Linear plus integral background", "CBCK"},
         {"Ranged linear background", "Linear background inside a range", "R-Lin"},
     };
     return entries;

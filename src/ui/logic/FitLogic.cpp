@@ -178,6 +178,12 @@ std::string TFitLogic::cell(int row, int column) const {
     }
 }
 
+std::string TFitLogic::shownCell(int row, int column) const {
+    if (column == colValue && model_ && row >= 1 && row <= model_->coefCount)
+        return formatForReading(*model_->getCoef(row - 1));
+    return cell(row, column);
+}
+
 TFitLogic::Edit TFitLogic::setCell(int row, int column, std::string_view text) {
     Edit e;
     if (!model_ || row < 1 || row > model_->coefCount || model_->peakCount() == 0 || column < colValue ||
@@ -491,7 +497,7 @@ std::string TFitLogic::areaText() const {
 }
 
 std::string TFitLogic::evaluate(std::string_view expression, bool& ok,
-                                const std::vector<std::pair<std::string, double*>>& variables) const {
+                                const std::vector<std::pair<std::string, double*>>& variables, double* value) const {
     ok = false;
     if (!model_)
         return {};
@@ -502,6 +508,8 @@ std::string TFitLogic::evaluate(std::string_view expression, bool& ok,
         else if (const TCompiledExpression e = model_->compileExpression(expression, variables))
             v = e.evaluate();
         ok = true;
+        if (value)
+            *value = v;
         return formatGeneral(v);
     } catch (const EOrdexaError& e) {
         return e.message();

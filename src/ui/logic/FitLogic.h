@@ -68,8 +68,11 @@ public:
 
     // Rows below the header; an empty model keeps one blank row.
     int rowCount() const;
-    // The text of a cell; row 1 is the first coefficient.
+    // The text of a cell with the value's full precision (what an edit starts from); row 1 is the
+    // first coefficient.
     std::string cell(int row, int column) const;
+    // The text the grid shows: a value rounded for reading ("75.7"), otherwise as cell().
+    std::string shownCell(int row, int column) const;
     // Component and coefficient inside it of a row; -1 for none.
     int peakOfRow(int row) const;
     int coefOfRow(int row) const;
@@ -154,10 +157,12 @@ public:
     std::string peakAreaText(int peak) const;
     std::string totalAreaText() const;
     std::string areaText() const;
-    // The value of an expression over the model, or the error message (ok false); `variables` are
-    // names it may use besides the model's (a scan point's angles and energies).
+    // The value of an expression over the model with all its digits (also into `value`), or the
+    // error message (ok false); `variables` are names it may use besides the model's (a scan
+    // point's angles and energies).
     std::string evaluate(std::string_view expression, bool& ok,
-                         const std::vector<std::pair<std::string, double*>>& variables = {}) const;
+                         const std::vector<std::pair<std::string, double*>>& variables = {},
+                         double* value = nullptr) const;
 
 private:
     TWave* source_ = nullptr;

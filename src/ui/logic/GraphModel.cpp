@@ -168,6 +168,31 @@ const std::vector<std::string>& normalizeModeCaptions() {
     return v;
 }
 
+std::string yAxisCaption(const GraphOptions& o) {
+    if (!o.normalize)
+        return "Counts";
+    switch (o.normalizeHow) {
+    case 0:
+        return "Counts / area of full wave";
+    case 1:
+        return "Counts / area of range";
+    case 2:
+        return "Counts / area of <" + formatGeneral(o.normX1, 6) + ", " + formatGeneral(o.normX2, 6) + ">";
+    case 3:
+        return "Counts / counts at " + formatGeneral(o.normX, 6);
+    case 4:
+        return "Counts / maximum";
+    case 5:
+        return "Counts / mean around maximum";
+    case 6:
+        return "Counts scaled to <0, 1>";
+    case 7:
+        return "Counts x area coefficient";
+    default:
+        return "Counts (normalized)";
+    }
+}
+
 const std::vector<std::string>& backgroundCaptions() {
     static const std::vector<std::string> v{"Shirley", "Linear", "Constant (minimum)", "Zero"};
     return v;

@@ -74,6 +74,9 @@ const std::vector<std::string>& normalizeModeCaptions(); // "Normalize to area o
 const std::vector<std::string>& backgroundCaptions();   // "Shirley", "Linear", "Constant (minimum)", "Zero"
 // The relative gaps of the waterfall menu: tiny, small, normal, large, huge.
 const std::vector<double>& waterfallGaps();
+// The Y axis caption for these options: "Counts", or what the normalisation divided the counts by
+// ("Counts / maximum").
+std::string yAxisCaption(const GraphOptions& options);
 // The widths of the smoothing menu (eV).
 const std::vector<double>& smoothWidths();
 // The index of the entry of `values` within 1e-6 of `value`, or -1 (the menus' check marks).

@@ -1,7 +1,9 @@
 #include "ui/logic/RegionChartLogic.h"
 
 #include "fitting/FitEnvironment.h"
+#include "fitting/MultiPeakCurve.h"
 #include "data/XPSRegion.h"
+#include "support/Errors.h"
 #include "support/NumberText.h"
 
 #include <cmath>
@@ -60,9 +62,21 @@ std::vector<SnapshotSquare> snapshotPattern(const TXPSRegion& region, int channe
     return out;
 }
 
-std::string areaText(const TWave& data) {
-    const double area = data.getRangeWave()->integrate(fitEnvironment().linearBackgroundAvgCount);
-    return " Area = " + formatGeneral(area, 5) + " (int lin.bck.)";
+std::string areaText(const TWave& data, TMultiPeakCurve* model) {
+    const std::unique_ptr<TWave> range = data.getRangeWave();
+    if (range->N() == 0)
+        return " Area = none (no points in the range)";
+    const double area = range->integrate(fitEnvironment().linearBackgroundAvgCount);
+    std::string text = " Area = " + formatGeneral(area, 5) + " (int lin.bck.)";
+    // The peaks drawn over the data are the model's: their area is named beside the data's.
+    if (model && model->peakCount() > 0) {
+        try {
+            text += ", " + formatGeneral(model->getPrm(prmArea), 5) + " (fit)";
+        } catch (const EOrdexaError&) {
+            // A model that cannot be evaluated on these data has no area to show.
+        }
+    }
+    return text;
 }
 
 namespace {

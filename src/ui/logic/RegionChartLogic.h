@@ -10,6 +10,7 @@
 
 namespace ordexa {
 
+class TMultiPeakCurve;
 class TXPSRegion;
 
 // Every (N div 1000)-th point is drawn of a spectrum with 1000 points or more, every point otherwise.
@@ -35,8 +36,10 @@ struct SnapshotSquare {
 // without channels.
 std::vector<SnapshotSquare> snapshotPattern(const TXPSRegion& region, int channelCount, int plotHeight);
 
-// " Area = " + the working range's area with a linear background (5 digits) + " (int lin.bck.)".
-std::string areaText(const TWave& data);
+// " Area = " + the working range's area with a linear background (5 digits) + " (int lin.bck.)";
+// with a fit model of peaks (bound to the data) also the peaks' area: ", 120.6 (fit)". A range
+// without points says so instead of showing 0.
+std::string areaText(const TWave& data, TMultiPeakCurve* model = nullptr);
 // " Range = <x1, x2>" (6 digits).
 std::string rangeText(const TWave& data);
 // The entries of the " Set range" menu: full range (first and last X), by zoomed area (the axis
