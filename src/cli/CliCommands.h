@@ -19,9 +19,11 @@ int runTreeCommand(TWorkspace& workspace, const std::vector<std::string>& args, 
 // wave FILE [PATH]: the display wave of the region at PATH (the root when omitted) as X<TAB>Y lines;
 // a region without points is an error.
 int runWaveCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
-// convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]: IN saved in the native form chosen
-// by OUT's extension (.exp, .xps, .xpd); a binary form that would drop data is refused, naming what,
-// unless --lossy; --order and --normalize answer the questions of an EDAC import.
+// convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize] [--are folder|sequence|angles]: IN
+// saved in the native form chosen by OUT's extension (.exp, .xps, .xpd); a binary form that would drop
+// data is refused, naming what, unless --lossy; --order and --normalize answer the questions of an EDAC
+// import, --are chooses what an ARE experiment becomes (a folder of regions without it). An ARE file
+// converted to OUT.are is written back as an ARE experiment.
 int runConvertCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // measure OUT [--set KEY=VALUE]... [--sweeps N] [--quiet]: a new region with the given [Region] keys
 // measured with the simulated analyzer, the status texts printed to `err` as they come (none with

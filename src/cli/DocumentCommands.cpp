@@ -4,6 +4,7 @@
 #include "cli/CliDocuments.h"
 
 #include "data/XPS.h"
+#include "formats/AreImport.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
@@ -97,11 +98,13 @@ public:
 } // namespace
 
 int runConvertCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream&, std::ostream&) {
-    static const char* usage = "usage: ordexa-cli convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]";
+    static const char* usage = "usage: ordexa-cli convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize] "
+                               "[--are folder|sequence|angles]";
     std::vector<std::string> files;
     bool binary = false;
     bool lossy = false;
     ImportAnswers answers;
+    TOpenOptions options;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--binary")
             binary = true;
@@ -113,12 +116,15 @@ int runConvertCommand(TWorkspace& workspace, const std::vector<std::string>& arg
             if (i + 1 >= args.size() || args[i + 1].empty())
                 throw EOrdexaError(usage);
             answers.order = args[++i];
+        } else if (args[i] == "--are") {
+            if (i + 1 >= args.size() || !areConversionByName(args[i + 1]))
+                throw EOrdexaError(usage);
+            options.areConversion = areConversionByName(args[++i]);
         } else
             files.push_back(args[i]);
     }
     if (files.size() != 2)
         throw EOrdexaError(usage);
-    TOpenOptions options;
     options.answers = &answers;
     try {
         workspace.convert(files[0], files[1], binary ? TSaveForm::binary : TSaveForm::text, lossy, options);

@@ -1,5 +1,6 @@
 #include "formats/FormatReaders.h"
 
+#include "formats/AreImport.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ITXImport.h"
 
@@ -32,6 +33,8 @@ void registerFormatReaders(FileReaderTable& table) {
     table.add({"Spectra lab book", 0, {}, intoDocument<loadFromSpectraLBKFile>});
     table.add({"SPE", 0, {}, intoDocument<loadFromJapanSPEFile>});
     table.add({"SPECS XML", 0, {}, intoDocument<loadFromXMLFile>});
+    // ARE experiments go through their import: its dialog in the window, its conversion without one.
+    table.add({"ARE", 0, {}, [](const FileProbe& p, bool) { return readAreFile(p.fileName); }});
     table.add({"Igor binary wave", 0, {}, [](const FileProbe& p, bool) { return loadRegionFromIBW(p.fileName); }});
     // Keeps its place and matcher: last, taking what no other reader claims.
     table.add({"plain text", 0, {}, [](const FileProbe& p, bool) { return itxImport().run(p.fileName, "txt"); }});

@@ -6,6 +6,7 @@
 #include "data/TreeObserver.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "formats/AreImport.h"
 #include "formats/RegionExport.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
@@ -40,6 +41,11 @@ private:
 TExperimentItem& TWorkspace::open(const std::filesystem::path& file, const TOpenOptions& options) {
     OptionalProgressScope progress(options.progress);
     PrompterScope answers(options.answers);
+    // A conversion named by the caller is made without asking.
+    TAreImportHooks areChoice{nullptr, options.areConversion.value_or(TAreConversion::folder)};
+    std::optional<AreImportHooksScope> areScope;
+    if (options.areConversion)
+        areScope.emplace(areChoice);
     // A relative name is taken against the working folder once, here.
     return addDocument(loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors));
 }
@@ -65,6 +71,13 @@ void TWorkspace::save(TExperimentItem& item, const std::filesystem::path& target
 
 void TWorkspace::convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,
                          bool allowLoss, const TOpenOptions& options) {
+    // An ARE experiment is written back as one: its spectra, not the item a conversion makes of them.
+    if (isAreFileName(out)) {
+        if (form == TSaveForm::binary)
+            throw EOrdexaError("An ARE file has no binary form");
+        convertAreFile(std::filesystem::absolute(in), std::filesystem::absolute(out));
+        return;
+    }
     TExperimentItem& document = open(in, options);
     try {
         save(document, std::filesystem::absolute(out), form, allowLoss, options.progress);

@@ -3,9 +3,11 @@
 #include "data/RegionOperations.h"
 #include "data/XPDFitAll.h"
 #include "fitting/FitResult.h"
+#include "formats/AreImport.h"
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +27,10 @@ struct TOpenOptions {
     std::string format;
     // Readers that can go on past damaged parts do so.
     bool ignoreErrors = false;
+    // What an ARE experiment becomes, chosen without its dialog; a conversion the dialog would disable
+    // for the file is an error saying why. Nothing: the import's own way (the dialog where one is
+    // installed, else a folder of regions).
+    std::optional<TAreConversion> areConversion;
     // Answers the questions an import asks (the order of an EDAC file, whether to normalise); null:
     // the prompter of the tree hooks.
     IPrompter* answers = nullptr;

@@ -4,6 +4,7 @@
 #include "data/XPD.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/MultiPeakCurve.h"
+#include "formats/AreImport.h"
 #include "formats/FormatReaders.h"
 #include "formats/RawXY.h"
 #include "support/Config.h"
@@ -56,6 +57,20 @@ std::unique_ptr<TXPD> baseScan() {
     return scan;
 }
 
+void exerciseAreImport(const fs::path& file) {
+    TAREImport import;
+    import.load(file);
+    for (const TAreConversion c : {TAreConversion::folder, TAreConversion::sequence, TAreConversion::angles})
+        if (import.refusal(c).empty())
+            (void)import.convert(c);
+    TExperiment again;
+    again.loadFromLines(import.experiment.saveToStringList());
+    import.toggleAll();
+    if (!import.regionGroups().empty())
+        import.applyToGroup(import.regionGroups().front(), TAreGroupAction::only);
+    import.deleteSelected();
+}
+
 using Reader = std::function<void(const fs::path& file, std::string_view bytes)>;
 
 struct Entry {
@@ -64,8 +79,8 @@ struct Entry {
 };
 
 // The readers that the open dispatcher does not reach directly.
-const std::array<Entry, 10>& ownEntries() {
-    static const std::array<Entry, 10> entries{{
+const std::array<Entry, 11>& ownEntries() {
+    static const std::array<Entry, 11> entries{{
         // Any file, recognised by its content as the Open command does.
         {"open", [](const fs::path& f, std::string_view) { (void)loadFromFile(f); }},
         // A wave's text form inside documents: X, Y and the other data.
@@ -89,6 +104,9 @@ const std::array<Entry, 10>& ownEntries() {
              (void)loadFitSettings(f, model, false, axisKin);
          }},
         {"raw XY", [](const fs::path& f, std::string_view) { (void)loadFromRawXYFile(f); }},
+        // An ARE experiment as its import dialog takes it: the groups, the angle grids, every
+        // conversion it allows, and the file written and read again.
+        {"ARE import", [](const fs::path& f, std::string_view) { exerciseAreImport(f); }},
         {"custom curves",
          [](const fs::path& f, std::string_view) {
              StringList names, texts;

@@ -36,3 +36,4 @@ ordexa_fuzz_target(spe               "SPE"                fixtures/formats/spe/*
 ordexa_fuzz_target(igor_binary_wave  "Igor binary wave"   fixtures/formats/ibw/*)
 ordexa_fuzz_target(specs_xml         "SPECS XML"          fixtures/formats/specs-xml/*)
 ordexa_fuzz_target(raw_xy            "raw XY"             fixtures/c1s-counts.csv fuzz/seeds/image_table/*)
+ordexa_fuzz_target(are               "ARE import"         fixtures/formats/are/*)
