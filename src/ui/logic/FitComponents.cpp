@@ -208,7 +208,7 @@ bool hasBackground(const TMultiPeakCurve& model) {
     return false;
 }
 
-std::unique_ptr<TCurve> background(int index, TMultiPeakCurve& model, bool inverted) {
+std::unique_ptr<TCurve> newBackground(int index, TMultiPeakCurve& model, bool inverted) {
     const TWave& d = *model.wave;
     const double firstY = d.Y.front(), lastY = d.Y.back();
     const TAxis axis = model.axis;
@@ -285,7 +285,7 @@ std::unique_ptr<TCurve> createFitComponent(int index, TMultiPeakCurve& model, bo
         return nullptr;
     std::unique_ptr<TCurve> c;
     if (index <= fitMenuLastBackground || index >= 16)
-        c = background(index, model, inverted);
+        c = newBackground(index, model, inverted);
     else if (index >= 12)
         c = doublet(index, model);
     else
