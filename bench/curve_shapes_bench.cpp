@@ -4,7 +4,10 @@
 //   - a model of 5 Voigt peaks and a Shirley background evaluated once on 1,000 points, against the
 //     same exp loop;
 //   - the Gauss-convolved shape (L°G) rebuilt on 1,000 points with and without skipping kernel taps
-//     that are exactly zero.
+//     that are exactly zero;
+//   - the Tougaard integral rebuilt after a change of C (what every evaluation costs while a fit varies
+//     C or D; with C and D fixed it is built once per data), with and without its slopes, on 1,000 and
+//     4,000 points: O(n^2), reported per data point against one std::exp.
 // Operator new is counted: every evaluation loop must report 0 allocations.
 #include "waves/Wave.h"
 #include "fitting/CurveCustom.h"
@@ -190,6 +193,16 @@ void registerShapes() {
              return varAt(curvekind::shirleyB, {0, 1});
          },
          false},
+        {"Tougaard (index)",
+         [] {
+             return varAt(curvekind::tougaard, {2866, 1643});
+         },
+         true},
+        {"ShirleyActive (index)",
+         [] {
+             return varAt(curvekind::shirleyActive, {10, 0.05});
+         },
+         true},
         {"L°G (index)",
          [] {
              return varAt(curvekind::lorentzGauss, {285, 100, 0.5, 0.4});
@@ -266,6 +279,49 @@ BENCHMARK_CAPTURE(convolved, skip01, 0.1, true)->Name("L°G update, gwid 0.1/ski
 BENCHMARK_CAPTURE(convolved, all04, 0.4, false)->Name("L°G update, gwid 0.4/all taps");
 BENCHMARK_CAPTURE(convolved, skip04, 0.4, true)->Name("L°G update, gwid 0.4/skip zero taps");
 
+// n points of the same region at a finer or coarser step.
+TWave regionOf(int n) {
+    TWave w(n);
+    for (int i = 0; i < n; ++i) {
+        w.X[std::size_t(i)] = 280 + i * 20.0 / n;
+        w.Y[std::size_t(i)] = 100 + 1000 * std::exp(-std::pow((w.X[std::size_t(i)] - 285) / 0.8, 2));
+    }
+    return w;
+}
+
+void tougaardRebuild(benchmark::State& state, int typ, bool slopes, int n) {
+    const TWave w = regionOf(n);
+    TCurveVar c(typ, axisBind);
+    c.coefFix[1] = false;
+    c.update(&w, -1);
+    std::vector<double> d(std::size_t(c.coefCount));
+    const double C = c.coefs[1];
+    long long k = 0;
+    const long long before = allocations.load();
+    for (auto _ : state) {
+        c.coefs[1] = C + double(++k % 2);
+        c.update(nullptr, 1);
+        if (slopes)
+            c.getDerivatives(w.X[0], 0, d.data());
+        benchmark::DoNotOptimize(c.getYbyIndex(0));
+    }
+    record(state, allocations.load() - before);
+}
+std::map<std::string, int> lossPoints;
+void registerLoss() {
+    for (int n : {1000, 4000})
+        for (bool slopes : {false, true})
+            for (int typ : {curvekind::tougaard, curvekind::tougaard3}) {
+                const std::string name = std::string("loss/") + (typ == curvekind::tougaard ? "Tougaard" : "Tougaard3") +
+                                         " rebuilt" + (slopes ? " with slopes" : "") + ", " +
+                                         std::to_string(n) + " points";
+                lossPoints[name] = n;
+                benchmark::RegisterBenchmark(name.c_str(), [typ, slopes, n](benchmark::State& s) {
+                    tougaardRebuild(s, typ, slopes, n);
+                });
+            }
+}
+
 // Collects the per-iteration times to print the ratios after the run.
 class RatioReporter : public benchmark::ConsoleReporter {
 public:
@@ -281,6 +337,9 @@ public:
         for (const auto& [name, t] : times_)
             if (name.rfind("per point/", 0) == 0 || name.rfind("model/", 0) == 0)
                 std::printf("  %-55s %7.2f\n", name.c_str(), t / ref);
+        std::printf("\nLoss integral rebuilt, per data point relative to one std::exp (same run):\n");
+        for (const auto& [name, n] : lossPoints)
+            std::printf("  %-55s %7.2f\n", name.c_str(), times_[name] / (ref * n));
         for (const char* w : {"0.1", "0.4"}) {
             const std::string base = std::string("L°G update, gwid ") + w;
             const double full = times_[base + "/all taps"], skip = times_[base + "/skip zero taps"];
@@ -297,6 +356,7 @@ private:
 
 int main(int argc, char** argv) {
     registerShapes();
+    registerLoss();
     benchmark::Initialize(&argc, argv);
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

@@ -3,6 +3,7 @@
 #include "fitting/Backgrounds.h"
 #include "fitting/CurveShapes.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -12,6 +13,10 @@ namespace ordexa {
 namespace {
 
 constexpr double inf = std::numeric_limits<double>::infinity();
+
+// C and D of the Tougaard cross-sections stay above these (eV^2): K then stays finite at every energy
+// loss, also where two points share one energy (T = 0) or, for the three-parameter form, T^2 = C.
+constexpr double kTougaardLowest = 1e-3;
 
 struct Coef {
     const char* name;
@@ -105,6 +110,19 @@ Kind kindOf(int typ, TAxis axis) {
                  {"gwid", 0.1, 0, inf, false},
                  {"split", 0, -inf, inf, false},
                  {"ratio", 0, 1, 3, false}}};
+    case tougaard:
+        // The universal cross-section: B = 2866 eV^2 and C = 1643 eV^2 describe most metals and their
+        // oxides; C stays fixed unless the user frees it.
+        return {"Tougaard", {{"B", 2866, 0, inf, false}, {"C", 1643, kTougaardLowest, inf, true}}};
+    case tougaard3:
+        // C and D of the class of polymers; B starts where the loss summed over all T equals the
+        // two-parameter default's (B / 2C = 0.872).
+        return {"Tougaard3",
+                {{"B", 345, 0, inf, false},
+                 {"C", 551, kTougaardLowest, inf, true},
+                 {"D", 436, kTougaardLowest, inf, true}}};
+    case shirleyActive:
+        return {"ShirleyActive", {{"ofs", 0, -inf, inf, false}, amp}};
     default:
         // Codes 8-12 (and any other) name no kind: no coefficients, 0 everywhere.
         return {"", {}};
@@ -135,7 +153,22 @@ void TCurveVar::buildCoefficients() {
 }
 
 bool TCurveVar::isBck() const {
-    return typ >= 0 && typ <= 9;
+    return (typ >= 0 && typ <= 9) || isLossBackground();
+}
+
+bool TCurveVar::isLossBackground() const {
+    using namespace curvekind;
+    return typ == tougaard || typ == tougaard3 || typ == shirleyActive;
+}
+
+const TWave& TCurveVar::tougaardValues() {
+    return tougaard_.values(coefs[1], typ == curvekind::tougaard3 ? coefs[2] : 0);
+}
+
+void TCurveVar::integratePeaks(const std::vector<double>& peaks) {
+    if (typ != curvekind::shirleyActive || peaks.size() != wave.Y.size() || grid_.size() != wave.N())
+        return;
+    grid_.runningIntegral(peaks.data(), 1, wave.Y.data(), 1);
 }
 
 bool TCurveVar::isPrm() const {
@@ -215,6 +248,11 @@ double TCurveVar::getY(double x) {
         return doubletGLValue(x);
     case doubletVoigt:
         return doubletVoigtValue(x);
+    case tougaard:
+    case tougaard3:
+        return wave.N() == 0 ? 0 : coefs[0] * lineshape::interpolateFast(tougaardValues(), order_, x);
+    case shirleyActive:
+        return wave.N() == 0 ? coefs[0] : coefs[1] * lineshape::interpolateFast(wave, order_, x) + coefs[0];
     default:
         return 0;
     }
@@ -239,7 +277,11 @@ double TCurveVar::getYbyIndex(int index) {
     case shirleyB:
     case shirleyK:
     case rangedShirley:
+    case shirleyActive:
         return coefs[1] * wave.Y[i] + coefs[0];
+    case tougaard:
+    case tougaard3:
+        return coefs[0] * tougaardValues().Y[i];
     case doniachSunjicGauss:
     case lorentzGauss:
     case doubletLG:
@@ -268,6 +310,11 @@ double TCurveVar::getPrm(int prm) {
         return area ? wave.integrate(0) * coefs[1] : 0;
     case rangedShirley:
         return area ? wave.integrateRange(coefs[2], coefs[3]) * coefs[1] : 0;
+    case shirleyActive:
+        return area ? wave.integrate(0) * coefs[1] : 0;
+    case tougaard:
+    case tougaard3:
+        return area ? tougaardValues().integrate(0) * coefs[0] : 0;
     case rangedLinear:
         return area ? std::fabs(coefs[3] - coefs[2]) * (coefs[0] + coefs[1]) / 2 : 0;
     case voigt:
@@ -432,6 +479,19 @@ void TCurveVar::update(const TWave* XSource, int coef) {
         break;
     case rangedShirley:
         background::buildRangedShirley(*XSource, coefs[2], coefs[3], axis, wave);
+        break;
+    case tougaard:
+    case tougaard3:
+        wave = *XSource;
+        tougaard_.assign(*XSource, axis,
+                         typ == tougaard ? background::TougaardKind::twoParameter
+                                         : background::TougaardKind::threeParameter);
+        break;
+    case shirleyActive:
+        // No peaks yet: a flat background at ofs until the model hands them over.
+        wave = *XSource;
+        std::fill(wave.Y.begin(), wave.Y.end(), 0.0);
+        grid_.assign(wave.X, axis);
         break;
     case prm:
     case linear:

@@ -11,6 +11,7 @@
 #include "fitting/Axis.h"
 #include "fitting/Curve.h"
 #include "fitting/LineShapes.h"
+#include "fitting/LossBackgrounds.h"
 
 #include <vector>
 
@@ -35,6 +36,10 @@ inline constexpr int doubletGL = 17;
 inline constexpr int doubletLG = 18;
 inline constexpr int doubletVoigt = 19;
 inline constexpr int doubletDSG = 20;
+// The loss backgrounds (LossBackgrounds.h), all three in the model's axis.
+inline constexpr int tougaard = 21;
+inline constexpr int tougaard3 = 22;
+inline constexpr int shirleyActive = 23;
 } // namespace curvekind
 
 class TCurveVar : public TCurve {
@@ -71,6 +76,13 @@ public:
     // The X of the local maximum reached by climbing over the points of `wave` from x.
     double findMax(double x);
 
+    // Active Shirley: the model's peaks at every point of the data of the last update (peaks[i] at
+    // wave.X[i]); the background's step becomes their running integral. Other kinds ignore it.
+    void integratePeaks(const std::vector<double>& peaks);
+    // The order in which the active Shirley integrates, for the fit's derivatives.
+    const background::TKineticGrid& kineticGrid() const { return grid_; }
+    bool isLossBackground() const;
+
     // The convolution visits only kernel taps that can be non-zero; switching it off visits them
     // all (same values; kept to measure the difference).
     void setSkipZeroTaps(bool skip) { skipZeroTaps_ = skip; }
@@ -81,10 +93,15 @@ private:
     void computeUnconvolved();
     double doubletVoigtValue(double x);
     double doubletGLValue(double x);
+    // The Tougaard integral per unit B at the current C and D.
+    const TWave& tougaardValues();
 
     lineshape::XOrder order_ = lineshape::XOrder::unsorted;
     lineshape::KernelSpan taps_;
     bool skipZeroTaps_ = true;
+    // The loss backgrounds' integrals over the data of the last update.
+    background::TTougaardIntegral tougaard_;
+    background::TKineticGrid grid_;
 };
 
 } // namespace ordexa

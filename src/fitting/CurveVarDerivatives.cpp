@@ -51,6 +51,9 @@ bool TCurveVar::getDerivatives(double x, int index, double* dyda) {
     case shirleyB:
     case shirleyK:
     case rangedShirley:
+    case shirleyActive:
+        // The active Shirley's step also moves with every peak coefficient; the fit's Jacobian adds
+        // those slopes (the running integral of the peaks' own), which no component can see alone.
         dyda[0] = 1;
         dyda[1] = byIndex ? wave.Y[std::size_t(index)] : lineshape::interpolateFast(wave, order_, x);
         return true;
@@ -58,6 +61,24 @@ bool TCurveVar::getDerivatives(double x, int index, double* dyda) {
     case fermiEdgeK:
         fermiEdgeDerivatives(x, coefs[0], coefs[1], typ == fermiEdgeB ? -1 : 1, dyda);
         return true;
+    case tougaard:
+    case tougaard3: {
+        if (wave.N() == 0)
+            return true;
+        const double C = coefs[1], D = typ == tougaard3 ? coefs[2] : 0;
+        // The value is B times the integral per unit B, so are its slopes in C and D. Those cost a
+        // second O(n^2) sum; while C and D are both fixed no fit varies them and they stay 0.
+        auto at = [&](const TWave& w) {
+            return byIndex ? w.Y[std::size_t(index)] : lineshape::interpolateFast(w, order_, x);
+        };
+        dyda[0] = at(tougaard_.values(C, D));
+        if (!coefFix[1] || (typ == tougaard3 && !coefFix[2])) {
+            dyda[1] = coefs[0] * at(tougaard_.slopeC(C, D));
+            if (typ == tougaard3)
+                dyda[2] = coefs[0] * at(tougaard_.slopeD(C, D));
+        }
+        return true;
+    }
     case compBck: {
         const double X0 = wave.X.empty() ? 0 : wave.X.front();
         dyda[0] = 1;

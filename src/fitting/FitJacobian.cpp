@@ -19,6 +19,11 @@ bool isFermiEdge(const TCurve* c) {
     return v && (v->typ == curvekind::fermiEdgeB || v->typ == curvekind::fermiEdgeK);
 }
 
+bool isActiveShirley(const TCurve* c) {
+    const auto* v = dynamic_cast<const TCurveVar*>(c);
+    return v && v->typ == curvekind::shirleyActive;
+}
+
 // Central differences balance truncation (h^2) against rounding (eps / h) at h ~ eps^(1/3).
 const double kRelativeStep = std::cbrt(std::numeric_limits<double>::epsilon());
 
@@ -108,10 +113,12 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
         int base = 0;
         for (int p = 0; p < model_->peakCount(); ++p) {
             TCurve* c = model_->getPeak(p);
-            components_.push_back(
-                {c, base, dynamic_cast<TCurveVar*>(c) != nullptr, false, false, false, false});
+            components_.push_back({c, base, dynamic_cast<TCurveVar*>(c) != nullptr, false, false, false, false,
+                                   TMultiPeakCurve::feedsActiveShirley(*c)});
             if (isFermiEdge(c))
                 fermi_ = int(p);
+            if (isActiveShirley(c))
+                shirleys_.push_back(int(p));
             base += c->coefCount;
             maxCoefs = std::max(maxCoefs, c->coefCount);
         }
@@ -121,7 +128,7 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
                 components_[p].ignored = int(p) != fermi_;
             }
     } else {
-        components_.push_back({&curve, 0, byIndex_, false, false, false, false});
+        components_.push_back({&curve, 0, byIndex_, false, false, false, false, false});
         maxCoefs = std::max(maxCoefs, curve.coefCount);
     }
     derivatives_.assign(std::size_t(std::max(maxCoefs, curve.coefCount)), 0.0);
@@ -148,6 +155,11 @@ TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> va
     tieSlope_.assign(calculated_.size(), std::vector<double>(varied_.size(), 0.0));
     saved_.assign(calculated_.size(), 0.0);
     differenced_.assign(varied_.size(), 0);
+    movesPeaks_.assign(varied_.size(), 0);
+    if (!shirleys_.empty()) {
+        integrated_.resize(std::size_t(n_));
+        share_.resize(std::size_t(n_));
+    }
     plus_.resize(n_);
     minus_.resize(n_);
 }
@@ -367,26 +379,61 @@ void TFitJacobian::prepare() {
     for (std::size_t j = 0; j < varied_.size(); ++j) {
         const Component& own = components_[std::size_t(componentOf_[std::size_t(varied_[j])])];
         bool differenced = !own.closed;
+        bool peaks = own.peak, others = !own.peak;
         // A column that reaches a shape without closed form through an expression is differenced
         // whole: the difference then carries every path at once.
-        for (std::size_t t = 0; t < calculated_.size() && !differenced; ++t) {
+        for (std::size_t t = 0; t < calculated_.size(); ++t) {
+            if (tieSlope_[t][j] == 0)
+                continue;
             const Component& tied = components_[std::size_t(componentOf_[std::size_t(calculated_[t])])];
-            if (tieSlope_[t][j] != 0 && !tied.closed)
-                differenced = true;
+            differenced = differenced || !tied.closed;
+            peaks = peaks || tied.peak;
+            others = others || !tied.peak;
         }
+        // The active Shirley's share is added to columns of peaks alone, and not under a Fermi edge,
+        // which scales what it multiplies point by point.
+        if (!shirleys_.empty() && peaks && (others || fermi_ >= 0))
+            differenced = true;
         differenced_[j] = differenced;
+        movesPeaks_[j] = !shirleys_.empty() && peaks && !differenced;
         anyClosed_ = anyClosed_ || !differenced;
     }
 }
 
 void TFitJacobian::jacobian(Eigen::MatrixXd& Jt) {
     prepare();
-    if (anyClosed_)
+    if (anyClosed_) {
         for (int i = 0; i < n_; ++i)
             row(Jt, i);
-    else
+        addShirleySlopes(Jt);
+    } else {
         Jt.setZero();
+    }
     differencedColumns(Jt);
+}
+
+void TFitJacobian::addShirleySlopes(Eigen::MatrixXd& Jt) {
+    if (shirleys_.empty())
+        return;
+    const long rows = Jt.rows();
+    for (std::size_t j = 0; j < varied_.size(); ++j) {
+        if (!movesPeaks_[j])
+            continue;
+        double* slopes = Jt.data() + j;
+        // Every Shirley integrates the peaks' slopes as they stand, before any share is added.
+        std::fill(share_.begin(), share_.end(), 0.0);
+        for (int p : shirleys_) {
+            auto& shirley = static_cast<TCurveVar&>(*components_[std::size_t(p)].curve);
+            if (shirley.kineticGrid().size() != n_)
+                continue;
+            shirley.kineticGrid().runningIntegral(slopes, rows, integrated_.data(), 1);
+            const double amp = shirley.coefs[1];
+            for (int i = 0; i < n_; ++i)
+                share_[std::size_t(i)] += amp * integrated_[std::size_t(i)];
+        }
+        for (int i = 0; i < n_; ++i)
+            slopes[long(i) * rows] += share_[std::size_t(i)];
+    }
 }
 
 double TFitJacobian::residualsAndJacobian(Eigen::VectorXd& r, Eigen::MatrixXd& Jt) {
@@ -399,6 +446,7 @@ double TFitJacobian::residualsAndJacobian(Eigen::VectorXd& r, Eigen::MatrixXd& J
     if (!byComponent(r, Jt))
         for (int i = 0; i < n_; ++i)
             r[i] = Y[i] - row(Jt, i);
+    addShirleySlopes(Jt);
     double sum = 0;
     for (int i = 0; i < n_; ++i)
         sum += r[i] * r[i];

@@ -8,6 +8,11 @@
 // which is exact for the usual linear ties). A column whose coefficient reaches a shape without closed
 // form (a custom curve, a convolved line shape), directly or through an expression, is differenced:
 // centrally, one-sided next to a limit. Filling a column allocates nothing.
+//
+// An active Shirley in a multi-peak model is the running integral of the peaks, scaled by its amp: a
+// column that moves peaks moves it too, by amp times the running integral of the peaks' own slopes,
+// which is added once the peaks' slopes are in. A column that reaches peaks and backgrounds at once
+// (through an expression), or any peak column beside a Fermi edge, is differenced instead.
 #include <Eigen/Core>
 
 #include <vector>
@@ -59,6 +64,7 @@ private:
         bool fermi;   // the model's acting Fermi edge
         bool ignored; // an earlier Fermi edge, which the model leaves out
         bool tied;    // one of its coefficients is calculated
+        bool peak;    // counts among the peaks an active Shirley integrates
     };
 
     double valueAt(int i);
@@ -80,6 +86,8 @@ private:
     void recalculate();
     void computeTieSlopes();
     double step(int g) const;
+    // Adds the active Shirleys' share to every closed-form column that moves peaks.
+    void addShirleySlopes(Eigen::MatrixXd& Jt);
 
     TCurve& curve_;
     TMultiPeakCurve* model_;
@@ -95,8 +103,12 @@ private:
     // The calculated coefficients, and per global coefficient its place in that list (-1: none).
     std::vector<int> calculated_;
     std::vector<int> calcIndex_;
-    // Per column: differenced rather than closed form.
+    // Per column: differenced rather than closed form; moves peaks (only with an active Shirley).
     std::vector<char> differenced_;
+    std::vector<char> movesPeaks_;
+    // The active Shirley components; one row of slopes integrated, and the Shirleys' share of a row.
+    std::vector<int> shirleys_;
+    std::vector<double> integrated_, share_;
     // Per calculated coefficient (index into calculated_): the slope of its expression per column.
     std::vector<std::vector<double>> tieSlope_;
     bool anyClosed_ = false;

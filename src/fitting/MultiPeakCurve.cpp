@@ -26,12 +26,17 @@ bool isFermiEdge(const TCurve* c) {
     return v && (v->typ == curvekind::fermiEdgeB || v->typ == curvekind::fermiEdgeK);
 }
 
-// Lines and the linear, Shirley and Fermi backgrounds carry no peak area.
+// Lines and the linear, Shirley, Fermi and loss backgrounds carry no peak area.
 bool countsInTotalArea(const TCurve* c) {
     if (dynamic_cast<const TCurveLinear*>(c))
         return false;
     const TCurveVar* v = asVar(c);
-    return !(v && v->typ >= curvekind::linear && v->typ <= curvekind::fermiEdgeK);
+    return !(v && ((v->typ >= curvekind::linear && v->typ <= curvekind::fermiEdgeK) || v->isLossBackground()));
+}
+
+bool isActiveShirley(const TCurve* c) {
+    const TCurveVar* v = asVar(c);
+    return v && v->typ == curvekind::shirleyActive;
 }
 
 } // namespace
@@ -83,6 +88,7 @@ void TMultiPeakCurve::rebuildNumbering() {
     dirty_.assign(peaks_.size(), 0);
     fermi_.assign(peaks_.size(), 0);
     lastFermi_ = -1;
+    activeShirleys_.clear();
     for (std::size_t p = 0; p < peaks_.size(); ++p) {
         const TCurve* peak = peaks_[p].get();
         for (int j = 0; j < peak->coefCount; ++j) {
@@ -93,6 +99,8 @@ void TMultiPeakCurve::rebuildNumbering() {
         fermi_[p] = isFermiEdge(peak);
         if (fermi_[p])
             lastFermi_ = int(p);
+        if (isActiveShirley(peak))
+            activeShirleys_.push_back(int(p));
     }
     coefCount = int(peakIndex_.size());
     coefCalc_.resize(std::size_t(coefCount));
@@ -342,6 +350,39 @@ void TMultiPeakCurve::update(const TWave* XSource, int coef) {
     for (std::size_t p = 0; p < dirty_.size(); ++p)
         if (dirty_[p])
             peaks_[p]->update(nullptr, -1);
+    integratePeaksIntoShirleys();
+}
+
+bool TMultiPeakCurve::feedsActiveShirley(const TCurve& component) {
+    return !component.isBck() && !component.isPrm();
+}
+
+void TMultiPeakCurve::integratePeaksIntoShirleys() {
+    if (activeShirleys_.empty() || !wave)
+        return;
+    const int n = wave->N();
+    peakSum_.assign(std::size_t(n), 0.0);
+    const double* X = wave->X.data();
+    try {
+        for (std::size_t p = 0; p < peaks_.size(); ++p)
+            if (feedsActiveShirley(*peaks_[p]))
+                peaks_[p]->addValues(X, n, byIndex_[p] != 0, peakSum_.data());
+    } catch (...) {
+        // Point by point, a failing point counting 0, as the model's own evaluation has it.
+        for (int i = 0; i < n; ++i) {
+            double sum = 0;
+            try {
+                for (std::size_t p = 0; p < peaks_.size(); ++p)
+                    if (feedsActiveShirley(*peaks_[p]))
+                        sum += byIndex_[p] ? peaks_[p]->getYbyIndex(i) : peaks_[p]->getY(X[i]);
+            } catch (...) {
+                sum = 0;
+            }
+            peakSum_[std::size_t(i)] = sum;
+        }
+    }
+    for (int p : activeShirleys_)
+        static_cast<TCurveVar&>(*peaks_[std::size_t(p)]).integratePeaks(peakSum_);
 }
 
 // --- data and coefficient values ---------------------------------------------------------------------

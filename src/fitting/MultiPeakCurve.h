@@ -30,7 +30,7 @@ namespace ordexa {
 
 class TMultiPeakCurve : public TCurve {
 public:
-    // Energy axis of the display; a composite background read back takes it.
+    // Energy axis of the display; a composite or loss background read back takes it.
     TAxis axis = axisKin;
     // The data the model is bound to (the part of the spectrum inside its fit range); null before the
     // first assignWave or update with data. Always the model's own copy.
@@ -66,8 +66,12 @@ public:
     double getPrm(int prm) override;
     // XSource (when given) becomes the bound wave; calculated coefficients are computed, then every
     // component (coef = -1) or only the one owning global coefficient `coef` is updated, then the
-    // calculated coefficients are computed again.
+    // calculated coefficients are computed again. Last, every active Shirley receives the sum of the
+    // peaks at the bound wave's points.
     void update(const TWave* XSource, int coef) override;
+    // Whether a component counts among the peaks whose running integral an active Shirley is: neither
+    // a background nor the independent parameter.
+    static bool feedsActiveShirley(const TCurve& component);
 
     // --- components ----------------------------------------------------------------------------------
 
@@ -194,10 +198,15 @@ private:
     int lastFermi_ = -1;
     // Components whose calculated coefficients changed during an update and need their own update.
     std::vector<char> dirty_;
+    // The active Shirley components, and the peaks' sum at the bound wave's points they integrate.
+    std::vector<int> activeShirleys_;
+    std::vector<double> peakSum_;
+    void integratePeaksIntoShirleys();
 };
 
 // The component that the text form's "PeakType" token names (lower case), or nullptr. A custom curve
-// of that name takes precedence over a built-in one. `modelAxis` serves the composite background.
+// of that name takes precedence over a built-in one. `modelAxis` serves the composite and the loss
+// backgrounds.
 std::unique_ptr<TCurve> createComponent(std::string_view token, TAxis defaultAxis, TAxis modelAxis);
 
 // --- fit settings files (FitSettingsFile.cpp) ---------------------------------------------------------

@@ -36,6 +36,10 @@ constexpr Builtin builtins[] = {
     {"rangedlinear", curvekind::rangedLinear, Builtin::byDefault},
     {"rangedlinear_k", curvekind::rangedLinear, Builtin::kin},
     {"rangedlinear_b", curvekind::rangedLinear, Builtin::bind},
+    // The loss backgrounds integrate toward higher kinetic energy: the model's axis says which way.
+    {"tougaard", curvekind::tougaard, Builtin::model},
+    {"tougaard3", curvekind::tougaard3, Builtin::model},
+    {"shirleyactive", curvekind::shirleyActive, Builtin::model},
     {"gauss", gauss, Builtin::kin},
     {"lorenz", lorenz, Builtin::kin},
     {"g+l", glSum, Builtin::kin},

@@ -165,6 +165,18 @@ TEST(CurveVarKinds, NamesCoefficientsLimitsAndFlags) {
          {inf, inf, inf, 0.3, inf, inf, 3},
          std::vector<bool>(7, false),
          false},
+        // The loss backgrounds keep C and D above 0 (K finite at every loss) and fixed at first.
+        {21, axisBind, "Tougaard", {"B", "C"}, {2866, 1643}, {0, 0.001}, {inf, inf}, {false, true}, true},
+        {22,
+         axisKin,
+         "Tougaard3",
+         {"B", "C", "D"},
+         {345, 551, 436},
+         {0, 0.001, 0.001},
+         {inf, inf, inf},
+         {false, true, true},
+         true},
+        {23, axisBind, "ShirleyActive", {"ofs", "amp"}, {0, 1}, {-inf, 0}, {inf, inf}, {false, false}, true},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.typ);

@@ -253,9 +253,14 @@ TEST(MultiPeakCurve, AreasAndWidthsOfKnownPeaks) {
     m.addPeak(gaussAt(284, 100, 1.5));
     m.addPeak(gaussAt(287, 40, 2));
     m.addPeak(std::make_unique<TCurveLinear>());
+    // The loss backgrounds have an area of their own, which the total leaves out.
+    m.addPeak(std::make_unique<TCurveVar>(curvekind::tougaard, axisBind));
+    m.addPeak(std::make_unique<TCurveVar>(curvekind::shirleyActive, axisBind));
     m.assignWave(&data);
+    EXPECT_GT(m.getPeak(4)->getPrm(prmArea), 0);
+    EXPECT_GT(m.getPeak(5)->getPrm(prmArea), 0);
     const double a2 = 100 * 1.5 * shape::gaussAreaFactor, a3 = 40 * 2 * shape::gaussAreaFactor;
-    // Lines and the Shirley background carry no peak area.
+    // Lines, the Shirley and the loss backgrounds carry no peak area.
     EXPECT_NEAR(m.getPrm(prmArea), a2 + a3, 1e-9);
     EXPECT_NEAR(m.evaluateExpression("area"), a2 + a3, 1e-9);
     EXPECT_NEAR(m.evaluateExpression("area3 / area2"), a3 / a2, 1e-12);
