@@ -1,6 +1,7 @@
 // The scan item: construction and kinds, the grid and its index arithmetic, form parameters and tree
 // behaviour.
 #include "data/XPD.h"
+#include "data/ScanGridCheck.h"
 
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
@@ -186,26 +187,10 @@ int TXPD::azCount() const {
 }
 
 void TXPD::sizeGrid(int polCount, int azCount, int regionCount) {
-    if (polCount < 0 || azCount < 0 || regionCount < 0)
-        throw EOrdexaError("Invalid scan grid: negative size");
-    if (regionCount > maxRegions)
-        throw EOrdexaError("A scan with " + formatInt(regionCount) + " regions (at most " +
-                           formatInt(maxRegions) + ")");
-    const long long points = (long long)polCount * azCount;
-    if (points > maxGridPoints || points * regionCount > maxGridSpectra)
-        throw EOrdexaError("The scan grid of " + formatInt(polCount) + " x " + formatInt(azCount) +
-                           " points and " + formatInt(regionCount) + " regions is too large");
+    checkGridSize(polCount, azCount, regionCount);
     Waves.clear();
     CalibWaves.clear();
-    CalibWaves.resize(std::size_t(polCount));
-    for (auto& row : CalibWaves)
-        row.resize(std::size_t(regionCount));
-    Waves.resize(std::size_t(polCount));
-    for (auto& row : Waves) {
-        row.resize(std::size_t(azCount));
-        for (auto& point : row)
-            point.resize(std::size_t(regionCount));
-    }
+    resizeGrid(*this, polCount, azCount, regionCount);
 }
 
 void TXPD::CreateDataSpace() {

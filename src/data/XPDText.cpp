@@ -7,6 +7,7 @@
 #include "data/LoadOptions.h"
 #include "support/Progress.h"
 #include "data/XPD.h"
+#include "data/PointTextCache.h"
 #include "data/XPSRegion.h"
 #include "waves/WaveTextForm.h"
 #include "support/DateTime.h"
@@ -120,6 +121,7 @@ void writeBlock(const TXPD& x, BlockOut& out) {
                 out.flush();
             }
     std::string name;
+    TPointTextCache* cache = TPointTextCache::current();
     for (std::size_t i = 0; i < x.Waves.size(); ++i)
         for (std::size_t j = 0; j < x.Waves[i].size(); ++j)
             for (std::size_t k = 0; k < x.Waves[i][j].size(); ++k) {
@@ -135,7 +137,10 @@ void writeBlock(const TXPD& x, BlockOut& out) {
                 name += formatInt((long long)k);
                 name += ']';
                 w.raw(name);
-                wave->saveToStringList(out.lines, withX, true, true, true);
+                if (cache)
+                    out.lines.push_back(cache->text(x, i, j, k, *wave, withX));
+                else
+                    wave->saveToStringList(out.lines, withX, true, true, true);
                 out.flush();
             }
     w.end("XPD");

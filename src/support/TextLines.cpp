@@ -1,4 +1,5 @@
 #include "support/TextLines.h"
+#include "support/FileSync.h"
 
 #include "support/Encoding.h"
 #include "support/Errors.h"
@@ -154,7 +155,8 @@ namespace {
 
 // Creates a temporary file beside `path`, lets `produce` write the content through the sink, syncs
 // it and renames it over `path`. Any failure removes the temporary file and leaves `path` as it was.
-template <typename Produce> void writeAtomically(const std::filesystem::path& path, Produce&& produce) {
+template <typename Produce>
+void writeAtomically(const std::filesystem::path& path, FileSync sync, Produce&& produce) {
     std::filesystem::path folder = path.parent_path();
     if (folder.empty())
         folder = ".";
@@ -178,7 +180,7 @@ template <typename Produce> void writeAtomically(const std::filesystem::path& pa
         ::close(fd);
         fail("write", sink.error());
     }
-    if (::fsync(fd) != 0) {
+    if (sync == FileSync::ToDisk && ::fsync(fd) != 0) {
         int err = errno;
         ::close(fd);
         fail("write", err);
@@ -187,6 +189,8 @@ template <typename Produce> void writeAtomically(const std::filesystem::path& pa
         fail("write", errno);
     if (::rename(temp.c_str(), path.c_str()) != 0)
         fail("replace", errno);
+    if (sync != FileSync::ToDisk)
+        return;
     // Make the rename itself durable.
     int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dirFd >= 0) {
@@ -198,13 +202,21 @@ template <typename Produce> void writeAtomically(const std::filesystem::path& pa
 } // namespace
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) {
-    writeAtomically(path, [&](TempFileSink& sink) { return sink.write(bytes); });
+    writeFileAtomic(path, bytes, FileSync::ToDisk);
+}
+
+void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, FileSync sync) {
+    writeAtomically(path, sync, [&](TempFileSink& sink) { return sink.write(bytes); });
 }
 
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines) {
+    writeTextFileLines(path, lines, FileSync::ToDisk);
+}
+
+void writeTextFileLines(const std::filesystem::path& path, const StringList& lines, FileSync sync) {
     // Written in pieces of a few megabytes rather than joined first: a large document is not held
     // twice in memory.
-    writeAtomically(path, [&](TempFileSink& sink) {
+    writeAtomically(path, sync, [&](TempFileSink& sink) {
         constexpr std::size_t kChunk = 4 << 20;
         std::string buffer;
         buffer.reserve(kChunk + 4096);
