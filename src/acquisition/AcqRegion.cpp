@@ -6,6 +6,7 @@
 #include "acquisition/GuiThread.h"
 #include "acquisition/HeatingControl.h"
 #include "data/AcqRecord.h"
+#include "data/RegionExcitation.h"
 #include "data/RegionInstruments.h"
 #include "data/XPSRegion.h"
 #include "support/NumberText.h"
@@ -54,7 +55,7 @@ void TAcqThread::measureRegion(TXPSRegion& region, int channelCount) {
     IRegionMonochromator& mono =
         instruments_.monochromator ? *instruments_.monochromator : regionMonochromator();
     // A monochromator that does not move ends the run as the failure it is.
-    if (!region.updateExcitEnergy(mono))
+    if (!updateExcitEnergy(region, mono, acqLock))
         throw EAcquisitionError("Monochromator not responding");
     double meshBefore = 0;
     if (region.UseMono && instruments_.readMeshCurrent)
@@ -62,7 +63,11 @@ void TAcqThread::measureRegion(TXPSRegion& region, int channelCount) {
     anal.setExcitation({region.EExcit, region.UseMono ? meshBefore : 0});
 
     setState("Starting region " + region.Title);
-    region.computeAcqParams(anal.getChannelCount(), anal);
+    {
+        // The window's fields are read by the GUI while it draws the region.
+        TSimpleLock::WriteGuard guard(acqLock);
+        region.computeAcqParams(anal.getChannelCount(), anal);
+    }
     checkAcqWindow(region);
     anal.WF = region.WF;
 
@@ -130,7 +135,7 @@ void TAcqThread::measureRegion(TXPSRegion& region, int channelCount) {
                 break;
             }
             for (int j = 0; j < acqCount; ++j) {
-                waitWhilePaused();
+                waitWhileSuspended();
                 if (terminated()) {
                     setErrState(kAborted);
                     break;

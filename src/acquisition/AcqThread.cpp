@@ -4,7 +4,9 @@
 #include "acquisition/Analyzer.h"
 #include "acquisition/GuiThread.h"
 #include "acquisition/HeatingControl.h"
+#include "acquisition/Monochromator.h"
 #include "data/ExperimentFolder.h"
+#include "data/XPD.h"
 #include "data/RegionInstruments.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
@@ -26,6 +28,10 @@ TAcqThread::TAcqThread(TExperimentItem& rootTask, const Instruments& instruments
         throw ERangeError("The acquisition needs an analyzer");
     if (!instruments_.gui)
         throw ERangeError("The acquisition needs a GUI hand-over");
+    if (instruments_.scanMonochromator && !instruments_.monochromator) {
+        ownMonoLink_ = std::make_unique<TRegionMonochromatorLink>(*instruments_.scanMonochromator);
+        instruments_.monochromator = ownMonoLink_.get();
+    }
 }
 
 TAcqThread::~TAcqThread() {
@@ -68,6 +74,14 @@ bool TAcqThread::terminated() const {
 void TAcqThread::waitFor() {
     if (thread_.joinable())
         thread_.join();
+}
+
+void TAcqThread::setSuspend(bool value) {
+    {
+        std::lock_guard<std::mutex> lock(pauseMutex_);
+        suspend_ = value;
+    }
+    pauseChanged_.notify_all();
 }
 
 void TAcqThread::setPause(bool value) {
@@ -113,7 +127,11 @@ void TAcqThread::updateTimerTick() {
     }
     if (angleDone.exchange(false)) {
         TExperimentItem* scan = angleTask.load();
-        if (scan && onAngleDone)
+        // The start of a photon-energy scan comes without its scan: no point of it is there yet.
+        if (scan && scan->kind() == ItemKind::XPD && ia.load() <= 0 && dynamic_cast<TXPD*>(scan) &&
+            static_cast<TXPD*>(scan)->typ == rtCIS)
+            scan = nullptr;
+        if (onAngleDone)
             onAngleDone(scan, aPol.load(), aAz.load(), iPol.load(), iAz.load());
     }
     if (TXPSRegion* done = regDone.exchange(nullptr)) {
@@ -224,13 +242,6 @@ void TAcqThread::AcqXPS(TXPS& set) {
     }
 }
 
-void TAcqThread::AcqXPD(TExperimentItem& scan) {
-    if (terminated())
-        return;
-    throw EAcquisitionError("\"" + scan.Title +
-                            "\": scan measurements cannot be acquired by this program yet");
-}
-
 bool TAcqThread::AcqRegion(TXPSRegion& region) {
     TaskReg = &region;
     const int channelCount = analyzer().channelCount;
@@ -251,18 +262,33 @@ bool TAcqThread::AcqRegion(TXPSRegion& region) {
     return true;
 }
 
-void TAcqThread::waitWhilePaused() {
-    if (!pause_.load() || terminated())
+namespace {
+
+// Waits on `changed` while `flag` is set and no stop is requested, with "paused" as the status and
+// `waiting` raised meanwhile; the status before comes back after.
+void waitWhileSet(std::atomic<bool>& flag, std::atomic<bool>& waiting, TAcqStatus& status, std::mutex& mutex,
+                  std::condition_variable_any& changed, std::stop_source& stop) {
+    if (!flag.load() || stop.stop_requested())
         return;
-    const std::string before = status_.statusMsg();
-    inPause_ = true;
-    setState("paused");
+    const std::string before = status.statusMsg();
+    waiting = true;
+    status.setState("paused");
     {
-        std::unique_lock<std::mutex> lock(pauseMutex_);
-        pauseChanged_.wait(lock, stop_.get_token(), [this] { return !pause_.load(); });
+        std::unique_lock<std::mutex> lock(mutex);
+        changed.wait(lock, stop.get_token(), [&flag] { return !flag.load(); });
     }
-    inPause_ = false;
-    setState(before);
+    waiting = false;
+    status.setState(before);
+}
+
+} // namespace
+
+void TAcqThread::waitWhileSuspended() {
+    waitWhileSet(suspend_, inSuspend_, status_, pauseMutex_, pauseChanged_, stop_);
+}
+
+void TAcqThread::waitWhilePaused() {
+    waitWhileSet(pause_, inPause_, status_, pauseMutex_, pauseChanged_, stop_);
 }
 
 void TAcqThread::copyDispWave(TXPSRegion& region) {

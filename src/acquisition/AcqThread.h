@@ -9,8 +9,16 @@
 // synchronous hand-over (IGuiThread): the title, the display-wave rebuild, the display-wave copy. The
 // worker never holds acqLock or the status lock while it waits for the GUI thread.
 //
-// Stop is a stop request honoured before every region, sweep and step; pause is a cooperative wait at
-// the same step boundaries (a thread cannot be suspended from outside).
+// Stop is a stop request honoured before every region, sweep and step. Two waits: the suspension (the
+// tool bar's Pause) is a cooperative wait at the same step boundaries, since a thread cannot be
+// suspended from outside; the pause of a sequence (`pause`, the acquisition panel's Pause) is honoured
+// by the scans at their points, where the GUI may choose the point the scan goes on with (`ia`).
+//
+// Scan measurements (AcqScan.cpp and one file per scan procedure) walk the grid of a TXPD. The scan's
+// grid belongs to the GUI thread, which reads it for its views and its autosave: the worker hands every
+// change of it (sizing, each stored spectrum) to the GUI thread, and after every point it lets the GUI
+// thread save the measurement while it waits (Instruments::onPointStored), so no reader ever sees a
+// spectrum half written and a crash loses at most the point in progress.
 #include <atomic>
 #include <condition_variable>
 #include <functional>
@@ -29,9 +37,15 @@ namespace ordexa {
 
 class IGuiThread;
 class IHeatingControl;
+class IInstrumentClock;
 class IRegionMonochromator;
 class TAnalyzer;
 class TExperimentItem;
+class TMSBManipulator;
+class TManipulator;
+class TMonochromator;
+class TWave;
+class TXPD;
 class TXPS;
 class TXPSRegion;
 
@@ -56,6 +70,16 @@ public:
         std::function<double()> readMeshCurrent;
         // The heating-current control, when the user switched it on.
         IHeatingControl* xantrex = nullptr;
+        // What the scans move: the program's manipulator and monochromator (Instruments.h) unless
+        // given. A monochromator given here also sets the regions' excitation energies.
+        TManipulator* manipulator = nullptr;
+        TMonochromator* scanMonochromator = nullptr;
+        // The clock of the scans' fixed waits; the real one unless given.
+        IInstrumentClock* clock = nullptr;
+        // Runs on the GUI thread after every finished scan point while the worker waits, with the
+        // scan measured: the point's spectra are stored and nothing of the measurement changes until
+        // it returns (the autosave). An exception ends the run with its message.
+        std::function<void(TExperimentItem& scan)> onPointStored;
     };
 
     // Set before start(); onItemStart runs on the worker, the others on the GUI thread from
@@ -112,10 +136,18 @@ public:
     // Waits for the body to end (the headless callers' way to wait).
     void waitFor();
 
-    // Pause: the worker waits at the next step boundary until the pause is lifted or it is stopped.
+    // Suspension (the tool bar's Pause): the worker waits at the next step boundary until it is
+    // lifted or the worker is stopped.
+    void setSuspend(bool value);
+    bool suspended() const { return suspend_.load(); }
+    // True while the worker waits in a suspension.
+    bool isWaitingInSuspend() const { return inSuspend_.load(); }
+
+    // The pause of a sequence: the scans that honour it wait at their next point until it is lifted
+    // or the worker is stopped; meanwhile the GUI may set `ia` to the point to go on with.
     void setPause(bool value);
     bool paused() const { return pause_.load(); }
-    // True while the worker waits in a pause.
+    // True while a scan waits at a point for the pause to be lifted.
     bool isWaitingInPause() const { return inPause_.load(); }
 
     // The status texts (the GUI reads them from onStateChange).
@@ -144,8 +176,40 @@ protected:
                             int indexReg);
     // Copies `region`'s display wave into `w` on the GUI thread.
     void copyDispWave(TXPSRegion& region);
-    // Waits while paused (and not terminated), with status "paused".
+    // Waits while suspended (and not terminated), with status "paused".
+    void waitWhileSuspended();
+    // Waits while the sequence is paused (and not terminated), with status "paused".
     void waitWhilePaused();
+
+    // --- scans (AcqScan.cpp, AcqXPDAngle.cpp, AcqXPDAngleMSB.cpp, AcqXPDCIS.cpp) --------------------
+    void AcqXPDAngle(TXPD& scan);
+    void AcqXPDAngleMSB(TXPD& scan, TMSBManipulator& manipulator);
+    void AcqXPDCIS(TXPD& scan);
+
+    TManipulator& scanManipulator() const;
+    TMonochromator& scanMonochromatorDevice() const;
+    IInstrumentClock& clock() const;
+    // A termination request: the error text "Aborted by user" and true.
+    bool abortRequested();
+    // The secondary status line gains a dot (before each region of a point).
+    void addDot();
+    // Runs `change` of the scan on the GUI thread (the grid is the GUI thread's).
+    void changeScan(const std::function<void()>& change);
+    // A copy of the region's display spectrum, made on the GUI thread, handed to `place` there, which
+    // sets its fields and stores it in the scan.
+    void storeSpectrum(TXPSRegion& region, const std::function<void(std::unique_ptr<TWave> spectrum)>& place);
+    // Measures every smart region once with Smart switched off and hands the copy of its display
+    // spectrum to `store` (on the GUI thread) with the region's index; with `keepExcit` the region's
+    // excitation energy is put back after. False when the scan was stopped meanwhile.
+    bool calibrateSmartRegions(TXPD& scan, bool keepExcit,
+                               const std::function<void(int region, std::unique_ptr<TWave>)>& store);
+    // A fixed wait of the scans on the instruments' clock; a stop ends it early.
+    void scanWait(std::chrono::milliseconds duration);
+    // Region settings the scans change for a while, under acqLock: the GUI draws the region meanwhile.
+    void setRegionSmart(TXPSRegion& region, bool smart);
+    void setRegionExcit(TXPSRegion& region, double excit);
+    // After every point: the GUI thread saves (onPointStored), then the point is published.
+    void finishPoint(TXPD& scan, double pol, double az, int indexPol, int indexAz, int indexReg);
 
     void setState(const std::string& text) { status_.setState(text); }
     void setState2(const std::string& text) { status_.setState2(text); }
@@ -167,8 +231,12 @@ private:
     mutable std::mutex captionMutex_;
     std::string caption_;
 
+    std::atomic<bool> suspend_{false};
+    std::atomic<bool> inSuspend_{false};
     std::atomic<bool> pause_{false};
     std::atomic<bool> inPause_{false};
+    // The monochromator link made for a monochromator given in Instruments.
+    std::unique_ptr<IRegionMonochromator> ownMonoLink_;
     std::mutex pauseMutex_;
     std::condition_variable_any pauseChanged_;
 

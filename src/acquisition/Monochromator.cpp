@@ -66,6 +66,11 @@ TMonochromator::~TMonochromator() {
     disconnectLocked();
 }
 
+TMonochromator::AxisLimits TMonochromator::axisLimits(TMonoAxis axis) {
+    const std::string name = axisName(axis);
+    return {getDefault("Monochromator", name + "_Min", 0.0), getDefault("Monochromator", name + "_Max", 0.0)};
+}
+
 std::string TMonochromator::axisName(TMonoAxis axis) {
     switch (axis) {
     case TMonoAxis::axisPM:
@@ -353,12 +358,14 @@ void TMonochromator::SetEnergy(TMonoAxis axis, double axisPos) {
     }
 
     if (simulation) {
+        // A simulated move settles in [Monochromator] SimulationSettle ms, half before "Waiting".
+        const milliseconds settle(std::max(0, getDefault("Monochromator", "SimulationSettle", 100)));
         setStatus("Start");
         doOnMove();
-        clock_->sleep(milliseconds(500));
+        clock_->sleep(settle / 2);
         setStatus("Waiting");
         logStatus();
-        clock_->sleep(milliseconds(500));
+        clock_->sleep(settle - settle / 2);
         setStatus("End");
         doOnMove();
         (axis == TMonoAxis::axisE ? energy : axis == TMonoAxis::axisPM ? pm : pg) = axisPos;

@@ -99,6 +99,12 @@ public:
     static std::chrono::milliseconds moveTimeout();
 
     static std::string axisName(TMonoAxis axis);
+    // The range SetEnergy moves an axis in: [Monochromator] name + "_Min" .. name + "_Max" (both 0
+    // unless set).
+    struct AxisLimits {
+        double min = 0, max = 0;
+    };
+    static AxisLimits axisLimits(TMonoAxis axis);
 
 private:
     std::string simulatedReply(const std::string& cmd);

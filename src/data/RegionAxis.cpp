@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "support/Config.h"
+#include "data/RegionExcitation.h"
 #include "data/RegionInstruments.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -209,24 +210,41 @@ std::unique_ptr<TWave> TXPSRegion::getTransmissionCorrectionCopy(const TWave* wa
     return copy;
 }
 
+namespace {
+
+bool updateExcitEnergyLocked(TXPSRegion& region, IRegionMonochromator& monochromator, TSimpleLock* acqLock) {
+    if (!region.UseMono)
+        return true;
+    monochromator.reload();
+    // 0.05 eV: a photon-energy scan in 1 eV steps must move the monochromator at every step.
+    const double epsilon = getDefault("Monochromator", "energyEpsilon", 0.05);
+    if (std::abs(monochromator.energy() - region.EExcit) >= epsilon) {
+        if (region.EExcit != 0) {
+            if (!monochromator.moveTo(region.EExcit))
+                return false;
+        }
+        const double reached = monochromator.energy();
+        if (acqLock) {
+            TSimpleLock::WriteGuard guard(*acqLock);
+            region.EExcit = reached;
+        } else
+            region.EExcit = reached;
+    }
+    return true;
+}
+
+} // namespace
+
 bool TXPSRegion::updateExcitEnergy() {
     return updateExcitEnergy(regionMonochromator());
 }
 
 bool TXPSRegion::updateExcitEnergy(IRegionMonochromator& monochromator) {
-    if (!UseMono)
-        return true;
-    monochromator.reload();
-    // 0.05 eV: a photon-energy scan in 1 eV steps must move the monochromator at every step.
-    const double epsilon = getDefault("Monochromator", "energyEpsilon", 0.05);
-    if (std::abs(monochromator.energy() - EExcit) >= epsilon) {
-        if (EExcit != 0) {
-            if (!monochromator.moveTo(EExcit))
-                return false;
-        }
-        EExcit = monochromator.energy();
-    }
-    return true;
+    return updateExcitEnergyLocked(*this, monochromator, nullptr);
+}
+
+bool updateExcitEnergy(TXPSRegion& region, IRegionMonochromator& monochromator, TSimpleLock& acqLock) {
+    return updateExcitEnergyLocked(region, monochromator, &acqLock);
 }
 
 } // namespace ordexa

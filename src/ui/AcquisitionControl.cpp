@@ -218,7 +218,7 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
 
     d.panel = new AcquisitionPanel(window);
     d.panel->hide();
-    // Scans are not measured by this program yet: their sequence controls stay visible but unusable.
+    // The window does not drive a scan's sequence yet: its controls stay visible but unusable.
     d.panel->sequenceGroup()->setEnabled(false);
     d.panelAction = new QAction(QStringLiteral("Acquisition panel"), this);
     d.panelAction->setObjectName(QStringLiteral("acqPanelAction"));
@@ -573,11 +573,11 @@ void AcquisitionControl::togglePause() {
         d.updateControls();
         return;
     }
-    if (d.thread->paused()) {
-        d.thread->setPause(false);
+    if (d.thread->suspended()) {
+        d.thread->setSuspend(false);
         d.setState(AcqState::Running);
     } else {
-        d.thread->setPause(true);
+        d.thread->setSuspend(true);
         d.setState(AcqState::Paused);
     }
     d.updateControls();

@@ -2,6 +2,7 @@
 // Test doubles for the acquisition worker: a scripted analyzer that can fail on command, a
 // monochromator that cannot move, a heating control with scripted answers, and a scope that points
 // the settings folder (and so "acqdebug.log") into a temporary folder.
+#include "acquisition/AcqThread.h"
 #include "acquisition/Analyzer.h"
 #include "acquisition/HeatingControl.h"
 #include "support/AppFolders.h"
@@ -132,6 +133,19 @@ private:
     SettingsScope settings_{"acq"};
     AppFolders previous_;
 };
+
+// The worker's error and main status texts.
+struct Outcome {
+    std::string error, status;
+};
+
+inline Outcome outcome(const TAcqThread& t) {
+    Outcome o;
+    std::string s2;
+    double e;
+    t.getState(o.error, o.status, s2, e);
+    return o;
+}
 
 // 100 .. 101 eV kinetic in steps of 0.25 at pass energy 20, 1000 eV photons: with channels at -1, 0,
 // +1 eV the analyzer starts 1 eV early (99) and needs trunc((101 + 1 - 99) / 0.25) + 2 = 14 steps a

@@ -27,18 +27,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct Outcome {
-    std::string error, status;
-};
-
-Outcome outcome(const TAcqThread& t) {
-    Outcome o;
-    std::string s2;
-    double e;
-    t.getState(o.error, o.status, s2, e);
-    return o;
-}
-
 std::string readLog(const AcqFoldersScope& folders) {
     std::ifstream in(folders.folder() / "acqdebug.log", std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -103,7 +91,7 @@ TEST(AcqThreadControl, StopInTheSecondSweepKeepsTheMeanOfWhatWasMeasured) {
     EXPECT_EQ(region->DispData.N(), 5);
 }
 
-TEST(AcqThreadControl, PauseWaitsAtTheNextStepAndStopEndsThePause) {
+TEST(AcqThreadControl, SuspendWaitsAtTheNextStepAndStopEndsIt) {
     AcqFoldersScope folders;
     auto region = region14(1);
     TScriptedAnalyzer analyzer;
@@ -118,20 +106,20 @@ TEST(AcqThreadControl, PauseWaitsAtTheNextStepAndStopEndsThePause) {
     };
     thread.start();
     ASSERT_TRUE(reached.waitOpen());
-    thread.setPause(true);
+    thread.setSuspend(true);
     paused.open();
     // The worker finishes exposure 3 and waits before exposure 4.
     const auto limit = std::chrono::steady_clock::now() + 10s;
-    while (!thread.isWaitingInPause() && std::chrono::steady_clock::now() < limit)
+    while (!thread.isWaitingInSuspend() && std::chrono::steady_clock::now() < limit)
         std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(thread.isWaitingInPause());
+    ASSERT_TRUE(thread.isWaitingInSuspend());
     std::this_thread::sleep_for(100ms);
     EXPECT_EQ(analyzer.acquireCalls, 4);
     EXPECT_EQ(outcome(thread).status, "paused");
 
     // Lifting the pause goes on with the next step.
     analyzer.onAcquire = nullptr;
-    thread.setPause(false);
+    thread.setSuspend(false);
     thread.waitFor();
     EXPECT_EQ(analyzer.acquireCalls, 14);
     EXPECT_EQ(outcome(thread).error, "OK");
@@ -140,11 +128,11 @@ TEST(AcqThreadControl, PauseWaitsAtTheNextStepAndStopEndsThePause) {
     auto again = region14(1);
     TScriptedAnalyzer second;
     TAcqThread t2(*again, {&second, &gui});
-    t2.setPause(true);
+    t2.setSuspend(true);
     t2.start();
-    while (!t2.isWaitingInPause() && std::chrono::steady_clock::now() < limit + 10s)
+    while (!t2.isWaitingInSuspend() && std::chrono::steady_clock::now() < limit + 10s)
         std::this_thread::sleep_for(1ms);
-    ASSERT_TRUE(t2.isWaitingInPause());
+    ASSERT_TRUE(t2.isWaitingInSuspend());
     t2.stop();
     t2.waitFor();
     EXPECT_EQ(second.acquireCalls, 0);

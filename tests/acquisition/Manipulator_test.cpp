@@ -5,6 +5,7 @@
 #include "acquisition/VokCOM.h"
 #include "PtyPeer.h"
 #include "SocketPeer.h"
+#include "InstrumentPeers.h"
 #include "VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,8 @@ namespace ordexa {
 namespace {
 
 using namespace std::chrono_literals;
+using test::ControllerLine;
+using test::MotorProgram;
 using peers::TPiece;
 
 TEST(ManipulatorTest, MotorCountsRoundTiesToEven) {
@@ -47,18 +50,6 @@ TEST(ManipulatorTest, MotorCountsRoundTiesToEven) {
     EXPECT_EQ(TManipulator::azimuthCommand(45, 1.0), "@17 134 12850 200000 45000000 0 0");
     EXPECT_EQ(TManipulator::polarCommand(-10), "@16 134 -10769 200000 153687100 0 0");
 }
-
-// The two motor controllers at the end of one serial line: address 17 (azimuth) and 16 (polar).
-struct ControllerLine {
-    std::atomic<int> silentFor{0}; // requests left unanswered first
-    peers::TPtyPeer peer{[this](const std::string& request) -> std::vector<TPiece> {
-        if (silentFor > 0) {
-            --silentFor;
-            return {};
-        }
-        return {{5ms, "#" + request.substr(1, 2) + " 134 OK\r\n"}};
-    }};
-};
 
 struct SerialManipulatorTest : ::testing::Test {
     test::SettingsScope settings{"manip"};
@@ -247,25 +238,6 @@ TEST(PolarNotificationTest, OtherUsersCannotSubscribe) {
     ASSERT_EQ(WEXITSTATUS(status), 0);
     EXPECT_EQ(notifier.subscriber(), 0);
 }
-
-// The motor program: moves answer the reached angle (1/1000 degree off unless told otherwise), reads
-// answer the position it holds.
-struct MotorProgram {
-    std::atomic<long long> pol{45000}, az{-1000};
-    std::atomic<bool> silent{false};
-    std::atomic<int> offBy{0};
-    std::vector<TPiece> answer(const std::string& request) {
-        if (silent)
-            return {};
-        long long message = 0, wParam = 0, lParam = 0;
-        if (!parseLocalMessage(request.substr(0, request.size() - 1), message, wParam, lParam))
-            return {{0ms, "garbage\n"}};
-        const bool polar = (wParam & 0xFFFF) == 1;
-        if (message == 32771)
-            (polar ? pol : az) = lParam + offBy;
-        return {{2ms, std::to_string(polar ? pol.load() : az.load()) + "\n"}};
-    }
-};
 
 class ScriptedPrompter : public IPrompter {
 public:

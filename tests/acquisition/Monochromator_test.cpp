@@ -2,6 +2,7 @@
 #include "acquisition/TcpCmdClient.h"
 #include "PtyPeer.h"
 #include "SocketPeer.h"
+#include "InstrumentPeers.h"
 #include "VirtualClock.h"
 
 #include <gtest/gtest.h>
@@ -18,58 +19,10 @@ namespace ordexa {
 namespace {
 
 using namespace std::chrono_literals;
+using test::MonoProgram;
+using test::chomp;
 using peers::TPiece;
 using peers::TSocketPeer;
-
-std::string chomp(std::string line) {
-    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
-        line.pop_back();
-    return line;
-}
-
-// A monochromator program: it moves at once, answers the usual readings, and lets a test override
-// any command's answer.
-struct MonoProgram {
-    double energy = 400, pm = 1000, pg = 2000, cff = 2.25;
-    std::map<std::string, std::function<std::vector<TPiece>()>> overrides;
-    std::mutex mutex;
-
-    // The peer thread may still be answering an earlier, abandoned request.
-    void set(const std::string& name, std::function<std::vector<TPiece>()> reply) {
-        std::lock_guard lock(mutex);
-        overrides[name] = std::move(reply);
-    }
-
-    std::vector<TPiece> answer(const std::string& request) {
-        std::lock_guard lock(mutex);
-        const std::string line = chomp(request);
-        const std::string name = line.substr(0, line.find(' '));
-        if (auto it = overrides.find(name); it != overrides.end())
-            return it->second();
-        auto number = [](double v) { return formatGeneral(v, 12); };
-        if (name == "getEnergy")
-            return {{0ms, "energy: " + number(energy) + " eV\r\n"}};
-        if (name == "getCff")
-            return {{0ms, "cff: " + number(cff) + "\r\n"}};
-        if (name == "getPM")
-            return {{0ms, "pm: " + number(pm) + " st\r\n"}};
-        if (name == "getPG")
-            return {{0ms, "pg: " + number(pg) + " st\r\n"}};
-        if (name == "GetState")
-            return {{0ms, "state: ok\r\n"}};
-        if (name == "GetMC")
-            return {{0ms, "mc: 0.125\r\n"}};
-        // The program reads numbers with "." whatever the locale of the test.
-        auto value = [&](std::size_t from) { return StrToFloat(line.substr(from)); };
-        if (name == "setEnergy")
-            energy = value(10);
-        else if (name == "setPM")
-            pm = value(6);
-        else if (name == "setPG")
-            pg = value(6);
-        return {{0ms, "ok\r\n"}};
-    }
-};
 
 struct MonoFixture : ::testing::Test {
     test::SettingsScope settings{"mono"};
@@ -252,7 +205,7 @@ TEST_F(MonoFixture, ASecondMoveMeanwhileIsBusyAndTheLockComesBeforeConnecting) {
     first.get();
     EXPECT_DOUBLE_EQ(mono.pg.load(), 10);
     EXPECT_DOUBLE_EQ(mono.pm.load(), 0);
-    EXPECT_EQ(clock.slept(), 1000ms); // a simulated move takes about a second
+    EXPECT_EQ(clock.slept(), 100ms); // a simulated move settles in [Monochromator] SimulationSettle, 100 ms unless set
 
     // Two threads sending on a fresh client: one connection, not two.
     TMonochromator fresh;

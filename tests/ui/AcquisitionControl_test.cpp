@@ -423,7 +423,7 @@ TEST_F(AcquisitionControlTest, PauseHoldsTheWorkerAtAStepAndStopEndsAPausedRun) 
     control->start();
     control->togglePause();
     ASSERT_EQ(control->acqState(), AcqState::Paused);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return control->acqThread()->isWaitingInPause(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return control->acqThread()->isWaitingInSuspend(); }, 10000));
     const int calls = scripted->acquireCalls.load();
     EXPECT_TRUE(QTest::qWaitFor([&] { return panel()->statusLabel()->text() == " paused"; }, 5000));
     QTest::qWait(100);
