@@ -37,6 +37,13 @@ const Command kCommands[] = {
      "measure OUT [--set KEY=VALUE]... [--sweeps N] [--quiet]  measure a new region with the simulator; "
      "the status lines go to standard error, --quiet drops them",
      &runMeasureCommand},
+    {"measure-scan",
+     "measure-scan OUT.exp [--kind angle|cis] [--set KEY=VALUE]... [--region-set KEY=VALUE]... [--sweeps N] "
+     "[--quiet]  measure a new angle map or photon-energy scan with the simulated instruments; --set takes the "
+     "scan's keys (azStart, azEnd, azStep, azBS, polStart, polEnd, polStep, polBS, frm_N), --region-set the "
+     "region's; OUT.exp is rewritten after every point; SIGINT or SIGTERM stop the run and keep what was "
+     "measured",
+     &runMeasureScanCommand},
     {"fit", "fit FILE PATH [OPTIONS]  fit a region (--model FIT, --method quad|simplex|lm, --out OUT)",
      &runFitCommand},
     {"fit-scan",

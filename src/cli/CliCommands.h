@@ -29,6 +29,12 @@ int runConvertCommand(TWorkspace& workspace, const std::vector<std::string>& arg
 // measured with the simulated analyzer, the status texts printed to `err` as they come (none with
 // --quiet), saved as the document OUT (also when the measurement fails, which then throws its error).
 int runMeasureCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// measure-scan OUT.exp [--kind angle|cis] [--set KEY=VALUE]... [--region-set KEY=VALUE]... [--sweeps N]
+// [--quiet]: a new scan with one region, set up by the scan's and the region's keys, measured with the
+// simulated instruments and written to OUT.exp after every point; SIGINT and SIGTERM stop it (what
+// was measured is kept, and the error "Aborted by user" thrown).
+int runMeasureScanCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err);
 // fit FILE PATH [--model FIT] [--method quad|simplex] [--out OUT]: fits the region at PATH, prints
 // "name<TAB>value" per coefficient and "chi2<TAB>value"; --out saves the document with the fitted model.
 // A fit that cannot be trusted (more free coefficients than points, a coefficient ending at a limit)

@@ -1,69 +1,70 @@
-// Measuring in the workspace: a new region measured with the simulated analyzer.
+// Measuring in the workspace: a new region measured with the simulated analyzer, a new scan with the
+// simulated analyzer, manipulator and monochromator.
 #include "workspace/Workspace.h"
 
 #include "acquisition/AcqThread.h"
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/GuiThread.h"
+#include "acquisition/Instruments.h"
+#include "acquisition/Manipulator.h"
+#include "acquisition/Measurement.h"
+#include "acquisition/Monochromator.h"
+#include "acquisition/ScanLimits.h"
 #include "data/InsertItemCommand.h"
-#include "data/RegionFieldRules.h"
+#include "data/ScanSetup.h"
 #include "data/XPSRegion.h"
+#include "support/DateTime.h"
 #include "support/Errors.h"
-#include "support/TextUtils.h"
+#include "workspace/ItemKeys.h"
 
+#include <chrono>
 #include <mutex>
+#include <thread>
 
 namespace ordexa {
 
 namespace {
 
-using Settings = std::vector<std::pair<std::string, std::string>>;
+// The program's manipulator and monochromator simulate for the run and are left as they were found.
+class SimulatedInstruments {
+public:
+    SimulatedInstruments() : man_(ordexa::manipulator()), mono_(ordexa::monochromator()) {
+        if (!man_)
+            throw EAcquisitionError("No manipulator: the scan cannot be measured");
+        if (!mono_)
+            throw EAcquisitionError("No monochromator: the scan cannot be measured");
+        manWasSimulating_ = man_->simulation.load();
+        monoWasSimulating_ = mono_->simulation.load();
+        man_->simulation = true;
+        mono_->setSimulation(true);
+    }
+    ~SimulatedInstruments() {
+        man_->simulation = manWasSimulating_;
+        mono_->setSimulation(monoWasSimulating_);
+    }
+    SimulatedInstruments(const SimulatedInstruments&) = delete;
+    SimulatedInstruments& operator=(const SimulatedInstruments&) = delete;
+    TManipulator& manipulator() const { return *man_; }
+    TMonochromator& monochromator() const { return *mono_; }
 
-// The region's own section reader reads the values: the key lines of its section are replaced by the
-// given ones and the section is read back.
-std::unique_ptr<TXPSRegion> readSettings(const TXPSRegion& region, const Settings& settings) {
-    StringList lines;
-    region.saveToStringList(lines, false);
-    std::size_t end = 1;
-    while (end < lines.size() && !(lines[end].size() > 0 && lines[end][0] == '['))
-        ++end;
-    for (const auto& [key, value] : settings) {
-        if (value.find_first_of("\r\n") != std::string::npos)
-            throw EOrdexaError("The value of " + key + " must be one line");
-        bool found = false;
-        for (std::size_t i = 1; i < end && !found; ++i) {
-            const std::size_t eq = lines[i].find('=');
-            if (eq == std::string::npos || !sameTextAscii(std::string_view(lines[i]).substr(0, eq), key))
-                continue;
-            // The reader compares keys exactly: the line keeps the section's spelling of the key.
-            lines[i] = lines[i].substr(0, eq + 1) + value;
-            found = true;
-        }
-        if (!found || sameTextAscii(key, "Ordexaversion"))
-            throw EOrdexaError("\"" + key + "\" is not a key of the [Region] section");
-    }
-    auto fresh = std::make_unique<TXPSRegion>();
-    int from = 0;
-    try {
-        fresh->loadFromStringList(lines, from);
-    } catch (EOrdexaError& e) {
-        e.addContext("The region keys given with --set cannot be read:");
-        throw;
-    }
-    return fresh;
-}
+private:
+    TManipulator* man_;
+    TMonochromator* mono_;
+    bool manWasSimulating_ = false, monoWasSimulating_ = false;
+};
 
-// The keys the region view has fields for go through the fields' rules, in the order given, as if
-// typed there: what a field refuses is refused here.
-void applyFieldRules(TXPSRegion& region, const Settings& settings) {
-    const double maxUDet = maxDetectorVoltage();
-    for (const auto& [key, value] : settings) {
-        const std::optional<RegionField> field = regionFieldOfKey(key);
-        if (!field)
-            continue;
-        const FieldOutcome outcome = applyRegionField(region, *field, value, maxUDet, regionFieldText(region, RegionField::Cross));
-        if (!outcome.accepted)
-            throw EOrdexaError("The region view refuses " + key + "=" + value + ": " + outcome.refusal);
-    }
+// "Insert" -> the scan's entry: a new scan with its one new region, the region's keys, then the
+// scan's own.
+std::unique_ptr<TXPD> newScan(const TScanMeasureRequest& request) {
+    if (request.kind != rtAcq && request.kind != rtCIS)
+        throw EOrdexaError(std::string("A new scan is measured as an angle map or a photon-energy scan, not as ") +
+                           xpdTypName(request.kind));
+    auto scan = TXPD::createNew(request.kind);
+    scan->TimeStart = nowDateTime();
+    ExperimentItemPtr taken = scan->detachChild(scan->child(0));
+    std::unique_ptr<TXPSRegion> region(static_cast<TXPSRegion*>(taken.release()));
+    scan->addChild(regionWithKeys(std::move(region), request.regionSettings));
+    return scanWithKeys(std::move(scan), request.scanSettings);
 }
 
 } // namespace
@@ -75,10 +76,7 @@ TMeasureReport TWorkspace::measureNewRegion(const TMeasureRequest& request) {
     if (!experiment || !item || item->kind() != ItemKind::Region)
         throw EOrdexaError("Regions are not available in this build");
     std::unique_ptr<TXPSRegion> region(static_cast<TXPSRegion*>(item.release()));
-    if (!request.settings.empty()) {
-        region = readSettings(*region, request.settings);
-        applyFieldRules(*region, request.settings);
-    }
+    region = regionWithKeys(std::move(region), request.settings);
     auto& measured = static_cast<TXPSRegion&>(*experiment->addChild(std::move(region)));
     TExperimentItem& document = *experiment;
     run(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(), "New experiment"),
@@ -100,6 +98,54 @@ TMeasureReport TWorkspace::measureNewRegion(const TMeasureRequest& request) {
         thread.waitFor();
         report.status = thread.status().errorMsg();
     }
+    return report;
+}
+
+} // namespace ordexa
+
+namespace ordexa {
+
+TMeasureReport TWorkspace::measureNewScan(const TScanMeasureRequest& request) {
+    SimulatedInstruments instruments;
+    ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
+    if (!experiment)
+        throw EOrdexaError("Experiments are not available in this build");
+    std::unique_ptr<TXPD> created = newScan(request);
+    makeAcceptScanCommand(*created, readScanLimits(&instruments.manipulator()))->execute();
+    auto& scan = static_cast<TXPD&>(*experiment->addChild(std::move(created)));
+
+    TAnalSimulator analyzer;
+    TDirectGuiThread gui;
+    TAcqThread::Instruments setup(&analyzer, &gui);
+    setup.manipulator = &instruments.manipulator();
+    setup.scanMonochromator = &instruments.monochromator();
+    // Checked against the instruments before the document is inserted: a scan refused leaves nothing.
+    TMeasurement measurement(scan, setup, request.out);
+    TExperimentItem& document = *experiment;
+    run(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(), "New experiment"),
+        document);
+    // The output exists and opens from the start: a kill before the first point leaves the set-up.
+    measurement.saveFinal();
+
+    std::mutex statusMutex;
+    if (request.onStatus)
+        measurement.thread().status().onStatusText = [&](const std::string& text) {
+            std::lock_guard<std::mutex> lock(statusMutex);
+            request.onStatus(text);
+        };
+    TAcqThread& thread = measurement.thread();
+    thread.start();
+    while (thread.active.load()) {
+        if (request.stopRequested && request.stopRequested() && !thread.terminated())
+            thread.stop();
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    thread.waitFor();
+    measurement.saveFinal();
+
+    TMeasureReport report;
+    report.document = &document;
+    report.status = thread.status().errorMsg();
     return report;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // What the actions of TWorkspace (Workspace.h) take and give back, beside items and paths.
 #include "data/RegionOperations.h"
+#include "data/XPD.h"
 #include "data/XPDFitAll.h"
 #include "fitting/FitResult.h"
 #include "formats/AreImport.h"
@@ -73,6 +74,23 @@ struct TMeasureRequest {
     // [Region] keys and values in the order given; the keys the region view has fields for follow the
     // view's rules (a refused value is an error, as the field turns yellow).
     std::vector<std::pair<std::string, std::string>> settings;
+    // The acquisition worker's status texts as they come (on the worker's thread).
+    std::function<void(const std::string&)> onStatus;
+};
+
+// A new scan of `kind` with one region, measured with the simulated analyzer, manipulator and
+// monochromator (TWorkspace::measureNewScan).
+struct TScanMeasureRequest {
+    // rtAcq (an angle map) or rtCIS (a photon-energy scan).
+    TXPDTyp kind = rtAcq;
+    // The [XPD] block's keys (azStart, azEnd, azStep, azBS, polStart, ..., frm_N) and the [Region]
+    // section's, in the order given (workspace/ItemKeys.h).
+    std::vector<std::pair<std::string, std::string>> scanSettings;
+    std::vector<std::pair<std::string, std::string>> regionSettings;
+    // The document is written here before the first point, after every point and at the end.
+    std::filesystem::path out;
+    // Asked every 50 ms while the scan runs; true stops it at the worker's next check, as Stop does.
+    std::function<bool()> stopRequested;
     // The acquisition worker's status texts as they come (on the worker's thread).
     std::function<void(const std::string&)> onStatus;
 };
