@@ -72,13 +72,14 @@ int storedSpectra(const TXPD& scan) {
 // spectrum of the scan between the hand-overs, as the window's views do. The spectra in the scan at
 // every point's save are counted; `onPoint` runs after that count.
 struct ScanRun {
+    // What the "window" touches is there before its loop starts and after it ends.
     TXPD& scan;
-    TGuiLoop gui;
-    TAcqThread::Instruments instruments;
     std::unique_ptr<TAcqThread> worker;
     std::atomic<TAcqThread*> ticked{nullptr};
     std::vector<int> savedCounts; // GUI thread only
     std::function<void()> onPoint;
+    TGuiLoop gui;
+    TAcqThread::Instruments instruments;
 
     ScanRun(TXPD& s, TAnalyzer& analyzer, TManipulator* manipulator = nullptr, IInstrumentClock* clock = nullptr,
             TMonochromator* mono = nullptr)
@@ -93,7 +94,11 @@ struct ScanRun {
                 onPoint();
         };
     }
-    ~ScanRun() { ticked = nullptr; }
+    // The "window" ends before the worker it ticks.
+    ~ScanRun() {
+        ticked = nullptr;
+        gui.stop();
+    }
     TAcqThread& thread() { return *worker; }
     void start() {
         worker = std::make_unique<TAcqThread>(scan, instruments);

@@ -26,9 +26,13 @@ public:
     explicit TGuiLoop(std::function<void()> idle = {}) : idle_(std::move(idle)) {
         thread_ = std::jthread([this](std::stop_token stop) { run(stop); });
     }
-    ~TGuiLoop() override {
+    ~TGuiLoop() override { stop(); }
+    // Ends the loop and waits until it has: no hand-over or idle call runs after.
+    void stop() {
         thread_.request_stop();
         cv_.notify_all();
+        if (thread_.joinable())
+            thread_.join();
     }
 
     void runSync(const std::function<void()>& job) override {
