@@ -517,20 +517,32 @@ TEST_F(CisScan, PausedAndMovedBackTwoPointsItMeasuresThemAgainAndOverwritesThem)
 }
 
 TEST_F(CisScan, AMonochromatorThatRefusesTheMoveEndsTheScanWithoutASpectrumThere) {
-    MonoProgram program;
-    program.set("setPM", [] { return std::vector<TPiece>{{0ms, "error: locked\r\n"}}; });
-    peers::TSocketPeer peer(peers::TSocketPeer::lineFramer, [&](const std::string& r) { return program.answer(r); });
-    mono.simulation = false;
-    mono.host = "127.0.0.1";
-    mono.port = peer.port();
-    range(100, 300, 100, 1);
-    ScanRun run(*scan, analyzer, nullptr, nullptr, &mono);
-    run.run();
-    const TAcqThread& thread = run.thread();
-    EXPECT_EQ(outcome(thread).status, "Finished with error");
-    EXPECT_EQ(outcome(thread).error, "Monochromator bad respond (\"error: locked\") after command \"setPM 100\"");
-    EXPECT_EQ(storedSpectra(*scan), 0);
-    EXPECT_EQ(analyzer.acquireCalls.load(), 0);
+    struct Case {
+        const char* refused; // the command the monochromator answers with an error
+        double from, to, step;
+        int quantity;
+        const char* sent;
+    };
+    // A PM move, and the Cff command that comes before the energy is set again.
+    for (const Case& c : {Case{"setPM", 100, 300, 100, 1, "setPM 100"}, Case{"SetCff", 2.25, 2.75, 0.25, 3, "SetCff 2.25"}}) {
+        SCOPED_TRACE(c.refused);
+        scan = makeScan(rtCIS);
+        MonoProgram program;
+        program.set(c.refused, [] { return std::vector<TPiece>{{0ms, "error: locked\r\n"}}; });
+        peers::TSocketPeer peer(peers::TSocketPeer::lineFramer, [&](const std::string& r) { return program.answer(r); });
+        TMonochromator device;
+        device.setClock(clock);
+        device.host = "127.0.0.1";
+        device.port = peer.port();
+        range(c.from, c.to, c.step, c.quantity);
+        ScanRun run(*scan, analyzer, nullptr, nullptr, &device);
+        run.run();
+        const TAcqThread& thread = run.thread();
+        EXPECT_EQ(outcome(thread).status, "Finished with error");
+        EXPECT_THAT(outcome(thread).error, testing::HasSubstr(c.sent));
+        EXPECT_EQ(storedSpectra(*scan), 0);
+        EXPECT_EQ(analyzer.acquireCalls.load(), 0);
+    }
 }
 
 TEST_F(CisScan, TheStartOfTheScanReachesTheGuiWithoutTheScanThenEveryPointWithIt) {
