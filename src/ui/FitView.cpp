@@ -482,7 +482,7 @@ void FitView::addComponent(int menuIndex) {
     std::unique_ptr<TCurve> c = createFitComponent(menuIndex, *model, logic_.inverted());
     const int row = logic_.addComponent(std::move(c));
     // Peaks are remembered apart from backgrounds; after a background the next click adds a peak.
-    if (menuIndex > fitMenuLastBackground) {
+    if (!fitMenuRemembersAsBackground(menuIndex)) {
         lastCurveIndex_ = menuIndex;
         setDefault(settingsSection, "LastCurve", menuIndex);
         chosenIndex_ = menuIndex;

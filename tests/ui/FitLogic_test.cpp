@@ -180,8 +180,49 @@ TEST(FitComponents, InitialValuesOfEveryKind) {
             EXPECT_NEAR(coef(*comp, coefName), value, 1e-9 * std::max(1.0, std::fabs(value)))
                 << c.index << " " << coefName;
     }
-    EXPECT_FALSE(createFitComponent(18, probe, true));
+    EXPECT_FALSE(createFitComponent(int(fitMenuEntries().size()), probe, true));
     EXPECT_FALSE(createFitComponent(-1, probe, true));
+}
+
+TEST(FitComponents, LossBackgroundsStartWhereTheDataSay) {
+    ASSERT_EQ(fitMenuEntries().size(), 21u);
+    for (int i = 0; i < 21; ++i)
+        EXPECT_EQ(fitMenuRemembersAsBackground(i), i <= 3 || i >= 18) << i;
+    // A line on a step that rises 200 toward high binding energy (the last points).
+    TWave data = spectrum({{285, 1000, 1.2}}, 100);
+    for (int i = 0; i < data.N(); ++i)
+        data.Y[std::size_t(i)] += 200 / (1 + std::exp(-(data.X[std::size_t(i)] - 285) / 0.5));
+    const double rise = data.Y.back() - data.Y.front();
+
+    // The Tougaard backgrounds reach the data's rise at the low-kinetic-energy end, in either form.
+    for (int index : {fitMenuFirstLossBackground, fitMenuFirstLossBackground + 1}) {
+        Bound b(data);
+        auto t = createFitComponent(index, b.model, true);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->name, index == fitMenuFirstLossBackground ? "Tougaard" : "Tougaard3");
+        EXPECT_EQ(static_cast<TCurveVar&>(*t).axis, axisBind);
+        EXPECT_EQ(t->getYbyIndex(0), 0);
+        EXPECT_NEAR(t->getYbyIndex(data.N() - 1), rise, 1e-9 * rise);
+    }
+
+    // The active Shirley starts at the high-kinetic-energy end's level; its amp spreads the rise over
+    // the peaks' area, or before there are any over what lies above the data's own Shirley.
+    Bound empty(data);
+    auto first = createFitComponent(fitMenuFirstLossBackground + 2, empty.model, true);
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "ShirleyActive");
+    EXPECT_EQ(coef(*first, "ofs"), data.Y.front());
+    const double areaAbove = rise / coef(*first, "amp");
+    EXPECT_NEAR(areaAbove, 1000 * 1.2 * 1.0645, 0.1 * 1277);
+    Bound withPeak(data);
+    withPeak.add(4);
+    const double peakArea = withPeak.model.getPeak(0)->getPrm(prmArea);
+    auto second = createFitComponent(fitMenuFirstLossBackground + 2, withPeak.model, true);
+    EXPECT_NEAR(coef(*second, "amp"), rise / peakArea, 1e-12 * rise / peakArea);
+    // Added to the model, it steps by amp times the peak's area between the ends.
+    withPeak.logic.addComponent(std::move(second));
+    TCurve& shirley = *withPeak.model.getPeak(1);
+    EXPECT_NEAR(shirley.getYbyIndex(data.N() - 1) - shirley.getYbyIndex(0), rise, 0.01 * rise);
 }
 
 TEST(FitComponents, BackgroundsFollowTheAxisAndTheRange) {

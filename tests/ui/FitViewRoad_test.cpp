@@ -234,6 +234,55 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
     road.region = back;
 }
 
+// The loss backgrounds from the menu: drawn as backgrounds, fitted with the lines, saved in the
+// document and read back as they were.
+TEST(FitViewRoad, LossBackgroundsFromTheMenuFitSaveAndReopen) {
+    Road road;
+    ASSERT_NE(road.fit, nullptr);
+    FitView& fit = *road.fit;
+    for (const char* caption : {"Voigt", "Voigt", "Active Shirley background", "Tougaard background"}) {
+        ASSERT_NE(road.menuEntry(QString::fromUtf8(caption)), nullptr) << caption;
+        road.menuEntry(QString::fromUtf8(caption))->trigger();
+    }
+    TMultiPeakCurve& model = road.region->fitcurve;
+    ASSERT_EQ(model.peakCount(), 4);
+    EXPECT_EQ(model.getPeak(2)->name, "ShirleyActive");
+    EXPECT_EQ(model.getPeak(3)->name, "Tougaard");
+    EXPECT_TRUE(model.getPeak(2)->isBck() && model.getPeak(3)->isBck());
+    // After a background the button offers the last peak again.
+    EXPECT_EQ(fit.addButton()->text(), QStringLiteral("Voigt"));
+
+    fit.setMethod(QStringLiteral("lm"));
+    fit.startStopFit();
+    ASSERT_TRUE(fit.waitForFit(60000));
+    EXPECT_TRUE(fit.logText().contains(QStringLiteral("Fit (lm)")));
+    EXPECT_GT(model.getPeak(2)->getYbyIndex(model.wave->N() - 1), model.getPeak(2)->getYbyIndex(0))
+        << "the step rises toward high binding energy";
+    shot(&fit, "fit-loss-backgrounds");
+    const StringList saved = modelText(model);
+    const TWave data = *model.wave;
+    std::vector<double> values;
+    for (int i = 0; i < data.N(); ++i)
+        values.push_back(model.getYbyIndex(i));
+
+    TExperimentItem* doc = road.window.documentOf(*road.region);
+    QString error;
+    ASSERT_TRUE(road.window.saveItemTo(*doc, QString::fromStdString(road.file.string()), TSaveForm::text, &error))
+        << error.toStdString();
+    ASSERT_TRUE(road.window.closeDocument(doc, false));
+    road.window.openFiles({QString::fromStdString(road.file.string())}, 0, false);
+    auto* back = static_cast<TXPSRegion*>(pathToExpItem("[Fit]\\C 1s", nullptr, &road.window.model().roots()));
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(modelText(back->fitcurve), saved);
+    ASSERT_EQ(back->fitcurve.peakCount(), 4);
+    // Bound to the same data again, the model gives the values it was saved with.
+    back->fitcurve.update(&data, -1);
+    for (int i = 0; i < data.N(); ++i)
+        ASSERT_NEAR(back->fitcurve.getYbyIndex(i), values[std::size_t(i)], 1e-9 * std::fabs(values[std::size_t(i)]))
+            << "point " << i;
+    road.region = back;
+}
+
 TEST(FitViewRoad, DocumentUndoBringsTheModelBackAndTheViewFollows) {
     Road road;
     ASSERT_NE(road.fit, nullptr);

@@ -31,8 +31,17 @@ const std::vector<FitMenuEntry>& fitMenuEntries() {
         {"DS conv G Doublet", "Spin-orbit doublet of DS°G lines", "2xDS°G"},
         {"Composite background", "Linear plus integral background", "CBCK"},
         {"Ranged linear background", "Linear background inside a range", "R-Lin"},
+        {"Tougaard background", "Loss background of the data, universal cross-section (C fixed)", "Tougaard"},
+        {"Tougaard3 background", "Loss background of the data, three-parameter cross-section (C, D fixed)",
+         "Tougaard3"},
+        {"Active Shirley background", "Shirley background fitted with the peaks: its step follows their area",
+         "A-Shirley"},
     };
     return entries;
+}
+
+bool fitMenuRemembersAsBackground(int index) {
+    return index <= fitMenuLastBackground || index >= fitMenuFirstLossBackground;
 }
 
 bool autoFind(const TWave& w, double& pos, double& amp, double& wid) {
@@ -208,6 +217,64 @@ bool hasBackground(const TMultiPeakCurve& model) {
     return false;
 }
 
+// The data's points of highest and lowest kinetic energy: where a loss background is 0 and where it
+// has gathered all it will.
+struct KineticEnds {
+    int high = 0, low = 0;
+};
+
+KineticEnds kineticEnds(const TWave& d, TAxis axis) {
+    const double sign = axis == axisBind ? -1 : 1;
+    KineticEnds e;
+    for (int i = 1; i < d.N(); ++i) {
+        if (sign * d.X[std::size_t(i)] > sign * d.X[std::size_t(e.high)])
+            e.high = i;
+        if (sign * d.X[std::size_t(i)] < sign * d.X[std::size_t(e.low)])
+            e.low = i;
+    }
+    return e;
+}
+
+// B such that the loss background rises as much as the data from the high-kinetic-energy end to the
+// low one (the default B where the data do not rise).
+std::unique_ptr<TCurve> tougaard(int kind, TMultiPeakCurve& model) {
+    const TWave& d = *model.wave;
+    auto c = std::make_unique<TCurveVar>(kind, model.axis);
+    const KineticEnds e = kineticEnds(d, model.axis);
+    const double rise = d.Y[std::size_t(e.low)] - d.Y[std::size_t(e.high)];
+    const double B = c->coefs[0];
+    c->update(&d, -1);
+    const double reached = c->getYbyIndex(e.low) / B;
+    if (rise > 0 && reached > 0)
+        c->coefs[0] = rise / reached;
+    return c;
+}
+
+// ofs at the data's high-kinetic-energy end; amp the rise of the data toward the other end over the
+// area of the model's peaks, or, before there are any, over the area above the data's own Shirley.
+std::unique_ptr<TCurve> activeShirley(TMultiPeakCurve& model) {
+    const TWave& d = *model.wave;
+    auto c = std::make_unique<TCurveVar>(curvekind::shirleyActive, model.axis);
+    const KineticEnds e = kineticEnds(d, model.axis);
+    const double rise = d.Y[std::size_t(e.low)] - d.Y[std::size_t(e.high)];
+    setCoefByName(*c, "ofs", d.Y[std::size_t(e.high)]);
+    double area = 0;
+    for (int p = 0; p < model.peakCount(); ++p)
+        if (TMultiPeakCurve::feedsActiveShirley(*model.getPeak(p)))
+            area += model.getPeak(p)->getPrm(prmArea);
+    if (!(area > 0) && d.N() > 1) {
+        std::unique_ptr<TWave> shirley;
+        d.ShirleyBackground(shirley, model.axis == axisBind);
+        TWave above = d;
+        for (int i = 0; i < d.N(); ++i)
+            above.Y[std::size_t(i)] -= shirley->Y[std::size_t(i)];
+        area = std::fabs(above.integrate(0));
+    }
+    if (rise > 0 && area > 0)
+        setCoefByName(*c, "amp", rise / area);
+    return c;
+}
+
 std::unique_ptr<TCurve> newBackground(int index, TMultiPeakCurve& model, bool inverted) {
     const TWave& d = *model.wave;
     const double firstY = d.Y.front(), lastY = d.Y.back();
@@ -273,6 +340,11 @@ std::unique_ptr<TCurve> newBackground(int index, TMultiPeakCurve& model, bool in
         setCoefByName(*c, "posR", std::max(d.X.front(), d.X.back()));
         return c;
     }
+    case fitMenuFirstLossBackground:
+    case fitMenuFirstLossBackground + 1:
+        return tougaard(index == fitMenuFirstLossBackground ? curvekind::tougaard : curvekind::tougaard3, model);
+    case fitMenuFirstLossBackground + 2:
+        return activeShirley(model);
     default:
         return nullptr;
     }

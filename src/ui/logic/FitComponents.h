@@ -19,11 +19,16 @@ struct FitMenuEntry {
     const char* shortCaption;
 };
 
-// The 18 built-in entries in menu order (index = the menu index the settings remember).
+// The 21 built-in entries in menu order (index = the menu index the settings remember).
 const std::vector<FitMenuEntry>& fitMenuEntries();
 inline constexpr int fitMenuRangedShirley = 2;
 // Entries up to this index are backgrounds (remembered under "LastBck", the others under "LastCurve").
 inline constexpr int fitMenuLastBackground = 3;
+// The loss backgrounds (Tougaard, Tougaard3, active Shirley) follow the older entries, from this
+// index on; they too are remembered as backgrounds.
+inline constexpr int fitMenuFirstLossBackground = 18;
+// Whether entry `index` is remembered under "LastBck".
+bool fitMenuRemembersAsBackground(int index);
 
 // The largest point, and its full width at half height from the nearer half point found while walking
 // out on both sides at once. False (pos, amp set, `wid` untouched) when the walk reaches an end first.
