@@ -19,6 +19,8 @@
 //   --keep     leaves the temporary folder and prints its path
 //   --lm-only  runs our Levenberg-Marquardt alone, once per problem, and prints its chi^2 and steps:
 //              for a profiler (valgrind --tool=callgrind counts instructions, steady under load)
+//   --lm-times runs it alone 21 times per problem and prints the least wall and thread CPU time: on a
+//              loaded machine the CPU time varies far less than the wall time
 #include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
@@ -32,6 +34,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -413,6 +416,28 @@ int main(int argc, char** argv) {
             fit.fitLM(&data);
             std::printf("%d Voigt peaks on %d points: chi2 %.9f, %d steps\n", pr.peaks, pr.points, fit.err,
                         fit.iteration);
+        }
+        return 0;
+    }
+    if (option == "--lm-times") {
+        for (const Problem& pr : kProblems) {
+            const TWave data = makeData(pr);
+            double wall = INFINITY, cpu = INFINITY, chi2 = 0;
+            for (int run = 0; run < 21; ++run) {
+                auto model = makeModel(startValues(pr));
+                TFit fit(model.get());
+                timespec c0{}, c1{};
+                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+                const auto t0 = Clock::now();
+                fit.fitLM(&data);
+                const auto t1 = Clock::now();
+                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
+                wall = std::min(wall, seconds(t0, t1));
+                cpu = std::min(cpu, double(c1.tv_sec - c0.tv_sec) + 1e-9 * double(c1.tv_nsec - c0.tv_nsec));
+                chi2 = fit.err;
+            }
+            std::printf("%d Voigt peaks on %d points: chi2 %.9f, least of 21: wall %.3f ms, cpu %.3f ms\n", pr.peaks,
+                        pr.points, chi2, 1e3 * wall, 1e3 * cpu);
         }
         return 0;
     }

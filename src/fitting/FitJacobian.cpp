@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <type_traits>
 
 namespace ordexa {
 
@@ -27,9 +28,6 @@ bool isActiveShirley(const TCurve* c) {
 // Central differences balance truncation (h^2) against rounding (eps / h) at h ~ eps^(1/3).
 const double kRelativeStep = std::cbrt(std::numeric_limits<double>::epsilon());
 
-// Four doubles as one value; where the processor has no 256-bit registers the compiler splits each
-// operation in two, lane by lane, so the arithmetic is the same.
-using Lanes = double __attribute__((vector_size(32)));
 // Points per sweep over the tiles: a chunk of a few dozen Jacobian columns stays in the first-level
 // cache while every tile reads it.
 constexpr int kGramChunk = 64;
@@ -37,36 +35,42 @@ constexpr int kGramChunk = 64;
 // The clones' resolver runs while the program is loaded, before a thread sanitizer's runtime is up,
 // and crashes there: sanitized builds take the default form only (same arithmetic, lane by lane).
 #if defined(__SANITIZE_THREAD__)
-#define ORDEXA_GRAM_CLONES
+#define ORDEXA_GRAM_PLAIN
 #elif defined(__has_feature)
 #if __has_feature(thread_sanitizer)
+#define ORDEXA_GRAM_PLAIN
+#endif
+#endif
+#ifdef ORDEXA_GRAM_PLAIN
 #define ORDEXA_GRAM_CLONES
-#endif
-#endif
-#ifndef ORDEXA_GRAM_CLONES
+#else
 #define ORDEXA_GRAM_CLONES __attribute__((target_clones("avx2", "default")))
 #endif
 
-} // namespace
+using Lanes4 = double __attribute__((vector_size(4 * sizeof(double))));
+using Lanes8 = double __attribute__((vector_size(8 * sizeof(double))));
 
-// Once per fit, for the standard errors, over thousands of points. A 4 x 4 tile of J^T J keeps its
-// sums in registers while the points stream by, even and odd points in separate sums so that the
-// additions overlap; the 256-bit form runs where the processor has it. (The fit's own steps keep
-// Eigen's product: their path through a hard problem is sensitive to the last bit of every sum.)
-ORDEXA_GRAM_CLONES void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg) {
+// The lower triangle by tiles of R rows x 4 columns. R doubles form one value; where the processor has
+// no registers that wide the compiler splits each operation lane by lane, so the arithmetic is the
+// same. Every entry sums its products in one order whatever R: by chunks, within a chunk the even and
+// the odd points apart, then the two added. Inlined into each processor's form.
+template <int R>
+__attribute__((always_inline)) inline void gramTiles(const double* A, int rows, long lda, int n, double* G,
+                                                     long ldg) {
+    using Lanes = std::conditional_t<R == 8, Lanes8, Lanes4>;
     for (int b = 0; b < rows; ++b)
         for (int a = b; a < rows; ++a)
             G[a + b * ldg] = 0;
-    // A tile at the matrix's lower edge reads four rows all the same, into lanes it then discards; up to
+    // A tile at the matrix's lower edge reads R rows all the same, into lanes it then discards; up to
     // this point that stays inside A.
     const long lastIndex = lda * long(n - 1) + rows - 1;
     for (int i0 = 0; i0 < n; i0 += kGramChunk) {
         const int i1 = std::min(n, i0 + kGramChunk);
-        for (int a0 = 0; a0 < rows; a0 += 4) {
-            const int na = std::min(4, rows - a0);
-            const long reach = lastIndex - (a0 + 3);
+        for (int a0 = 0; a0 < rows; a0 += R) {
+            const int na = std::min(R, rows - a0);
+            const long reach = lastIndex - (a0 + R - 1);
             const int safe = reach < 0 ? i0 : int(std::clamp<long>(reach / lda + 1, i0, i1));
-            for (int b0 = 0; b0 <= a0; b0 += 4) {
+            for (int b0 = 0; b0 < a0 + na; b0 += 4) {
                 const int nb = std::min(4, rows - b0);
                 Lanes even[4] = {}, odd[4] = {};
                 const double* col = A + long(i0) * lda;
@@ -102,6 +106,34 @@ ORDEXA_GRAM_CLONES void lowerGram(const double* A, int rows, long lda, int n, do
             }
         }
     }
+}
+
+ORDEXA_GRAM_CLONES void gramBy4(const double* A, int rows, long lda, int n, double* G, long ldg) {
+    gramTiles<4>(A, rows, lda, n, G, ldg);
+}
+
+#if !defined(ORDEXA_GRAM_PLAIN) && defined(__x86_64__)
+#define ORDEXA_GRAM_512
+// Tiles of 8 rows where the processor has 512-bit registers: the same sums, half the passes over the
+// points. Chosen at run time, so no resolver runs while the program is loaded.
+__attribute__((target("avx512f"))) void gramBy8(const double* A, int rows, long lda, int n, double* G,
+                                                long ldg) {
+    gramTiles<8>(A, rows, lda, n, G, ldg);
+}
+#endif
+
+} // namespace
+
+// A tile of J^T J keeps its sums in registers while the points stream by, even and odd points in
+// separate sums so that the additions overlap; the widest form the processor has runs.
+void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg) {
+#ifdef ORDEXA_GRAM_512
+    if (__builtin_cpu_supports("avx512f")) {
+        gramBy8(A, rows, lda, n, G, ldg);
+        return;
+    }
+#endif
+    gramBy4(A, rows, lda, n, G, ldg);
 }
 
 TFitJacobian::TFitJacobian(TCurve& curve, const TWave& data, std::vector<int> varied)

@@ -25,8 +25,8 @@ class TWave;
 
 // The lower triangle of A A^T for the rows x n column-major matrix A (leading dimension lda) into G
 // (leading dimension ldg); G's upper triangle is left alone. Each entry sums its products in one fixed
-// order whatever vector width the processor offers, so the standard errors are the same on every
-// machine.
+// order whatever vector width the processor offers, so the standard errors, and the steps of a large
+// fit, are the same on every machine.
 void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg);
 
 class TFitJacobian {

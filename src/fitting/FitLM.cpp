@@ -48,6 +48,12 @@ constexpr double kRoundingLevel = 1e-13;
 // Below this reciprocal condition of the column-scaled J^T J (cond(J) above about 1e5) the normal
 // equations would lose too many digits.
 constexpr double kNormalEquationsRcond = 1e-10;
+// From this many products (columns^2 x points) on, J^T J is summed by lowerGram's tiles, which use the
+// processor's widest registers where Eigen's product in a portable build uses 128-bit ones; on a
+// spectrum of many peaks J^T J is most of a step's time. Smaller problems keep Eigen's product: the
+// path of a hard small problem through its valley depends on the last bit of every sum, and their
+// digits stay as they were.
+constexpr double kTiledGramWork = 1 << 20;
 // Geodesic acceleration: the finite-difference step (a fraction of v) that gives the model's second
 // directional derivative, and the largest 2 |a| / |v| accepted.
 constexpr double kCurvatureStep = 0.02;
@@ -227,8 +233,12 @@ private:
             for (int u = 0; u < k; ++u)
                 Jw_.row(u) = Jt_.row(used_[std::size_t(u)]);
         const auto Jk = chosenColumns();
-        N_.topLeftCorner(k, k).setZero();
-        N_.topLeftCorner(k, k).selfadjointView<Eigen::Lower>().rankUpdate(Jk);
+        if (double(k) * k * n_ >= kTiledGramWork) {
+            lowerGram(Jk.data(), k, Jk.outerStride(), n_, N_.data(), N_.outerStride());
+        } else {
+            N_.topLeftCorner(k, k).setZero();
+            N_.topLeftCorner(k, k).selfadjointView<Eigen::Lower>().rankUpdate(Jk);
+        }
         if (k < m_)
             gk_.head(k).noalias() = Jk * r_;
         else

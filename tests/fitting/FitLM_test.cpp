@@ -192,12 +192,13 @@ TEST(FitLMDerivatives, OnePassGivesTheModelsOwnValuesAndThePointBypointSlopes) {
     }
 }
 
-// J^T J's lower triangle: every shape of tile edge, chunk edge and odd point count, and rows beyond
-// `rows` (a fit's matrix of its moving columns) that hold no numbers and must not leak in.
-TEST(FitLMDerivatives, LowerGramMatchesThePlainSumsForEveryShape) {
+// J^T J's lower triangle, to the bit in its one order of sums: every shape of tile edge (4 or 8 rows),
+// chunk edge and odd point count, and rows beyond `rows` (a fit's matrix of its moving columns) that
+// hold no numbers and must not leak in.
+TEST(FitLMDerivatives, LowerGramSumsInOneOrderForEveryShape) {
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> u(-1, 1);
-    for (int rows : {1, 2, 3, 4, 5, 7, 8, 9, 42}) {
+    for (int rows : {1, 2, 3, 4, 5, 7, 8, 9, 12, 13, 42}) {
         for (int n : {0, 1, 2, 3, 63, 64, 65, 131}) {
             for (int spare : {0, 3}) {
                 SCOPED_TRACE("rows " + std::to_string(rows) + ", points " + std::to_string(n) + ", spare " +
@@ -217,10 +218,17 @@ TEST(FitLMDerivatives, LowerGramMatchesThePlainSumsForEveryShape) {
                             ASSERT_EQ(got, -7.0) << a << "," << b;
                             continue;
                         }
+                        // The one order of the sums on every processor: by chunks of 64 points,
+                        // the even and the odd points apart, then added; so to the bit.
                         double want = 0;
-                        for (int i = 0; i < n; ++i)
-                            want += A[std::size_t(i * lda + a)] * A[std::size_t(i * lda + b)];
-                        ASSERT_NEAR(got, want, 1e-13 * (1 + n)) << a << "," << b;
+                        for (int i0 = 0; i0 < n; i0 += 64) {
+                            double even = 0, odd = 0;
+                            for (int i = i0; i < std::min(n, i0 + 64); ++i)
+                                ((i - i0) % 2 == 0 ? even : odd) +=
+                                    A[std::size_t(i * lda + a)] * A[std::size_t(i * lda + b)];
+                            want += even + odd;
+                        }
+                        ASSERT_EQ(got, want) << a << "," << b;
                     }
             }
         }
