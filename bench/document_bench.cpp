@@ -7,7 +7,7 @@
 // raw counts of 9 channels, about 200 MB; CHANNELS 0 stores no raw counts, the most line-heavy form)
 #include "BareWork.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPSRegion.h"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 #include "BareWork.h"
 #include "cli/Cli.h"
 #include "context/CoreContext.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 

@@ -5,7 +5,7 @@
 // Usage: settings_bench [REGIONS] [RUNS]   (defaults: 1000 regions, best of 9 runs of each)
 #include "context/CoreContext.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
 

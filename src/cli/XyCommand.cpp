@@ -1,6 +1,6 @@
 #include "cli/CliCommands.h"
 
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "waves/Wave.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -12,9 +12,9 @@ int runXyCommand(TWorkspace&, const std::vector<std::string>& args, std::ostream
         throw EOrdexaError("usage: ordexa-cli xy FILE");
     // The plain-text reader takes any numbers it finds: a region file would come out as index
     // against counts, which looks like a result.
-    const FileReaderEntry& reader = recognisedReader(probeFile(args[0]));
-    if (reader.name != "plain text")
-        throw EOrdexaError("\"" + args[0] + "\" is a " + reader.name +
+    const FileFormat& format = formatRegistry().recognised(probeFile(args[0]));
+    if (format.name != "plain text")
+        throw EOrdexaError("\"" + args[0] + "\" is a " + format.name +
                            " file, not a table of numbers (ordexa-cli wave prints a region's points)");
     TWave wave;
     wave.loadFromPlainTextFile(args[0]);

@@ -4,7 +4,6 @@
 #include "acquisition/Instruments.h"
 #include "data/Palettes.h"
 #include "fitting/CurveCustom.h"
-#include "formats/FormatReaders.h"
 
 #include <system_error>
 
@@ -33,8 +32,8 @@ CoreContext::CoreContext(CoreRole role) : CoreContext(resolveAppFolders(currentF
 
 CoreContext::CoreContext(const AppFolders& folders, CoreRole role)
     : role_(role), folders_(normalised(folders)), settings_(folders_.configDir / "defaults.ini"),
-      foldersScope_(folders_), settingsScope_(settings_), fitScope_(fit_), hooksScope_(hooks_),
-      readersScope_(readers_) {
+      formats_(standardFileFormats()), foldersScope_(folders_), settingsScope_(settings_), fitScope_(fit_), hooksScope_(hooks_),
+      formatsScope_(formats_) {
     // Folders: the per-user ones when they resolve, the executable's folder otherwise. The log
     // folder follows CommonDir, so temporary and log files are always the user's own.
     createAppFolders(folders_);
@@ -52,7 +51,6 @@ CoreContext::CoreContext(const AppFolders& folders, CoreRole role)
     reloadCustomCurves(customCurvesFile(), curveError);
     fit_.linearBackgroundAvgCount = getDefault("Ordexa", "LinearBackgroundAvgCount", 3);
 
-    registerFormatReaders(readers_);
     registerInstrumentsStartup(instruments_, role_ == CoreRole::Window);
     registerAnalyzerStartup(instruments_);
     try {

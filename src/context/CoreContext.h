@@ -7,15 +7,15 @@
 //   settings       "defaults.ini" in ConfigDir, read once and kept (support/Config.h)
 //   fit            the custom-curve catalogue from "CustomCurves.ini" and the linear-background count
 //   tree hooks     keyboard, prompter and observer the window installs (data/TreeObserver.h)
-//   file readers   the native kinds and the foreign formats, registered here (data/FileDispatch.h)
+//   file formats   the registry of every format files are read and written in (formats/FormatRegistry.h)
 //   instruments    manipulator, monochromator, acquisition timer, analyzer (data/Startup.h)
 //
 // Starting builds them in the order the program has always used; finish() takes them down again. A
 // context that ends puts back whatever was current before it, so tests may nest one in another.
-#include "data/FileDispatch.h"
 #include "data/Startup.h"
 #include "data/TreeObserver.h"
 #include "fitting/FitEnvironment.h"
+#include "formats/FormatRegistry.h"
 #include "support/AppFolders.h"
 #include "support/Config.h"
 
@@ -46,7 +46,7 @@ public:
     SettingsStore& settings() { return settings_; }
     FitEnvironment& fit() { return fit_; }
     TreeHooks& treeHooks() { return hooks_; }
-    FileReaderTable& fileReaders() { return readers_; }
+    FormatRegistry& formats() { return formats_; }
     InstrumentSteps& instruments() { return instruments_; }
 
 private:
@@ -67,14 +67,14 @@ private:
     SettingsStore settings_;
     FitEnvironment fit_;
     TreeHooks hooks_;
-    FileReaderTable readers_;
+    FormatRegistry formats_;
     InstrumentSteps instruments_;
     // Declared after what they install, so that they end first.
     FoldersScope foldersScope_;
     SettingsStoreScope settingsScope_;
     FitEnvironmentScope fitScope_;
     TreeHooksScope hooksScope_;
-    FileReaderTableScope readersScope_;
+    FormatRegistryScope formatsScope_;
     bool finished_ = false;
 };
 

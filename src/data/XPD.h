@@ -9,8 +9,7 @@
 //
 // Implementation files by topic: XPD.cpp (construction, grid, index arithmetic, form parameters,
 // kinds, tree behaviour), XPDText.cpp (the [XPD] text block and the text file), XPDBinary.cpp (the
-// binary body and the BINXPD file), XPDFits.cpp (fit-coefficient files), EdacImport.cpp (EDAC
-// simulation output), XPDPoints.cpp (point values, their cache and scans through the grid),
+// binary body and the BINXPD file), XPDFits.cpp (fit-coefficient files), XPDPoints.cpp (point values, their cache and scans through the grid),
 // XPDGrid.cpp (filling, filtering and interpolating the grid of values), XPDEdit.cpp (merging,
 // correcting and averaging spectra), XPDItx.cpp (the Igor Text block of a region).
 #include "data/ExperimentItem.h"
@@ -203,17 +202,13 @@ public:
     // A whole BINXPD file (magic included); "Error during loading from binary" on any failure.
     void loadFromBinaryBytes(std::string_view bytes);
     void loadFromBinaryFile(const std::filesystem::path& fileName);
-    // Any scan file by its first bytes: BINXPD, [XPD] or EDAC output.
+    // A scan file in either of its forms, by its first bytes: BINXPD or [XPD]. (Files of other
+    // programs, EDAC output among them, are read through the format registry.)
     void loadFromFile(const std::filesystem::path& fileName);
     // The fit model of the current region and the coefficients of its points. A region without
     // peaks has nothing to save: EOrdexaError, and the file is left as it was.
     void saveFitsToFile(const std::filesystem::path& fileName) const;
     void loadFitsFromFile(const std::filesystem::path& fileName);
-    // EDAC simulation output ("--- scan PD"); the order of diffraction and "Normalize?" are asked
-    // through the tree's prompter (the first order and no normalising without one).
-    void loadFromEdacFile(const std::filesystem::path& fileName);
-    // The same on the file's lines; `fileName` gives the title.
-    void loadFromEdacLines(const StringList& lines, const std::filesystem::path& fileName);
 
     // --- point values (XPDPoints.cpp) --------------------------------------------------------------------
 

@@ -236,8 +236,6 @@ void TXPD::loadFromFile(const std::filesystem::path& fileName) {
     const std::string bytes = readFileBytes(fileName);
     if (bytes.compare(0, kMagic.size(), kMagic) == 0)
         loadFromBinaryBytes(bytes);
-    else if (bytes.compare(0, 11, "--- scan PD") == 0)
-        loadFromEdacFile(fileName);
     else
         loadFromTxtFile(fileName);
 }

@@ -1,5 +1,6 @@
 // Eclipse data transfer format: per spectrum a header of "key: value" lines, then its counts.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/NumberText.h"
@@ -88,6 +89,16 @@ std::unique_ptr<TExperimentFile> loadFromEclipseFile(const std::filesystem::path
         file->addChild(std::move(region));
     }
     return file;
+}
+
+FileFormat eclipseFormat() {
+    return {
+        .name = "Eclipse",
+        .matches = [](const FileProbe& p) {
+            return !p.headLines.empty() && asciiLower(p.headLines[0]) == "eclipse standard data transfer format v2.0";
+        },
+        .read = [](const FileProbe& p, bool) -> ExperimentItemPtr { return loadFromEclipseFile(p.fileName); },
+    };
 }
 
 } // namespace ordexa

@@ -1,11 +1,12 @@
 #pragma once
 // The readers of spectrum files from other instruments and programs. Each builds new items (owned by
 // the caller) from one file and raises EOrdexaError (or one of its kinds) with its message when the
-// file cannot be read; the open dispatcher (FormatReaders.cpp) chooses the reader by the file's
+// file cannot be read; the format registry (FormatRegistry.h) chooses the reader by the file's
 // content. Every region starts with the new-region defaults; what a format does not give keeps them.
 //
-// One file per format: SpecsXY.cpp, Eclipse.cpp, Spring8Text.cpp, SpectraData.cpp (with the lab
-// book), OmicronDat.cpp, SpecsXML.cpp, IgorBinaryWave.cpp, SPE.cpp.
+// One file per format, each also holding the format's descriptor: SpecsXY.cpp, Eclipse.cpp,
+// Spring8Text.cpp, SpectraData.cpp (with the lab book), OmicronDat.cpp, SpecsXML.cpp,
+// IgorBinaryWave.cpp, SPE.cpp.
 #include "data/ExperimentFolder.h"
 #include "data/ExperimentItem.h"
 #include "support/TextLines.h"

@@ -1,6 +1,7 @@
 // Igor binary waves (version 5): a 64-byte header of sizes, the 320-byte wave header, the values,
 // then the formula and the note.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "support/Errors.h"
 #include "waves/Double2DWave.h"
@@ -121,6 +122,14 @@ ExperimentItemPtr loadRegionFromIBW(const std::filesystem::path& fileName) {
     region->DispData.note.clear();
     region->Title = name;
     return region;
+}
+
+FileFormat igorBinaryWaveFormat() {
+    return {
+        .name = "Igor binary wave",
+        .matches = [](const FileProbe& p) { return p.extension == ".ibw"; },
+        .read = [](const FileProbe& p, bool) { return loadRegionFromIBW(p.fileName); },
+    };
 }
 
 } // namespace ordexa

@@ -1,6 +1,7 @@
 #include "formats/ImportCommon.h"
 
 #include "data/CrossSections.h"
+#include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/NumberText.h"
@@ -144,6 +145,13 @@ bool parseForeignDateTime(std::string_view text, double& dateTime) {
         return false;
     dateTime = date + time;
     return true;
+}
+
+std::unique_ptr<TExperimentItem> readIntoDocument(const std::filesystem::path& fileName,
+                                                  void (*fill)(TExperimentFolder&, const std::filesystem::path&)) {
+    auto file = std::make_unique<TExperimentFile>();
+    fill(*file, fileName);
+    return file;
 }
 
 std::string g5(double value) {

@@ -2,6 +2,7 @@
 // What the readers of foreign spectrum files share: the import options, the normalisation of counts,
 // the core level of a new region and the leading numbers of a text line.
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,6 +11,12 @@ namespace ordexa {
 
 class TXPSRegion;
 class TWave;
+class TExperimentFolder;
+class TExperimentItem;
+
+// A new document filled by `fill` from the file, as an item of the tree.
+std::unique_ptr<TExperimentItem> readIntoDocument(const std::filesystem::path& fileName,
+                                                  void (*fill)(TExperimentFolder&, const std::filesystem::path&));
 
 // The window's "Convert to binding (*.xml,*.xy)" option, kept as [Ordexa] ConvertToBinding (off by
 // default).

@@ -1,5 +1,6 @@
 // Omicron DAT export: a [HEAD] section of keys and a [DataSum] section of X/Y lines.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/NumberText.h"
@@ -47,6 +48,17 @@ ExperimentItemPtr loadFromOmicronDat(const std::filesystem::path& fileName) {
     divideCounts(r, r.Dwell / 1000 * r.Sweeps, "the dwell time times the scans");
     r.fileName = fileName;
     return region;
+}
+
+FileFormat omicronDatFormat() {
+    return {
+        .name = "Omicron DAT",
+        .matches = [](const FileProbe& p) { return headStartsWithNoCase(p, "[head]"); },
+        .read = [](const FileProbe& p, bool) { return loadFromOmicronDat(p.fileName); },
+        .openType = 14,
+        .openCaption = "Omicron DAT file",
+        .patterns = "*.dat",
+    };
 }
 
 } // namespace ordexa

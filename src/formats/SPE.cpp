@@ -1,5 +1,6 @@
 // SPE files: "SOFH" ... "EOFH" text header lines, then a binary block of the regions' values.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/Errors.h"
@@ -131,6 +132,17 @@ void loadFromJapanSPEFile(TExperimentFolder& folder, const std::filesystem::path
         if (bigEndian)
             pos += std::min<std::size_t>(4, all.size() - pos);
     }
+}
+
+FileFormat speFormat() {
+    return {
+        .name = "SPE",
+        .matches = [](const FileProbe& p) { return headStartsWith(p, "SOFH"); },
+        .read = [](const FileProbe& p, bool) { return readIntoDocument(p.fileName, loadFromJapanSPEFile); },
+        .openType = 12,
+        .openCaption = "Japan SPE file",
+        .patterns = "*.spe",
+    };
 }
 
 } // namespace ordexa

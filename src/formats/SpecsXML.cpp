@@ -3,6 +3,7 @@
 #include "data/AcqData.h"
 #include "data/AcqRecord.h"
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/DateTime.h"
@@ -331,6 +332,17 @@ void loadFromSpecsXML_File(const std::filesystem::path& fileName, TExperimentFol
 void loadFromXMLFile(TExperimentFolder& folder, const std::filesystem::path& fileName) {
     loadFromSpecsXML_File(fileName, folder);
     folder.colorize(false, true, false, 0);
+}
+
+FileFormat specsXMLFormat() {
+    return {
+        .name = "SPECS XML",
+        .matches = [](const FileProbe& p) { return headStartsWithNoCase(p, "<?xml") || headStartsWith(p, "<xml"); },
+        .read = [](const FileProbe& p, bool) { return readIntoDocument(p.fileName, loadFromXMLFile); },
+        .openType = 6,
+        .openCaption = "Specs XML",
+        .patterns = "*.xml",
+    };
 }
 
 } // namespace ordexa

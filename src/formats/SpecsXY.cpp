@@ -1,5 +1,6 @@
 // SPECS XY export: "#"-prefixed headers, then the curves of each region as X/Y lines.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/NumberText.h"
@@ -174,6 +175,17 @@ void loadFromSpecsXYFile(TExperimentFolder& folder, const std::filesystem::path&
         }
     }
     folder.colorize(true, true, false, 0);
+}
+
+FileFormat specsXYFormat() {
+    return {
+        .name = "SPECS XY",
+        .matches = [](const FileProbe& p) { return headStartsWith(p, "# Group:") || headStartsWith(p, "# Created by:"); },
+        .read = [](const FileProbe& p, bool) { return readIntoDocument(p.fileName, loadFromSpecsXYFile); },
+        .openType = 5,
+        .openCaption = "Specs XY",
+        .patterns = "*.xy",
+    };
 }
 
 } // namespace ordexa

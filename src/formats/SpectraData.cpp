@@ -1,6 +1,7 @@
 // Spectra data files (a header line of numbers, a title and the counts per spectrum) and the lab
 // books that list them.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/Errors.h"
@@ -14,6 +15,26 @@
 namespace ordexa {
 
 namespace {
+
+// The second line holds exactly 8 numbers (and the file goes on for two lines more at least).
+bool secondLineHasEightNumbers(const FileProbe& p) {
+    if (p.headLines.size() <= 3)
+        return false;
+    const std::string_view line = p.headLines[1];
+    std::size_t pos = 0;
+    int count = 0;
+    double value = 0;
+    while (true) {
+        while (pos < line.size() && (line[pos] == ' ' || line[pos] == '\t'))
+            ++pos;
+        if (pos >= line.size())
+            break;
+        if (!tryParseDoubleToken(line, pos, value))
+            return false;
+        ++count;
+    }
+    return count == 8;
+}
 
 bool isCount(std::string_view text, long long& count) {
     return tryParseInt64(text, count);
@@ -147,6 +168,30 @@ void loadFromSpectraLBKFile(TExperimentFolder& folder, const std::filesystem::pa
         folder.addChild(std::move(sub));
     }
     folder.colorize(true, true, false, 0);
+}
+
+FileFormat spectraDataFormat() {
+    return {
+        .name = "Spectra/DAT125",
+        .matches = secondLineHasEightNumbers,
+        .read = [](const FileProbe& p, bool) -> ExperimentItemPtr {
+            auto folder = std::make_unique<TExperimentFolder>();
+            loadFromSpectraFile(*folder, p.fileName);
+            return folder;
+        },
+        .openType = 11,
+        .openCaption = "Spectra/DAT125 file",
+        .patterns = "*",
+        .openTypeNamesFormat = true,
+    };
+}
+
+FileFormat spectraLabBookFormat() {
+    return {
+        .name = "Spectra lab book",
+        .matches = [](const FileProbe& p) { return headStartsWith(p, "  Labbook="); },
+        .read = [](const FileProbe& p, bool) { return readIntoDocument(p.fileName, loadFromSpectraLBKFile); },
+    };
 }
 
 } // namespace ordexa

@@ -1,5 +1,6 @@
 // Spring8 beamline text export: [Info] sections per region, the regions' data and signal sections.
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "formats/ForeignReaders.h"
 #include "formats/ImportCommon.h"
 #include "support/Config.h"
@@ -254,6 +255,14 @@ ExperimentItemPtr loadFromJapanTXTFile(const std::filesystem::path& fileName) {
     for (int k = 1; k <= n; ++k)
         file->addChild(readRegion(p, k));
     return file;
+}
+
+FileFormat spring8TextFormat() {
+    return {
+        .name = "Spring8 text",
+        .matches = [](const FileProbe& p) { return headStartsWithNoCase(p, "[info]"); },
+        .read = [](const FileProbe& p, bool) { return loadFromJapanTXTFile(p.fileName); },
+    };
 }
 
 } // namespace ordexa

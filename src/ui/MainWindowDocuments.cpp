@@ -4,7 +4,7 @@
 #include "data/DocumentCommands.h"
 
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPD.h"
 #include "formats/ITXImport.h"
 #include "data/XPSRegion.h"
@@ -17,7 +17,6 @@
 #include "ui/TextWindow.h"
 #include "ui/logic/DropWalk.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/OpenFileTypes.h"
 #include "ui/logic/OpenTarget.h"
 #include "workspace/FileForms.h"
 
@@ -39,14 +38,12 @@ namespace ordexa {
 
 namespace {
 
-const QStringList& openFilters() {
-    static const QStringList filters = [] {
-        QStringList list;
-        for (const OpenFileType& type : openFileTypes())
-            list << QStringLiteral("%1 (%2)").arg(QLatin1String(type.caption), QLatin1String(type.pattern));
-        return list;
-    }();
-    return filters;
+// The Open dialog's file types, in the order whose positions recent files keep.
+QStringList openFilters() {
+    QStringList list;
+    for (const FormatRegistry::OpenType& type : formatRegistry().openTypes())
+        list << QString::fromStdString(type.caption + " (" + type.patterns + ")");
+    return list;
 }
 
 std::filesystem::path toPath(const QString& s) {
@@ -111,7 +108,7 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
         // A relative name is taken against the working folder once, here; nothing else sees it.
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         try {
-            ExperimentItemPtr item = loadFromFile(toPath(file), formatOfOpenFilter(filterIndex), ignoreErrors);
+            ExperimentItemPtr item = loadFromFile(toPath(file), formatRegistry().formatOfOpenType(filterIndex), ignoreErrors);
             progress_->finish();
             TExperimentItem* placed = target.place(std::move(item), toPath(file), i);
             if (!placed)
@@ -162,10 +159,11 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
 void MainWindow::openWithDialog() {
     QFileDialog dialog(this, QStringLiteral("Open"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(openFilters());
+    const QStringList filters = openFilters();
+    dialog.setNameFilters(filters);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    const int filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     openFiles(dialog.selectedFiles(), filterIndex, false);
 }
 
@@ -402,7 +400,8 @@ void MainWindow::updateAppend() {
         return;
     QFileDialog dialog(this, QStringLiteral("Update / Append experiment"));
     dialog.setFileMode(QFileDialog::ExistingFiles);
-    dialog.setNameFilters(openFilters());
+    const QStringList filters = openFilters();
+    dialog.setNameFilters(filters);
     if (!target->fileName.empty())
         dialog.selectFile(QString::fromStdString(target->fileName.string()));
     if (dialog.exec() != QDialog::Accepted) {
@@ -410,7 +409,7 @@ void MainWindow::updateAppend() {
         updateAppendFrom(target, {}, 0);
         return;
     }
-    const int filterIndex = int(openFilters().indexOf(dialog.selectedNameFilter())) + 1;
+    const int filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     updateAppendFrom(target, dialog.selectedFiles(), filterIndex);
 }
 
@@ -432,7 +431,7 @@ void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& fi
     for (const QString& file : files) {
         try {
             ExperimentItemPtr loaded =
-                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), formatOfOpenFilter(filterIndex), false);
+                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), formatRegistry().formatOfOpenType(filterIndex), false);
             progress_->finish();
             if (model_->contains(target))
                 UpdateAppend(*target, *loaded);

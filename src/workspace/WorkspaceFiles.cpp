@@ -2,7 +2,7 @@
 #include "workspace/Workspace.h"
 
 #include "data/CommandStack.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/TreeObserver.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -52,7 +52,7 @@ TExperimentItem& TWorkspace::open(const std::filesystem::path& file, const TOpen
 
 std::string TWorkspace::saveLosses(const TExperimentItem& item, const std::filesystem::path& target,
                                    TSaveForm form) const {
-    return saveLossSentence(item, nativeFileFor(target), form);
+    return saveLossSentence(item, target, form);
 }
 
 void TWorkspace::save(TExperimentItem& item, const std::filesystem::path& target, TSaveForm form, bool allowLoss,

@@ -5,7 +5,6 @@
 #include "acquisition/AcqThread.h"
 #include "acquisition/GuiThread.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
 
@@ -202,7 +201,8 @@ TEST(AcqThreadControl, AnalyzerFailuresEndAsFailuresAndKeepTheData) {
             ASSERT_EQ(region->DispData.N(), 5);
             EXPECT_GT(region->DispData.Y[0], 0);
             doc.saveToTxtFile(folders.folder() / "kept.exp");
-            auto loaded = loadFromFile(folders.folder() / "kept.exp");
+            auto loaded = std::make_unique<TExperimentFile>();
+            loaded->loadFromTxtFile(folders.folder() / "kept.exp");
             auto* back = dynamic_cast<TXPSRegion*>(loaded->children().at(0).get());
             ASSERT_TRUE(back && back->AcqRec);
             EXPECT_EQ(back->AcqRec->Counts, rec.Counts);

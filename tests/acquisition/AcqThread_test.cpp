@@ -6,7 +6,6 @@
 #include "acquisition/GuiThread.h"
 #include "data/ExperimentChart.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
@@ -73,7 +72,8 @@ std::unique_ptr<TExperimentItem> saveAndLoad(std::unique_ptr<TXPSRegion> region,
     doc.Title = "Doc";
     doc.addChild(std::move(region));
     doc.saveToTxtFile(file);
-    auto loaded = loadFromFile(file);
+    auto loaded = std::make_unique<TExperimentFile>();
+    loaded->loadFromTxtFile(file);
     loadedRegion = loaded->children().empty() ? nullptr : dynamic_cast<TXPSRegion*>(loaded->child(0));
     return loaded;
 }

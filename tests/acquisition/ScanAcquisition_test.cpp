@@ -5,7 +5,6 @@
 #include "acquisition/AcqThread.h"
 #include "acquisition/Measurement.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "acquisition/MSBManipulator.h"
 #include "acquisition/Monochromator.h"
 #include "data/XPD.h"
@@ -590,7 +589,9 @@ TEST(ScanMeasurement, TheDocumentIsWrittenAfterEveryPointAndAFailedWriteEndsTheR
     const auto file = folders.folder() / "measured.exp";
     std::vector<int> pointsInFile;
     instruments.onPointStored = [&](TExperimentItem&) {
-        auto doc = loadFromFile(file);
+        // The autosave writes the text form (data/MeasurementSave.h).
+        auto doc = std::make_unique<TExperimentFile>();
+        doc->loadFromTxtFile(file);
         pointsInFile.push_back(storedSpectra(static_cast<const TXPD&>(*doc->child(0))));
     };
     {

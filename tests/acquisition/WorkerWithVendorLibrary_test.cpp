@@ -6,7 +6,6 @@
 #include "acquisition/GuiThread.h"
 #include "acquisition/PhoibosAnalyzer.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
 
 #include <gmock/gmock.h>
@@ -108,7 +107,8 @@ TEST(WorkerWithVendorLibrary, FailuresEndAsFailuresKeepTheDataAndTheNextMeasurem
             ASSERT_GT(region->DispData.N(), 0);
             const auto file = scope.folder() / "kept.exp";
             doc.saveToTxtFile(file);
-            auto loaded = loadFromFile(file);
+            auto loaded = std::make_unique<TExperimentFile>();
+            loaded->loadFromTxtFile(file);
             auto* back = dynamic_cast<TXPSRegion*>(loaded->children().at(0).get());
             ASSERT_TRUE(back && back->AcqRec);
             EXPECT_EQ(back->AcqRec->Counts, region->AcqRec->Counts);

@@ -2,7 +2,7 @@
 // with the simulated instruments, arguments refused before anything is written, a run stopped by a
 // signal, and kill -9 at several moments: the output always opens and holds every point finished
 // before the kill.
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/IniFile.h"

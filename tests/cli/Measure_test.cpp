@@ -1,6 +1,6 @@
 // ordexa-cli measure run as a script runs it, with the settings folder in a temporary folder.
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
 

@@ -69,7 +69,7 @@ TEST_F(CoreContextTest, StartingBuildsTheRunsStateFromTheSettingsFolder) {
         EXPECT_EQ(standardPalettes().size(), 8u);
         // The instruments: the simulated analyzer, regions see it too.
         ASSERT_NE(analyzer(), nullptr);
-        EXPECT_EQ(&fileReaderTable(), &core.fileReaders());
+        EXPECT_EQ(&formatRegistry(), &core.formats());
         EXPECT_EQ(&treeHooks(), &core.treeHooks());
 
         writeFileAtomic(tempUrlFile(), "written during the run");

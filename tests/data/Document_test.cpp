@@ -5,7 +5,6 @@
 #include "data/ExperimentChart.h"
 #include "data/ExperimentFolder.h"
 #include "data/ExperimentLEED.h"
-#include "data/FileDispatch.h"
 #include "data/ItemSections.h"
 #include "support/Progress.h"
 #include "support/Version.h"
@@ -62,6 +61,13 @@ std::string loadError(const std::string& text) {
     return "(no error)";
 }
 
+// A text document read into a new root, as opening an .exp file reads it.
+ExperimentItemPtr readDocument(const std::filesystem::path& file) {
+    auto root = std::make_unique<TExperimentFile>();
+    root->loadFromTxtFile(file);
+    return root;
+}
+
 class ScriptedProgress : public IProgress {
 public:
     int breakAtCall = -1;
@@ -77,10 +83,9 @@ public:
 } // namespace
 
 TEST(Document, NestedFixtureLoadsToTheExpectedTree) {
-    auto item = loadFromFile(documents / "nested.exp");
+    auto item = readDocument(documents / "nested.exp");
     ASSERT_EQ(item->kind(), ItemKind::File);
     const auto& root = *item;
-    EXPECT_EQ(root.fileName, documents / "nested.exp");
     EXPECT_EQ(root.Title, "Sample 12b - Au foil");
     EXPECT_EQ(root.Notes, (StringList{"first line", "second # line", ""}));
     EXPECT_DOUBLE_EQ(root.TimeStart, 45000.5);
@@ -128,7 +133,7 @@ TEST(Document, NestedFixtureLoadsToTheExpectedTree) {
 TEST(Document, SavingALoadedDocumentReproducesItExceptTheVersionLine) {
     test::TempFolder dir("doc");
     const std::string original = readFileBytes(documents / "nested.exp");
-    auto root = loadFromFile(documents / "nested.exp");
+    auto root = readDocument(documents / "nested.exp");
     const auto out = dir / "saved.exp";
     static_cast<TExperimentFile&>(*root).saveToTxtFile(out);
     const std::string saved = readFileBytes(out);
@@ -241,7 +246,7 @@ TEST(Document, TextThatWouldBreakTheStructureSurvivesSaveAndLoad) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "Title=[looks like a header]"), lines.end());
     EXPECT_NE(std::find(lines.begin(), lines.end(), "[#]Title=Two#0D#0Alines"), lines.end());
 
-    auto loaded = loadFromFile(p);
+    auto loaded = readDocument(p);
     EXPECT_EQ(loaded->Title, root.Title);
     EXPECT_EQ(loaded->Notes, root.Notes);
     ASSERT_EQ(loaded->childCount(), 3u);
@@ -257,12 +262,12 @@ TEST(Document, TextThatWouldBreakTheStructureSurvivesSaveAndLoad) {
 }
 
 TEST(Document, Encodings) {
-    auto old = loadFromFile(documents / "old-cp1252.exp");
+    auto old = readDocument(documents / "old-cp1252.exp");
     EXPECT_EQ(old->Title, "M\xC3\xBCller sample");
     EXPECT_EQ(old->children().at(0)->Title, "Gl\xC3\xBChen");
     EXPECT_EQ(old->children().at(0)->icon, 7);
 
-    auto wide = loadFromFile(documents / "utf16.exp");
+    auto wide = readDocument(documents / "utf16.exp");
     EXPECT_EQ(wide->Title, "Probe \xC3\xA4\xC3\xB6\xC3\xBC \xE2\x80\x93 \xCE\xB1");
 
     test::TempFolder dir("enc");
@@ -284,14 +289,14 @@ TEST(Document, ProgressAndUserBreak) {
     test::TempFolder dir("progress");
     ScriptedProgress progress;
     ProgressScope scope(progress);
-    auto root = loadFromFile(documents / "nested.exp");
+    auto root = readDocument(documents / "nested.exp");
     EXPECT_EQ(progress.percents, (std::vector<double>{0, 0, 20, 40, 60, 80, 100, 100}));
     EXPECT_EQ(progress.captions, (StringList{"Loading file", "Sample 12b - Au foil"}));
 
     progress = {};
     progress.breakAtCall = 3; // the second child
     try {
-        loadFromFile(documents / "nested.exp");
+        readDocument(documents / "nested.exp");
         ADD_FAILURE() << "no user break";
     } catch (const EUserBreak& e) {
         EXPECT_NE(e.message().find("User break, file not loaded!"), std::string::npos);
@@ -313,7 +318,7 @@ TEST(Document, ProgressAndUserBreak) {
 
 TEST(Document, AFailedSaveLeavesThePreviousFileIntact) {
     test::TempFolder dir("atomic");
-    auto root = loadFromFile(documents / "nested.exp");
+    auto root = readDocument(documents / "nested.exp");
     const auto p = dir / "doc.exp";
     writeBytes(p, "the previous document");
     setAtomicWriteFailureAfterBytesForTesting(100);
@@ -350,7 +355,7 @@ TEST(Document, RegionsInsideADocumentRoundTrip) {
     const auto first = dir / "first.exp";
     const auto second = dir / "second.exp";
     root->saveToTxtFile(first);
-    auto loaded = loadFromFile(first);
+    auto loaded = readDocument(first);
     ASSERT_EQ(loaded->children().at(1)->childCount(), 1u);
     EXPECT_EQ(loaded->child(1)->child(0)->kind(), ItemKind::Region);
     EXPECT_EQ(loaded->child(1)->child(0)->Notes, (StringList{"measured", "twice"}));

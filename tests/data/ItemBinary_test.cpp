@@ -1,8 +1,6 @@
-// The binary container and the open dispatcher: a BINEXP file built byte by byte, damaged files,
-// and which reader the dispatcher picks.
+// The binary container: a BINEXP file built byte by byte, damaged files.
 #include "TestHelpers.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "data/ItemBinary.h"
 #include "support/BinaryStream.h"
 #include "support/Errors.h"
@@ -67,9 +65,8 @@ TEST(ItemBinary, BinaryExperimentBuiltByteByByteLoads) {
     test::TempFolder dir("bin");
     const auto p = dir / "old.bin";
     writeBytes(p, sampleBinexp());
-    auto item = loadFromFile(p);
+    auto item = loadBinaryExperiment(readFileBytes(p));
     ASSERT_EQ(item->kind(), ItemKind::File);
-    EXPECT_EQ(item->fileName, p);
     EXPECT_EQ(item->Title, "Root");
     EXPECT_EQ(item->Notes, (StringList{"line 1", "line 2"}));
     EXPECT_DOUBLE_EQ(item->TimeStart, 45000.25);
@@ -87,7 +84,7 @@ TEST(ItemBinary, BinaryExperimentBuiltByteByByteLoads) {
     // Written back, the container reads to the same tree (text as UTF-8 now).
     const auto again = dir / "again.bin";
     static_cast<TExperimentFile&>(*item).saveToFile(again);
-    auto reread = loadFromFile(again);
+    auto reread = loadBinaryExperiment(readFileBytes(again));
     EXPECT_EQ(reread->children().at(0)->children().at(0)->Title, "x \xC3\xA9t\xC3\xA9");
     EXPECT_EQ(reread->Notes, item->Notes);
 }
@@ -139,65 +136,5 @@ TEST(ItemBinary, DamagedFilesFailWithoutATree) {
     test::TempFolder dir("bin");
     const auto p = dir / "damaged.bin";
     writeBytes(p, good.substr(0, good.size() - 5));
-    EXPECT_THROW(loadFromFile(p), EOrdexaError);
-}
-
-TEST(FileDispatch, ChoosesTheFirstMatchingReaderAndNamesUnreadableFormats) {
-    test::TempFolder dir("dispatch");
-    auto fileWith = [&](const std::string& name, const std::string& bytes) {
-        writeBytes(dir / name, bytes);
-        return dir / name;
-    };
-    auto errorOf = [&](const std::filesystem::path& p, std::string_view format = {}) -> std::string {
-        try {
-            loadFromFile(p, format);
-        } catch (const EOrdexaError& e) {
-            return e.message();
-        }
-        return "(no error)";
-    };
-    // Scans open as scans; a damaged binary one says so.
-    EXPECT_EQ(errorOf(fileWith("a.xpd", "[XPD]\r\nTitle=x\r\n")), "(no error)");
-    EXPECT_EQ(errorOf(fileWith("b.xpd", "BINXPD....")).rfind("Error during loading from binary", 0), 0u);
-    EXPECT_EQ(errorOf(fileWith("c.xml", "<?xml version=\"1.0\"?>")),
-              "SPECS XML files cannot be read by this version");
-    EXPECT_EQ(errorOf(fileWith("d.itx", "IGOR\r\nWAVES x\r\n")),
-              "Igor text files cannot be read by this version");
-    EXPECT_EQ(errorOf(fileWith("e.txt", "1 2\r\n3 4\r\n")),
-              "plain text files cannot be read by this version");
-    EXPECT_EQ(errorOf(fileWith("f.dat", "x\r\n1 2 3 4 5 6 7 8\r\n\r\n\r\n")),
-              "Spectra/DAT125 files cannot be read by this version");
-    EXPECT_EQ(errorOf(dir / "missing.exp").substr(0, 16), "Cannot open file");
-
-    // A folder document named .cls is still a document: the content tests come first.
-    auto doc = loadFromFile(fileWith("doc.cls", "[FOLDER]\r\nTitle=d\r\nItemCount=0\r\n[EndFolder]\r\n"));
-    EXPECT_EQ(doc->kind(), ItemKind::File);
-    EXPECT_EQ(doc->Title, "d");
-    auto cluster = loadFromFile(fileWith("atoms.cls", "cluster\r\nCu 29 0 0 0\r\n"));
-    EXPECT_EQ(cluster->kind(), ItemKind::Cluster);
-    EXPECT_EQ(cluster->Title, "atoms.cls");
-    // Naming the format picks the cluster reader whatever the extension, but the content tests of
-    // the readers before it still come first.
-    EXPECT_EQ(loadFromFile(fileWith("atoms.txt", "cluster\r\nCu 29 0 0 0\r\n"), "cluster")->kind(),
-              ItemKind::Cluster);
-    EXPECT_EQ(loadFromFile(fileWith("doc.txt", "[FOLDER]\r\nTitle=d\r\nItemCount=0\r\n[EndFolder]\r\n"),
-                           "cluster")
-                  ->kind(),
-              ItemKind::File);
-    // Named as plain text, a file is not tested for other formats: this table has no reader for it.
-    EXPECT_EQ(errorOf(dir / "doc.txt", "plain text"), "plain text files cannot be read by this version");
-    EXPECT_EQ(errorOf(dir / "doc.txt", "frobnicated"), "Unknown file format \"frobnicated\"");
-
-    // Of two readers that both match, the earlier one reads.
-    FileReaderTable table;
-    FileReaderTableScope useTable(table);
-    table.add({"test first", 1, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
-               [](const FileProbe&, bool) {
-                   auto i = std::make_unique<TExperimentItem>();
-                   i->Title = "first";
-                   return i;
-               }});
-    table.add({"test second", 2, [](const FileProbe& p) { return p.head.rfind("ZZTEST", 0) == 0; },
-               [](const FileProbe&, bool) -> ExperimentItemPtr { throw EOrdexaError("second ran"); }});
-    EXPECT_EQ(loadFromFile(fileWith("z.bin", "ZZTEST"))->Title, "first");
+    EXPECT_THROW(loadBinaryExperiment(readFileBytes(p)), EOrdexaError);
 }

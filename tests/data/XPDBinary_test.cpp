@@ -149,7 +149,7 @@ TEST(ScanBinaryFile, ADamagedFileOpensAsNoItem) {
     bytes.resize(bytes.size() - 30);
     writeFileAtomic(dir / "cut.xpd", bytes);
     try {
-        loadFromFile(dir / "cut.xpd");
+        openScan(dir / "cut.xpd");
         FAIL() << "a cut file opened";
     } catch (const EOrdexaError& e) {
         EXPECT_NE(e.message().find("Error during loading from binary"), std::string::npos);

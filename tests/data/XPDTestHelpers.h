@@ -1,6 +1,5 @@
 #pragma once
 // What the scan suites share: the fixtures, a loaded scan, scripted load options and answers.
-#include "data/FileDispatch.h"
 #include "data/LoadOptions.h"
 #include "support/Progress.h"
 #include "data/XPD.h"
@@ -31,12 +30,11 @@ inline std::string scanFileCaseName(const ::testing::TestParamInfo<const char*>&
     return name;
 }
 
-// A scan file opened the way the main window opens any file.
+// A scan file, text or binary, read into a new scan.
 inline std::unique_ptr<TXPD> openScan(const std::filesystem::path& file) {
-    ExperimentItemPtr item = loadFromFile(file);
-    if (!item || item->kind() != ItemKind::XPD)
-        throw std::runtime_error(file.string() + " did not open as a scan");
-    return std::unique_ptr<TXPD>(static_cast<TXPD*>(item.release()));
+    auto scan = std::make_unique<TXPD>();
+    scan->loadFromFile(file);
+    return scan;
 }
 
 class ScriptedLoadOptions : public ILoadOptions {

@@ -3,6 +3,7 @@
 #include "XPDTestHelpers.h"
 
 #include "data/ExperimentFolder.h"
+#include "data/ItemBinary.h"
 #include "data/ItemSections.h"
 #include "data/TreeObserver.h"
 #include "support/Errors.h"
@@ -337,8 +338,12 @@ TEST(ScanText, ScansLiveInsideDocuments) {
     doc.saveToTxtFile(dir / "doc.exp");
     doc.saveToFile(dir / "doc-binary.exp");
 
-    for (const char* name : {"doc.exp", "doc-binary.exp"}) {
-        const ExperimentItemPtr loaded = loadFromFile(dir / name);
+    auto textDoc = std::make_unique<TExperimentFile>();
+    textDoc->loadFromTxtFile(dir / "doc.exp");
+    const ExperimentItemPtr documents[] = {std::move(textDoc),
+                                           loadBinaryExperiment(readFileBytes(dir / "doc-binary.exp"))};
+    for (const ExperimentItemPtr& loaded : documents) {
+        const char* name = loaded.get() == documents[0].get() ? "doc.exp" : "doc-binary.exp";
         ASSERT_EQ(loaded->childCount(), 2u) << name;
         const auto* map = dynamic_cast<const TXPD*>(loaded->child(0)->children().at(0).get());
         ASSERT_TRUE(map) << name;

@@ -1,15 +1,14 @@
 #pragma once
-// What the tests of the foreign readers share: files opened through the open dispatcher with the
-// foreign readers registered, settings of their own, and quick ways to reach the items read.
+// What the tests of the foreign readers share: files opened through the format registry, settings of
+// their own, and quick ways to reach the items read.
 #include <gtest/gtest.h>
 
 #include "SettingsScope.h"
 #include "TestHelpers.h"
 
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
-#include "formats/FormatReaders.h"
+#include "formats/FormatRegistry.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
 
@@ -23,8 +22,6 @@ namespace ordexa::test {
 
 class ForeignReaderTest : public testing::Test {
 protected:
-    ForeignReaderTest() { registerFormatReaders(table_); }
-
     static std::filesystem::path fixture(const std::string& relative) {
         return std::filesystem::path(ORDEXA_FIXTURES) / "formats" / relative;
     }
@@ -40,8 +37,6 @@ protected:
 
     SettingsScope settings_{"foreign"};
     TempFolder dir_{"foreign"};
-    FileReaderTable table_;
-    FileReaderTableScope useTable_{table_};
 };
 
 inline const TXPSRegion& regionOf(const TExperimentItem* item) {

@@ -1,4 +1,4 @@
-// A table of numbers opened through the file dispatcher of a running core: the region it becomes,
+// A table of numbers opened through the format registry: the region it becomes,
 // and how naming the format changes what is tested.
 #include "formats/RawXY.h"
 
@@ -7,9 +7,8 @@
 #include "SettingsScope.h"
 #include "TestHelpers.h"
 
-#include "data/FileDispatch.h"
 #include "data/XPSRegion.h"
-#include "formats/FormatReaders.h"
+#include "formats/FormatRegistry.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
 
@@ -20,7 +19,6 @@ namespace fs = std::filesystem;
 
 class RawXYTest : public testing::Test {
 protected:
-    RawXYTest() { registerFormatReaders(table_); }
     fs::path fileWith(const std::string& name, const std::string& text) {
         writeFileAtomic(dir_ / name, text);
         return dir_ / name;
@@ -28,8 +26,6 @@ protected:
 
     test::SettingsScope settings_{"plain-text"};
     test::TempFolder dir_{"plain-text"};
-    FileReaderTable table_;
-    FileReaderTableScope useTable_{table_};
 };
 
 TEST_F(RawXYTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes) {

@@ -1,11 +1,10 @@
 #include "FuzzEntries.h"
 
-#include "data/FileDispatch.h"
 #include "data/XPD.h"
 #include "fitting/CurveCustom.h"
 #include "fitting/MultiPeakCurve.h"
 #include "formats/AreImport.h"
-#include "formats/FormatReaders.h"
+#include "formats/FormatRegistry.h"
 #include "formats/RawXY.h"
 #include "support/Config.h"
 #include "support/TextLines.h"
@@ -78,7 +77,7 @@ struct Entry {
     Reader read;
 };
 
-// The readers that the open dispatcher does not reach directly.
+// The readers that the format registry does not list.
 const std::array<Entry, 11>& ownEntries() {
     static const std::array<Entry, 11> entries{{
         // Any file, recognised by its content as the Open command does.
@@ -123,20 +122,10 @@ const Entry* ownEntry(std::string_view name) {
     return nullptr;
 }
 
-FileReaderTable& readers() {
-    static FileReaderTable table = [] {
-        FileReaderTable t;
-        registerFormatReaders(t);
-        return t;
-    }();
-    return table;
-}
-
 } // namespace
 
 void setUp() {
     setSettingsFile(workFolder() / "defaults.ini");
-    static FileReaderTableScope scope(readers());
     // The folder goes when the process ends, however the run ends that is not a crash.
     std::atexit([] {
         std::error_code ec;
@@ -145,8 +134,8 @@ void setUp() {
 }
 
 bool knows(std::string_view entry) {
-    const FileReaderEntry* reader = readers().find(entry);
-    return ownEntry(entry) || (reader && reader->read);
+    const FileFormat* format = formatRegistry().find(entry);
+    return ownEntry(entry) || (format && format->read);
 }
 
 void feed(std::string_view entry, std::string_view bytes) {
@@ -155,7 +144,7 @@ void feed(std::string_view entry, std::string_view bytes) {
         if (const Entry* own = ownEntry(entry)) {
             own->read(file, bytes);
         } else {
-            (void)readers().find(entry)->read(probeFile(file, entry), false);
+            (void)formatRegistry().find(entry)->read(probeFile(file, entry), false);
         }
     } catch (const std::exception&) {
         // The reader's refusal of bad input.

@@ -1,7 +1,7 @@
 #pragma once
-// The readers of outside bytes that the fuzz targets feed. An entry is a reader of the open
-// dispatcher named as in its table ("SPECS XY", "binary scan", ...), or one of the readers outside
-// the dispatcher listed in FuzzEntries.cpp ("wave text", "scan fits", ...).
+// The readers of outside bytes that the fuzz targets feed. An entry is a format of the registry
+// named as there ("SPECS XY", "binary scan", ...), or one of the readers outside it listed in
+// FuzzEntries.cpp ("wave text", "scan fits", ...).
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,8 +9,8 @@
 
 namespace ordexa::fuzz {
 
-// Prepares what every reader expects of a running program (a settings file of its own, the foreign
-// readers registered); called once per process.
+// Prepares what every reader expects of a running program (a settings file of its own); called once
+// per process.
 void setUp();
 
 // True when `entry` names a reader.

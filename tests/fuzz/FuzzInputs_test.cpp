@@ -2,8 +2,11 @@
 // under the sanitizers in CI): an input that once crashed a reader must never crash it again.
 #include "FuzzEntries.h"
 
+#include "formats/FormatRegistry.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -36,6 +39,21 @@ TEST(FuzzInputs, EveryTargetNamesAReaderAndSurvivesItsKeptInputs) {
         }
     }
     EXPECT_GT(inputs, 0);
+}
+
+// A format the registry reads is a reader of outside bytes: adding one to the table without a target
+// fails here.
+TEST(FuzzInputs, EveryFormatTheRegistryReadsHasATarget) {
+    std::vector<std::string> named;
+    for (const auto& [target, reader] : targets(ORDEXA_FUZZ_PAIRS))
+        named.push_back(reader);
+    const FormatRegistry registry;
+    for (const FileFormat& format : registry.formats()) {
+        if (format.read) {
+            EXPECT_NE(std::find(named.begin(), named.end(), format.name), named.end())
+                << "no fuzz target reads \"" << format.name << "\" (tests/fuzz/Targets.cmake)";
+        }
+    }
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 # Every fuzz target: one line each, read by the fuzzing build (CMakeLists.txt here) and by the ordinary
 # test build's fuzz-regression test.
 #   ordexa_fuzz_target(<target> "<reader>" [seed files or globs, relative to tests/])
-# <reader> is the reader's name in the open dispatcher's table (data/FileDispatch.h) or an entry of
-# FuzzEntries.cpp. Every target also starts from tests/fuzz/seeds/<target>/ and
+# <reader> is a format's name in the format registry (formats/FormatTable.cpp) or an entry of
+# FuzzEntries.cpp; every format the registry reads needs a target (test_fuzz_inputs checks it). Every target also starts from tests/fuzz/seeds/<target>/ and
 # tests/fuzz/regressions/<target>/ when they exist: an input that once crashed a reader goes into the
 # latter once the reader is fixed.
 #
@@ -28,7 +28,7 @@ ordexa_fuzz_target(fit_settings      "fit settings"       fixtures/fit/*)
 ordexa_fuzz_target(custom_curves     "custom curves"      fixtures/custom-curves/*)
 ordexa_fuzz_target(specs_xy          "SPECS XY"           fixtures/formats/specs-xy/*)
 ordexa_fuzz_target(eclipse           "Eclipse"            fixtures/formats/eclipse/*)
-ordexa_fuzz_target(spring8           "TXT"                fixtures/formats/spring8/*)
+ordexa_fuzz_target(spring8           "Spring8 text"       fixtures/formats/spring8/*)
 ordexa_fuzz_target(omicron_dat       "Omicron DAT"        fixtures/formats/omicron/*)
 ordexa_fuzz_target(spectra           "Spectra/DAT125"     fixtures/formats/spectra/*.dat)
 ordexa_fuzz_target(spectra_lab_book  "Spectra lab book"   fixtures/formats/spectra/*.lbk)
@@ -37,3 +37,4 @@ ordexa_fuzz_target(igor_binary_wave  "Igor binary wave"   fixtures/formats/ibw/*
 ordexa_fuzz_target(specs_xml         "SPECS XML"          fixtures/formats/specs-xml/*)
 ordexa_fuzz_target(raw_xy            "raw XY"             fixtures/c1s-counts.csv fuzz/seeds/image_table/*)
 ordexa_fuzz_target(are               "ARE import"         fixtures/formats/are/*)
+ordexa_fuzz_target(are_open          "ARE"                fixtures/formats/are/*)

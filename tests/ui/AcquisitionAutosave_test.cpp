@@ -1,7 +1,7 @@
 // What the autosave of a measurement writes: the document that holds the measured item, a lone
 // region as a document of its own, and the count of regions whose data a new measurement discards.
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "ui/logic/Autosave.h"

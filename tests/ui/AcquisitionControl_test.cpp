@@ -6,7 +6,7 @@
 #include "acquisition/AnalSimulator.h"
 #include "support/Config.h"
 #include "data/ExperimentFolder.h"
-#include "data/FileDispatch.h"
+#include "formats/FormatRegistry.h"
 #include "support/Progress.h"
 #include "data/XPSRegion.h"
 #include "ui/AcquisitionControl.h"

@@ -3,7 +3,7 @@
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
 #include "ui/RegionView.h"
-#include "ui/logic/OpenFileTypes.h"
+#include "formats/FormatRegistry.h"
 
 #include <gtest/gtest.h>
 
@@ -36,7 +36,7 @@ RegionView* shownView(MainWindow& window) {
 }
 
 int filterOf(const std::string& format) {
-    const auto& types = openFileTypes();
+    const auto types = formatRegistry().openTypes();
     for (std::size_t i = 0; i < types.size(); ++i)
         if (types[i].format == format)
             return int(i) + 1;

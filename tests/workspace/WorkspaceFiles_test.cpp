@@ -59,7 +59,7 @@ TEST_F(WorkspaceFiles, ALoneRegionGoesToEveryFileItsSaveChoicesOffer) {
         const TXPSRegion* read = regionIn(back);
         ASSERT_NE(read, nullptr);
         EXPECT_EQ(read->Title, "C 1s");
-        const bool keepsPoints = !(c.file == TNativeFile::experiment && c.form == TSaveForm::binary);
+        const bool keepsPoints = !(c.extension == "exp" && c.form == TSaveForm::binary);
         if (keepsPoints) {
             ASSERT_EQ(read->DispData.N(), region.DispData.N());
             for (int k = 0; k < region.DispData.N(); ++k)

@@ -1,14 +1,17 @@
-// Import of EDAC simulation output ("--- scan PD"): a table with optional energy, polar and azimuth
-// columns followed by one intensity column per order of diffraction. Each line becomes a one-point
-// spectrum of the scan grid; every energy becomes a region.
+// EDAC simulation output ("--- scan PD"): a table with optional energy, polar and azimuth columns
+// followed by one intensity column per order of diffraction. Each line becomes a one-point spectrum
+// of the scan grid; every energy becomes a region.
+#include "formats/Edac.h"
+
 #include "data/DocumentFile.h"
 #include "data/LoadOptions.h"
-#include "support/Progress.h"
 #include "data/TreeObserver.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "formats/FormatDescriptors.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/Progress.h"
 #include "support/TextLines.h"
 #include "support/TextUtils.h"
 
@@ -141,13 +144,13 @@ double field(const std::vector<std::string_view>& fields, std::size_t index, int
 
 } // namespace
 
-void TXPD::loadFromEdacFile(const std::filesystem::path& fileName) {
+void loadScanFromEdacFile(TXPD& scan, const std::filesystem::path& fileName) {
     StringList lines;
     LoadStringList(lines, fileName);
-    loadFromEdacLines(lines, fileName);
+    loadScanFromEdacLines(scan, lines, fileName);
 }
 
-void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::path& fileName) {
+void loadScanFromEdacLines(TXPD& scan, const StringList& lines, const std::filesystem::path& fileName) {
     if (lines.empty() || lines[0].compare(0, kEdacMagic.size(), kEdacMagic) != 0)
         throw EOrdexaError("not an EDAC file: \"--- scan PD\" expected in its first line");
     if (lines.size() < 2)
@@ -189,23 +192,23 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
     if (dataLines == 0)
         throw EOrdexaError("The EDAC file has no data lines");
 
-    azStart = azimuth.min;
-    azEnd = azimuth.max;
-    azStep = azimuth.step();
-    polStart = polar.min;
-    polEnd = polar.max;
-    polStep = polar.step();
+    scan.azStart = azimuth.min;
+    scan.azEnd = azimuth.max;
+    scan.azStep = azimuth.step();
+    scan.polStart = polar.min;
+    scan.polEnd = polar.max;
+    scan.polStep = polar.step();
     const int energies = energy.count("energy");
-    sizeGrid(polar.count("polar"), azimuth.count("azimuth"), energies);
+    scan.sizeGrid(polar.count("polar"), azimuth.count("azimuth"), energies);
 
-    PizzaMin = std::numeric_limits<double>::infinity();
-    PizzaMax = -std::numeric_limits<double>::infinity();
+    scan.PizzaMin = std::numeric_limits<double>::infinity();
+    scan.PizzaMax = -std::numeric_limits<double>::infinity();
     for (std::size_t i = 2; i < total; ++i) {
         double e, p, a, value;
         if (!readLine(i, e, p, a, value))
             continue;
         const int ei = energy.index(e), pi = polar.index(p), ai = azimuth.index(a);
-        if (pi < 0 || pi >= getWaveCount() || ai < 0 || ai >= getWaveCount(pi) || ei < 0 || ei >= energies)
+        if (pi < 0 || pi >= scan.getWaveCount() || ai < 0 || ai >= scan.getWaveCount(pi) || ei < 0 || ei >= energies)
             continue;
         auto w = std::make_unique<TWave>(1);
         w->X[0] = e;
@@ -214,9 +217,9 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
         w->Pol = p;
         w->Az = a;
         w->setFullRange();
-        Waves[std::size_t(pi)][std::size_t(ai)][std::size_t(ei)] = std::move(w);
-        PizzaMin = std::min(PizzaMin, value);
-        PizzaMax = std::max(PizzaMax, value);
+        scan.Waves[std::size_t(pi)][std::size_t(ai)][std::size_t(ei)] = std::move(w);
+        scan.PizzaMin = std::min(scan.PizzaMin, value);
+        scan.PizzaMax = std::max(scan.PizzaMax, value);
         progress.report(50.0 + 50.0 * double(i) / double(total));
     }
 
@@ -224,17 +227,17 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
         auto region = std::make_unique<TXPSRegion>();
         region->Title = header.energy ? "EDAC " + formatGeneral(energy.min + e * energy.step()) + " eV"
                                       : std::string("EDAC");
-        addChild(std::move(region));
+        scan.addChild(std::move(region));
     }
 
     if (prompter && prompter->askYesNo("Normalize?", PromptKind::Confirmation)) {
         bool normalized = false;
         for (int e = 0; e < energies; ++e) {
             // A cone without any point has no mean: those energies keep their values.
-            const double integral = getAngleAreaIntegral(e, polEnd);
+            const double integral = scan.getAngleAreaIntegral(e, scan.polEnd);
             if (!std::isfinite(integral) || integral == 0)
                 continue;
-            for (auto& row : Waves)
+            for (auto& row : scan.Waves)
                 for (auto& point : row)
                     if (TWave* w = point[std::size_t(e)].get()) {
                         for (double& y : w->Y)
@@ -244,24 +247,39 @@ void TXPD::loadFromEdacLines(const StringList& lines, const std::filesystem::pat
             normalized = true;
         }
         if (normalized)
-            Notes.push_back("Normalized");
+            scan.Notes.push_back("Normalized");
     }
 
     const std::string& label = header.labels[std::size_t(order - 1)];
-    setType(rtEdac);
-    Title = fileName.filename().string();
+    scan.setType(rtEdac);
+    scan.Title = fileName.filename().string();
     if (header.labels.size() >= 2)
-        Title += " (order " + label + ")";
-    Notes.push_back("order " + label);
-    icon = 9;
+        scan.Title += " (order " + label + ")";
+    scan.Notes.push_back("order " + label);
+    scan.icon = 9;
 
     if (const TXPD* shown = currentLoadOptions().displayedScan())
         for (int i = 0; i < frmCount && i < int(shown->frmData.size()); ++i)
-            frmData[std::size_t(i)] = shown->frmData[std::size_t(i)];
-    setFrmData();
-    setFrmVar(frPlot, TFrmValue(1));
-    setFrmVar(frExpand, TFrmValue(5));
-    setFrmVar(frPal, TFrmValue(0));
+            scan.frmData[std::size_t(i)] = shown->frmData[std::size_t(i)];
+    scan.setFrmData();
+    scan.setFrmVar(frPlot, TFrmValue(1));
+    scan.setFrmVar(frExpand, TFrmValue(5));
+    scan.setFrmVar(frPal, TFrmValue(0));
+}
+
+FileFormat edacFormat() {
+    return {
+        .name = "EDAC",
+        .matches = [](const FileProbe& p) { return headStartsWith(p, kEdacMagic); },
+        .read = [](const FileProbe& p, bool) -> ExperimentItemPtr {
+            auto scan = std::make_unique<TXPD>();
+            loadScanFromEdacFile(*scan, p.fileName);
+            return scan;
+        },
+        .openType = 9,
+        .openCaption = "EDAC output",
+        .patterns = "*.pd",
+    };
 }
 
 } // namespace ordexa

@@ -1,5 +1,9 @@
-// EDAC simulation output and fit-coefficient files of scans.
-#include "XPDTestHelpers.h"
+// EDAC simulation output, opened as the Open command opens it: the grid, the regions per energy,
+// the questions asked, and bad files.
+#include "formats/Edac.h"
+
+#include "data/XPDTestHelpers.h"
+#include "formats/FormatRegistry.h"
 
 #include "data/TreeObserver.h"
 #include "fitting/CurveShapes.h"
@@ -14,8 +18,15 @@
 namespace ordexa {
 namespace {
 
-using test::openScan;
 using test::scanFixture;
+
+// An EDAC file opened through the format registry.
+std::unique_ptr<TXPD> openScan(const std::filesystem::path& file) {
+    ExperimentItemPtr item = loadFromFile(file);
+    if (!item || item->kind() != ItemKind::XPD)
+        throw std::runtime_error(file.string() + " did not open as a scan");
+    return std::unique_ptr<TXPD>(static_cast<TXPD*>(item.release()));
+}
 
 // Installs a prompter for the questions of one import.
 class PrompterScope {
@@ -114,7 +125,7 @@ TEST(EdacImport, WithoutAPrompterTheFirstOrderIsTakenUnnormalised) {
 std::string edacError(const StringList& lines) {
     try {
         TXPD x;
-        x.loadFromEdacLines(lines, "bad.pd");
+        loadScanFromEdacLines(x, lines, "bad.pd");
     } catch (const EOrdexaError& e) {
         return e.message();
     }
@@ -149,61 +160,11 @@ TEST(EdacImport, RandomByteFlipsNeverCrash) {
                 bytes[rng() % bytes.size()] = char(rng());
             try {
                 TXPD x;
-                x.loadFromEdacLines(splitLines(bytes), name);
+                loadScanFromEdacLines(x, splitLines(bytes), name);
             } catch (const EOrdexaError&) {
             }
         }
     }
-}
-
-// --- fit-coefficient files -----------------------------------------------------------------------------
-
-TEST(ScanFits, SaveAndLoadTheCoefficientsOfEveryPoint) {
-    test::SettingsScope settings;
-    test::TempFolder dir("xpd-fits");
-    auto x = openScan(scanFixture("map-acq.xpd"));
-    x->saveFitsToFile(dir / "map.fits");
-    const StringList lines = splitLines(readFileBytes(dir / "map.fits"));
-    const StringList expected = {"[Fit]",
-                                 "PeakType Gauss",
-                                 "pos\t89.2\tFalse\t88\t91\t",
-                                 "amp\t100\tFalse\t0\tINF\t",
-                                 "wid\t0.8\tFalse\t0.1\t5\t",
-                                 "[Fits]",
-                                 "//polIndex azIndex coef1 coef2 ...",
-                                 "0 0 89.2 120 0.8",
-                                 "0 1 89.2 120 0.8",
-                                 "0 2 89.1 140 0.75"};
-    EXPECT_EQ(lines, expected);
-
-    auto y = openScan(scanFixture("map-acq.xpd"));
-    y->getRegion(0)->fitcurve.deleteAllPeaks();
-    y->getWaveByIndex(0, 0, 0)->fitCoefs = {1, 2, 3, 4, 5};
-    writeTextFileLines(dir / "edited.fits", {"[fits]", "0 0 7 8", "1 2 9 x 11 12", "-1 0 5", "5 5 1", "a 0 1",
-                                             "[FIT]", "PeakType Gauss", "pos\t1\tTrue\t0\t2\t",
-                                             "amp\t2\tFalse\t0\tINF\t", "wid\t3\tFalse\t0\t5\t"});
-    y->loadFitsFromFile(dir / "edited.fits");
-    // Longer lists are kept, shorter ones lengthened; a field that is no number reads 0.
-    EXPECT_EQ(y->getWaveByIndex(0, 0, 0)->fitCoefs, (std::vector<double>{7, 8, 3, 4, 5}));
-    EXPECT_EQ(y->getWaveByIndex(2, 1, 0)->fitCoefs, (std::vector<double>{9, 0, 11, 12}));
-    ASSERT_EQ(y->getRegion(0)->fitcurve.peakCount(), 1);
-    EXPECT_EQ(y->getRegion(0)->fitcurve.getPeak(0)->coefs[2], 3);
-}
-
-TEST(ScanFits, ARegionWithoutPeaksSavesNothingAndLeavesTheFileAlone) {
-    test::SettingsScope settings;
-    test::TempFolder dir("xpd-nofits");
-    const auto x = openScan(scanFixture("cis.xpd"));
-    writeTextFileLines(dir / "old.fits", {"[Fits]", "0 0 1"});
-    try {
-        x->saveFitsToFile(dir / "old.fits");
-        FAIL() << "fits of a region without a model were written";
-    } catch (const EOrdexaError& e) {
-        EXPECT_NE(e.message().find("has no fit model"), std::string::npos);
-    }
-    EXPECT_EQ(readFileBytes(dir / "old.fits"), "[Fits]\r\n0 0 1\r\n");
-    EXPECT_THROW(x->saveFitsToFile(dir / "new.fits"), EOrdexaError);
-    EXPECT_FALSE(std::filesystem::exists(dir / "new.fits"));
 }
 
 } // namespace
