@@ -23,7 +23,7 @@ struct Command {
 };
 
 const Command kCommands[] = {
-    {"xy", "xy FILE                  print the numbers of a plain-text/CSV file as X<TAB>Y lines",
+    {"xy", "xy FILE                  print a plain-text/CSV table as open reads it, X<TAB>Y lines per curve",
      &runXyCommand},
     {"tree", "tree FILE [--paths]  print the items of a document, one line each; --paths adds each item's PATH",
      &runTreeCommand},

@@ -11,7 +11,8 @@ namespace ordexa {
 
 class TWorkspace;
 
-// xy FILE: the plain-text/CSV reader's points as "X<TAB>Y" lines in the general format.
+// xy FILE: a table of numbers read as open and convert read it, its curves' points as "X<TAB>Y" lines
+// in the general format, an empty line between curves.
 int runXyCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 // tree FILE [--paths]: every item depth-first, two spaces per level, the kind, a tab, the title; with
 // --paths a tab and the item's path as wave, fit and process take it.

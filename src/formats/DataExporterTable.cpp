@@ -1,5 +1,6 @@
 // Table writers (seven layouts) and the delimited-table reader of the exporter.
 #include "formats/DataExporter.h"
+#include "formats/TableNumbers.h"
 
 #include "support/Encoding.h"
 #include "support/Errors.h"
@@ -221,6 +222,7 @@ void TDataExporter::loadFromTXT(const StringList& input, const std::string& deli
         if (row % 4096 == 0)
             checkBreak(int(row), int(lines->size()), "User break, file not loaded!");
         cutCells((*lines)[row], delims, cells);
+        const bool decimalComma = decimalCommaLine((*lines)[row]);
         const std::size_t width = std::max(cells.size(), open.size());
         open.resize(width);
         runsSeen.resize(width, 0);
@@ -229,7 +231,7 @@ void TDataExporter::loadFromTXT(const StringList& input, const std::string& deli
         for (std::size_t c = 0; c < width; ++c) {
             double v = 0;
             const bool exists = c < cells.size();
-            const bool number = exists && tryParseDoubleEx(cells[c], v);
+            const bool number = exists && tableNumber(cells[c], decimalComma, v);
             Run& r = open[c];
             if (number) {
                 if (r.values.empty()) {

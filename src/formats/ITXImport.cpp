@@ -67,11 +67,13 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
         throw EOrdexaError("No numeric columns found");
     }
 
-    // Two columns of equal length, X-like then Y-like: the file is a spectrum as it stands.
+    // Two columns of equal length, the first X-like: the file is a spectrum as it stands, whatever
+    // its counts do (a short spectrum on a rising background is monotonic too, and is no pair of
+    // curves over the row number).
     const auto& w = exporter->waves;
     if (w.size() == 2 && w[0]->N() == w[1]->N()) {
-        const int c0 = classifyColumn(*w[0]), c1 = classifyColumn(*w[1]);
-        if ((c0 == ccMonotonic || c0 == ccEquidistant) && (c1 == ccGeneral || c1 == ccConstant)) {
+        const int c0 = classifyColumn(*w[0]);
+        if (c0 == ccMonotonic || c0 == ccEquidistant) {
             ++counter;
             if (how != "itx") {
                 if (ExperimentItemPtr raw = loadFromRawXYFile(fileName))

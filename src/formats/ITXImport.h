@@ -74,8 +74,8 @@ public:
     // counter 0, the batch size, "OK to all" off, no choices to replay.
     void reset(int count);
     // Reads the file ("itx": Igor Text; "txt": a table) and returns the items the user chose, or
-    // nullptr for a clipboard without text. An empty file name reads the clipboard's text. A plain
-    // file of an X and a Y column of equal length is taken as it is, without the dialog. Reader
+    // nullptr for a clipboard without text. An empty file name reads the clipboard's text. A file of
+    // two columns of equal length, the first monotonic, is taken as X and Y without the dialog. Reader
     // errors pass on; "No numeric columns found" when the file holds none; EImportCancelled for
     // Cancel.
     ExperimentItemPtr run(const std::filesystem::path& fileName, std::string_view how);

@@ -3,6 +3,7 @@
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "formats/ImportCommon.h"
+#include "formats/TableNumbers.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
 
@@ -10,12 +11,12 @@ namespace ordexa {
 
 namespace {
 
-bool isSeparator(char c) {
-    return c == ' ' || c == ',' || c == ';' || c == '\t';
-}
-
 // The first two fields of the line as numbers; false when it has fewer or they are not numbers.
 bool twoNumbers(std::string_view line, double& x, double& y) {
+    // On a line whose decimals may be written with "," the comma is no separator.
+    const bool decimalComma = decimalCommaLine(line);
+    const std::string_view separators = decimalComma ? std::string_view(" ;\t") : std::string_view(" ,;\t");
+    auto isSeparator = [&](char c) { return separators.find(c) != std::string_view::npos; };
     double* out[2] = {&x, &y};
     std::size_t i = 0;
     for (double* value : out) {
@@ -24,7 +25,7 @@ bool twoNumbers(std::string_view line, double& x, double& y) {
         const std::size_t start = i;
         while (i < line.size() && !isSeparator(line[i]))
             ++i;
-        if (i == start || !tryParseDouble(line.substr(start, i - start), *value))
+        if (i == start || !tableNumber(line.substr(start, i - start), decimalComma, *value))
             return false;
     }
     return true;

@@ -1,7 +1,7 @@
 #pragma once
 // Raw X/Y columns (a table of numbers, a CSV) opened as spectra: every run of consecutive lines whose
-// first two fields (split at blanks, commas, semicolons and tabs) are numbers is one region of those
-// points.
+// first two fields (split at blanks, commas, semicolons and tabs; on a line cut by ";" or tabs a ","
+// is a decimal point, TableNumbers.h) are numbers is one region of those points.
 #include "data/ExperimentItem.h"
 
 #include <filesystem>

@@ -52,7 +52,7 @@ TEST(Cli, FailuresAreOneErrorLineAndNonZero) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"xy", ORDEXA_FIXTURES "/no-numbers.txt"}, "error: No numeric data lines found.\n"},
+        {{"xy", ORDEXA_FIXTURES "/no-numbers.txt"}, "error: No numeric columns found\n"},
         {{"xy"}, "error: usage: ordexa-cli xy FILE\n"},
         {{"frobnicate"}, "error: unknown command \"frobnicate\" (ordexa-cli --help lists the commands)\n"},
     };
@@ -74,5 +74,5 @@ TEST(Cli, TheExecutableBehavesLikeTheLibrary) {
     EXPECT_EQ(ok.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
     auto bad = runExecutable("xy " ORDEXA_FIXTURES "/no-numbers.txt");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.out, "error: No numeric data lines found.\n");
+    EXPECT_EQ(bad.out, "error: No numeric columns found\n");
 }

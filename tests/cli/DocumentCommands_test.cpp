@@ -68,6 +68,47 @@ TEST(CliDocuments, ACsvFileIsADocumentOfOneRegion) {
     EXPECT_EQ(inDoc.out, wave.out);
 }
 
+// The two tables the command line once read two ways: xy, wave, convert (and so open) agree on each.
+TEST(CliDocuments, XyWaveAndConvertReadATableAlike) {
+    test::TempFolder dir("cli-tables");
+    std::string rising;
+    for (int i = 0; i < 20; ++i)
+        rising += std::to_string(280 + i) + " " + std::to_string(100 + 10 * i) + "\n";
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string firstLines;
+    } cases[] = {
+        {"rising.txt", rising, "280\t100\n281\t110\n"},
+        {"decimal-commas.csv", "Energy;Counts\n530,00;1200\n529,75;1350\n", "530\t1200\n529.75\t1350\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string table = (dir / c.name).string();
+        writeFileAtomic(table, c.text);
+        const auto xy = run({"xy", table});
+        ASSERT_EQ(xy.status, 0) << xy.err;
+        EXPECT_EQ(xy.out.substr(0, c.firstLines.size()), c.firstLines) << c.name;
+        const auto wave = run({"wave", table});
+        ASSERT_EQ(wave.status, 0) << wave.err;
+        EXPECT_EQ(wave.out, xy.out) << c.name;
+        const std::string doc = (dir / "converted.exp").string();
+        ASSERT_EQ(run({"convert", table, doc}).status, 0) << c.name;
+        const auto converted = run({"wave", doc, std::string("[") + c.name + "]\\" + c.name});
+        ASSERT_EQ(converted.status, 0) << converted.err;
+        EXPECT_EQ(converted.out, xy.out) << c.name;
+    }
+}
+
+// A table of several curves prints each, an empty line apart, as open reads them.
+TEST(CliDocuments, XyPrintsEveryCurveOfATable) {
+    test::TempFolder dir("cli-curves");
+    const std::string table = (dir / "two.dat").string();
+    writeFileAtomic(table, "a b c\n1 5 2\n2 3 8\n3 4 1\n");
+    const auto xy = run({"xy", table});
+    ASSERT_EQ(xy.status, 0) << xy.err;
+    EXPECT_EQ(xy.out, "0\t5\n1\t3\n2\t4\n\n0\t2\n1\t8\n2\t1\n");
+}
+
 TEST(CliDocuments, WaveOfTheRootAndOfAPathInADocument) {
     auto region = run({"wave", kRegion});
     ASSERT_EQ(region.status, 0) << region.err;

@@ -114,7 +114,7 @@ TEST(CliFirstUse, EachCommandHasItsHelpAndTheHelpIsAligned) {
         const char* command;
         const char* usage;
     } cases[] = {
-        {"xy --help", "usage: ordexa-cli xy FILE\n\nprint the numbers"},
+        {"xy --help", "usage: ordexa-cli xy FILE\n\nprint a plain-text/CSV table"},
         {"tree --help", "usage: ordexa-cli tree FILE [--paths]\n"},
         {"wave x.exp --help", "usage: ordexa-cli wave FILE [PATH]\n"},
         {"convert --help", "usage: ordexa-cli convert IN OUT [--binary [--lossy]] [--order LABEL] [--normalize]\n"},

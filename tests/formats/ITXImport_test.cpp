@@ -9,6 +9,7 @@
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
+#include "support/NumberText.h"
 #include "support/TextLines.h"
 
 #include <functional>
@@ -64,6 +65,39 @@ TEST_F(ImportTest, AnEnergyAndCountsTableIsTakenWithoutTheDialog) {
     const TXPSRegion& r = asRegion(item);
     EXPECT_EQ(r.DispData.X, (std::vector<double>{280, 280.5, 281}));
     EXPECT_EQ(r.DispData.Y, (std::vector<double>{5, 9, 4}));
+    EXPECT_EQ(dialog_.shown, 0);
+}
+
+// Tables whose first column is X are one spectrum, however their counts run and whichever decimal
+// mark a line cut by ";" or tabs uses; a line without either is cut at its commas.
+TEST_F(ImportTest, TablesOfXAndYAreOneSpectrumWithoutTheDialog) {
+    dialog_.script = [](TITXImport&) -> bool { ADD_FAILURE() << "no dialog for a plain spectrum"; return false; };
+    std::string rising = "E\tI\n";
+    std::vector<double> risingX, risingY;
+    for (int i = 0; i < 20; ++i) {
+        risingX.push_back(280 + 0.5 * i);
+        risingY.push_back(100 + 10 * i);
+        rising += formatGeneral(risingX.back()) + "\t" + formatGeneral(risingY.back()) + "\n";
+    }
+    struct Case {
+        const char* name;
+        std::string text;
+        std::vector<double> x, y;
+    } cases[] = {
+        {"rising", rising, risingX, risingY},
+        {"semicolons", "Energy;Counts\r\n530,00;1200\r\n529,75;1350,5\r\n529,50;1500\r\n", {530, 529.75, 529.5},
+         {1200, 1350.5, 1500}},
+        {"tabs", "530,5\t12\n531,5\t14\n532,5\t13\n", {530.5, 531.5, 532.5}, {12, 14, 13}},
+        {"commas under a ; heading", "Energy;Counts\n290,1200\n289,1350\n288,1500\n", {290, 289, 288},
+         {1200, 1350, 1500}},
+    };
+    for (const Case& c : cases) {
+        const ExperimentItemPtr item = import_.run(write("table.csv", c.text), "txt");
+        ASSERT_EQ(item->kind(), ItemKind::Region) << c.name;
+        const auto& r = static_cast<const TXPSRegion&>(*item);
+        EXPECT_EQ(r.DispData.X, c.x) << c.name;
+        EXPECT_EQ(r.DispData.Y, c.y) << c.name;
+    }
     EXPECT_EQ(dialog_.shown, 0);
 }
 
