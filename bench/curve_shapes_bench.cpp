@@ -337,9 +337,10 @@ public:
         for (const auto& [name, t] : times_)
             if (name.rfind("per point/", 0) == 0 || name.rfind("model/", 0) == 0)
                 std::printf("  %-55s %7.2f\n", name.c_str(), t / ref);
+        // The reference loop takes kPoints exps.
         std::printf("\nLoss integral rebuilt, per data point relative to one std::exp (same run):\n");
         for (const auto& [name, n] : lossPoints)
-            std::printf("  %-55s %7.2f\n", name.c_str(), times_[name] / (ref * n));
+            std::printf("  %-55s %7.2f\n", name.c_str(), times_[name] * kPoints / (ref * n));
         for (const char* w : {"0.1", "0.4"}) {
             const std::string base = std::string("L°G update, gwid ") + w;
             const double full = times_[base + "/all taps"], skip = times_[base + "/skip zero taps"];
