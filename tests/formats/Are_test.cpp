@@ -3,6 +3,8 @@
 // dialog's rules (grid rows, groups, the checks that enable the scans, selection and delete).
 #include "ForeignTestHelpers.h"
 
+#include <gmock/gmock.h>
+
 #include "data/XPD.h"
 #include "formats/AreImport.h"
 #include "formats/ITXImport.h"

@@ -5,6 +5,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "formats/AreImport.h"
 #include "formats/FormatRegistry.h"
+#include "formats/VGImport.h"
 #include "formats/RawXY.h"
 #include "support/Config.h"
 #include "support/TextLines.h"
@@ -70,6 +71,26 @@ void exerciseAreImport(const fs::path& file) {
     import.deleteSelected();
 }
 
+void exerciseVGSettings(const fs::path& file) {
+    TVGSettings settings;
+    settings.loadFromFile(file);
+    TVGImport import;
+    for (int j = 0; j < 3; ++j) {
+        auto image = std::make_unique<TDouble2DWave>(6, 16);
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 6; ++x)
+                image->setValue(x, y, 1 + x + y * j);
+        import.addWave(std::move(image), "series_" + std::to_string(j));
+    }
+    import.wavesChanged();
+    import.settings = settings;
+    import.intensityFromBackground();
+    // One of the file's switches decides whether the calibration is applied: both roads are fed.
+    import.applyIntensityCalibration = settings.binding;
+    if (import.check().ok())
+        (void)import.makeXPD();
+}
+
 using Reader = std::function<void(const fs::path& file, std::string_view bytes)>;
 
 struct Entry {
@@ -78,8 +99,8 @@ struct Entry {
 };
 
 // The readers that the format registry does not list.
-const std::array<Entry, 11>& ownEntries() {
-    static const std::array<Entry, 11> entries{{
+const std::array<Entry, 12>& ownEntries() {
+    static const std::array<Entry, 12> entries{{
         // Any file, recognised by its content as the Open command does.
         {"open", [](const fs::path& f, std::string_view) { (void)loadFromFile(f); }},
         // A wave's text form inside documents: X, Y and the other data.
@@ -106,6 +127,8 @@ const std::array<Entry, 11>& ownEntries() {
         // An ARE experiment as its import dialog takes it: the groups, the angle grids, every
         // conversion it allows, and the file written and read again.
         {"ARE import", [](const fs::path& f, std::string_view) { exerciseAreImport(f); }},
+        // VG import settings, applied to a small series of detector images.
+        {"VG settings", [](const fs::path& f, std::string_view) { exerciseVGSettings(f); }},
         {"custom curves",
          [](const fs::path& f, std::string_view) {
              StringList names, texts;

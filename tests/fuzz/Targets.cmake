@@ -38,3 +38,4 @@ ordexa_fuzz_target(specs_xml         "SPECS XML"          fixtures/formats/specs
 ordexa_fuzz_target(raw_xy            "raw XY"             fixtures/c1s-counts.csv fuzz/seeds/image_table/*)
 ordexa_fuzz_target(are               "ARE import"         fixtures/formats/are/*)
 ordexa_fuzz_target(are_open          "ARE"                fixtures/formats/are/*)
+ordexa_fuzz_target(vg_settings       "VG settings"        fuzz/seeds/vg_settings/*)
