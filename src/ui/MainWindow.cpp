@@ -9,6 +9,7 @@
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "ui/GuiPrompter.h"
+#include "ui/AREImportForm.h"
 #include "ui/ITXImportForm.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/QtGuiThread.h"
@@ -110,6 +111,8 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
     treeHooks().observer = model_;
     importForm_ = new TITXImportForm(this);
     itxImport().setDialog(importForm_);
+    areForm_ = new TAREImportForm(this);
+    areImportHooks().dialog = areForm_;
 
     auto* splitter = new QSplitter(Qt::Horizontal, this);
     auto* left = new QWidget(splitter);
@@ -223,6 +226,8 @@ MainWindow::~MainWindow() {
         treeHooks() = *previousHooks_;
     if (itxImport().dialog() == importForm_)
         itxImport().setDialog(nullptr);
+    if (areImportHooks().dialog == areForm_)
+        areImportHooks().dialog = nullptr;
     model_->clear();
 }
 

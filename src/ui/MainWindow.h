@@ -51,6 +51,7 @@ class ProgressScope;
 class TCommandStack;
 class TDetectorNLCorrection;
 class TDocumentCommands;
+class TAREImportForm;
 class TITXImportForm;
 class TPluginForm;
 struct MultiSetValues;
@@ -73,6 +74,8 @@ public:
     void setPrompter(IPrompter* prompter);
     // The Igor text and table import dialog the file readers show.
     TITXImportForm* importForm() const { return importForm_; }
+    // The ARE import dialog opening an ARE file shows.
+    TAREImportForm* areImportForm() const { return areForm_; }
 
     // --- documents ---------------------------------------------------------------------------------
 
@@ -81,6 +84,8 @@ public:
     void openFiles(const QStringList& files, int filterIndex, bool ignoreErrors);
     // The Open command: the dialog, then openFiles.
     void openWithDialog();
+    // File > Import > VG 2D-detector data: the import dialog; its scan goes where opened files go.
+    void importVG2D();
     // Saves the item to `path` in the file its extension names (workspace/FileForms.h), in `form`.
     // True when written; otherwise `error` says why and the item is unchanged (empty when the user
     // declined the binary form's question).
@@ -309,6 +314,7 @@ private:
     TPluginForm* pluginForm_ = nullptr;
     // The one import dialog of the program: the core's import asks it while the window lives.
     TITXImportForm* importForm_ = nullptr;
+    TAREImportForm* areForm_ = nullptr;
     QWidget* dispFrame_ = nullptr;
     TExperimentItem* dispItem_ = nullptr;
     QTimer* selectionTimer_ = nullptr;

@@ -15,6 +15,7 @@
 #include "ui/GuiPrompter.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/TextWindow.h"
+#include "ui/VGImportForm.h"
 #include "ui/logic/DropWalk.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/OpenTarget.h"
@@ -165,6 +166,24 @@ void MainWindow::openWithDialog() {
         return;
     const int filterIndex = int(filters.indexOf(dialog.selectedNameFilter())) + 1;
     openFiles(dialog.selectedFiles(), filterIndex, false);
+}
+
+void MainWindow::importVG2D() {
+    if (progress_->running())
+        return;
+    TVGImportForm form(this);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    std::unique_ptr<TXPD> scan = form.takeResult();
+    if (!scan)
+        return;
+    OpenTarget target(*model_, focusedItem());
+    if (TExperimentItem* placed = target.place(std::move(scan), {}, 0)) {
+        if (TExperimentItem* t = target.target())
+            tree_->expand(model_->indexFromItem(t));
+        selectItem(placed);
+        tree_->setFocus();
+    }
 }
 
 void MainWindow::openRequested(const QString& path, int filterIndex) {

@@ -155,6 +155,8 @@ QMenu* MainWindow::buildNewMenu(QWidget* parent, bool changeMode) {
 void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(openAction_);
+    QMenu* import = file->addMenu(QStringLiteral("Import"));
+    import->addAction(QStringLiteral("VG 2D-detector data"), this, &MainWindow::importVG2D);
     file->addAction(saveAsAction_);
     file->addAction(saveAllAction_);
     QMenu* options = file->addMenu(QStringLiteral("Load &options"));

@@ -7,6 +7,7 @@
 #include "acquisition/PhoibosAnalyzer.h"
 #include "data/Startup.h"
 #include "fitting/CurveCustom.h"
+#include "formats/VGSettings.h"
 #include "plugins/PluginFolders.h"
 #include "support/Config.h"
 #include "support/TextLines.h"
@@ -89,6 +90,7 @@ TEST(SideFiles, TheReadmeTableNamesWhereTheCodeKeepsEachFile) {
         {"CustomCurves.ini", customCurvesFile()},
         {"recent.ini", window.recentFiles().file()},
         {"history.ini", detectorHistoryFile()},
+        {"VG_2D_import.ini", TVGSettings::defaultsFile()},
         {"autosave.exp", autosaveFile()},
         {"acqdebug.log", acqDebugLogFile()},
         {"manipulator.log", manipulator()->log.file()},
