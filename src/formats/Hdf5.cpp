@@ -47,6 +47,16 @@ void writeAttribute(hid_t object, const std::string& name, hid_t type, hid_t spa
     checkStatus(H5Awrite(attr.id(), type, data), "write attribute " + quoted(name));
 }
 
+// The block at `offset` with the extent `count` selected in a dataset, and a memory space of its shape.
+struct BlockSpaces {
+    Dataspace file, memory;
+    BlockSpaces(hid_t dataset, const std::vector<hsize_t>& offset, const std::vector<hsize_t>& count)
+        : file(check(H5Dget_space(dataset), "get the extent of an array")), memory(simpleSpace(count)) {
+        checkStatus(H5Sselect_hyperslab(file.id(), H5S_SELECT_SET, offset.data(), nullptr, count.data(), nullptr),
+                    "select a block of an array");
+    }
+};
+
 std::vector<const char*> pointersTo(const std::vector<std::string>& values) {
     std::vector<const char*> p;
     p.reserve(values.size());
@@ -329,12 +339,8 @@ Dataset writeReals(hid_t parent, const std::string& name, std::span<const double
 
 void writeBlock(hid_t dataset, hid_t type, const std::vector<hsize_t>& offset,
                 const std::vector<hsize_t>& count, const void* data) {
-    Dataspace fileSpace(check(H5Dget_space(dataset), "get the extent of an array"));
-    checkStatus(H5Sselect_hyperslab(fileSpace.id(), H5S_SELECT_SET, offset.data(), nullptr, count.data(),
-                                    nullptr),
-                "select a block of an array");
-    Dataspace memSpace = simpleSpace(count);
-    checkStatus(H5Dwrite(dataset, type, memSpace.id(), fileSpace.id(), H5P_DEFAULT, data),
+    const BlockSpaces spaces(dataset, offset, count);
+    checkStatus(H5Dwrite(dataset, type, spaces.memory.id(), spaces.file.id(), H5P_DEFAULT, data),
                 "write a block of an array");
 }
 
@@ -518,12 +524,8 @@ std::vector<double> readReals(hid_t dataset, std::vector<hsize_t>& dims, const L
 
 void readBlock(hid_t dataset, hid_t memoryType, const std::vector<hsize_t>& offset,
                const std::vector<hsize_t>& count, void* out) {
-    Dataspace fileSpace(check(H5Dget_space(dataset), "read the extent of an array"));
-    checkStatus(H5Sselect_hyperslab(fileSpace.id(), H5S_SELECT_SET, offset.data(), nullptr, count.data(),
-                                    nullptr),
-                "select a block of an array");
-    Dataspace memSpace = simpleSpace(count);
-    checkStatus(H5Dread(dataset, memoryType, memSpace.id(), fileSpace.id(), H5P_DEFAULT, out),
+    const BlockSpaces spaces(dataset, offset, count);
+    checkStatus(H5Dread(dataset, memoryType, spaces.memory.id(), spaces.file.id(), H5P_DEFAULT, out),
                 "read a block of an array");
 }
 

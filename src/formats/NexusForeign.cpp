@@ -91,29 +91,26 @@ void findGroups(hid_t group, const std::set<std::string>& classes, int depth, st
     }
 }
 
-// The settings of the first group of a class below the entry.
-std::optional<double> firstEnergyIn(hid_t entry, const std::string& nxClassName, const std::string& field) {
+// The first value `read` finds in a group of the class below the entry.
+template <class Read>
+auto firstIn(hid_t entry, const std::string& nxClassName, Read&& read) -> decltype(read(hid_t())) {
     std::set<haddr_t> visited;
     std::vector<std::pair<std::string, std::string>> groups;
     findGroups(entry, {nxClassName}, 0, visited, groups, "");
     for (const auto& [path, cls] : groups) {
         Group g = hdf5::openGroup(entry, path.substr(1));
-        if (auto v = energyField(g.id(), field))
+        if (auto v = read(g.id()))
             return v;
     }
     return std::nullopt;
 }
 
+std::optional<double> firstEnergyIn(hid_t entry, const std::string& nxClassName, const std::string& field) {
+    return firstIn(entry, nxClassName, [&](hid_t g) { return energyField(g, field); });
+}
+
 std::optional<std::string> firstTextIn(hid_t entry, const std::string& nxClassName, const std::string& field) {
-    std::set<haddr_t> visited;
-    std::vector<std::pair<std::string, std::string>> groups;
-    findGroups(entry, {nxClassName}, 0, visited, groups, "");
-    for (const auto& [path, cls] : groups) {
-        Group g = hdf5::openGroup(entry, path.substr(1));
-        if (auto v = stringField(g.id(), field))
-            return v;
-    }
-    return std::nullopt;
+    return firstIn(entry, nxClassName, [&](hid_t g) { return stringField(g, field); });
 }
 
 // "2024-03-05T14:22:05(.fff)(zone)" as the program's local date-time, the zone left aside; 0 when it is
@@ -195,9 +192,25 @@ std::vector<double> spectrumAlong(const std::vector<double>& values, const std::
     return sum;
 }
 
+// The signal as older files mark it: the field whose own "signal" attribute is 1.
+std::string olderSignal(hid_t data) {
+    for (const std::string& name : hdf5::memberNames(data)) {
+        if (hdf5::memberType(data, name) != H5O_TYPE_DATASET)
+            continue;
+        Dataset set = hdf5::openDataset(data, name);
+        const std::optional<double> number = hdf5::realAttribute(set.id(), "signal");
+        const std::optional<std::string> text = hdf5::stringAttribute(set.id(), "signal");
+        if ((number && *number == 1) || (text && trim(*text) == "1"))
+            return name;
+    }
+    return {};
+}
+
 // The region of one NXdata group, or nothing when it has no numeric signal with an energy axis.
 std::unique_ptr<TXPSRegion> regionOf(hid_t data, const std::string& title) {
     std::string signal = hdf5::stringAttribute(data, "signal").value_or("");
+    if (signal.empty())
+        signal = olderSignal(data);
     if (signal.empty() && hdf5::memberType(data, "data") == H5O_TYPE_DATASET)
         signal = "data";
     if (signal.empty() || hdf5::memberType(data, signal) != H5O_TYPE_DATASET)
