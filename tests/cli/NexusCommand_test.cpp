@@ -132,8 +132,8 @@ TEST(CliNexus, TheFitGroupHoldsTheStandardErrorsAndChi2OfTheLmFit) {
         return hdf5::readReals(set.id(), dims).at(0);
     };
     // `fit` prints name, value and standard error per coefficient, then chi2. The file holds the same
-    // values and chi2; the region keeps no errors, so the file's are worked out again at the fitted
-    // values and agree to the last digit or two.
+    // values; the region keeps neither errors nor chi2, so the file's are worked out again at the
+    // coefficients as the saved region holds them, and agree to the last digit or two.
     int checked = 0;
     for (const std::string& line : splitLines(fit.out)) {
         const std::size_t tab = line.find('\t');
@@ -143,7 +143,8 @@ TEST(CliNexus, TheFitGroupHoldsTheStandardErrorsAndChi2OfTheLmFit) {
         const std::string error = rest.find('\t') == std::string::npos ? "" : rest.substr(rest.find('\t') + 1);
         const std::string params = "entry1/fit/peak_1/function/fit_parameters/";
         if (name == "chi2") {
-            EXPECT_EQ(formatGeneral(real("entry1/fit/figure_of_merit_chi2")), value);
+            const double printed = StrToFloatEx(value);
+            EXPECT_NEAR(real("entry1/fit/figure_of_merit_chi2"), printed, 1e-12 * printed);
             ++checked;
         } else if (name == "pos1" || name == "amp1") {
             const std::string coef = name.substr(0, 3);
