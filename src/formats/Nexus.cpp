@@ -11,6 +11,8 @@ FileFormat nexusFormat() {
         .name = "NeXus",
         .matches = [](const FileProbe& p) { return isHdf5Head(p.head); },
         .read = [](const FileProbe& p, bool) { return loadNexusFile(p.fileName); },
+        // Named, a file is read as NeXus or refused as one; a text file is not taken for a table.
+        .whenNamed = WhenNamed::ReadsAtOnce,
         .openType = 15,
         .openCaption = "NeXus",
         .patterns = "*.nxs *.nx5 *.h5",
