@@ -27,7 +27,6 @@ FileFormat spring8TextFormat();
 FileFormat areFormat();
 FileFormat omicronDatFormat();
 FileFormat eclipseFormat();
-FileFormat nexusFormat();
 FileFormat plainTextFormat();
 
 } // namespace ordexa

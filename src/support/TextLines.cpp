@@ -153,9 +153,8 @@ StringList readTextFileLines(const std::filesystem::path& path) {
 
 namespace {
 
-// Creates a temporary file beside `path`, lets `produce` write the content through the sink (or by
-// the temporary file's name), syncs it and renames it over `path`. Any failure removes the temporary
-// file and leaves `path` as it was.
+// Creates a temporary file beside `path`, lets `produce` write the content through the sink, syncs
+// it and renames it over `path`. Any failure removes the temporary file and leaves `path` as it was.
 template <typename Produce>
 void writeAtomically(const std::filesystem::path& path, FileSync sync, Produce&& produce) {
     std::filesystem::path folder = path.parent_path();
@@ -177,15 +176,7 @@ void writeAtomically(const std::filesystem::path& path, FileSync sync, Produce&&
         ::fchmod(fd, old.st_mode & 07777);
 
     TempFileSink sink(fd);
-    bool produced = false;
-    try {
-        produced = produce(sink, temp);
-    } catch (...) {
-        ::close(fd);
-        ::unlink(temp.c_str());
-        throw;
-    }
-    if (!produced) {
+    if (!produce(sink)) {
         ::close(fd);
         fail("write", sink.error());
     }
@@ -215,7 +206,7 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, FileSync sync) {
-    writeAtomically(path, sync, [&](TempFileSink& sink, const std::filesystem::path&) { return sink.write(bytes); });
+    writeAtomically(path, sync, [&](TempFileSink& sink) { return sink.write(bytes); });
 }
 
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines) {
@@ -225,7 +216,7 @@ void writeTextFileLines(const std::filesystem::path& path, const StringList& lin
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines, FileSync sync) {
     // Written in pieces of a few megabytes rather than joined first: a large document is not held
     // twice in memory.
-    writeAtomically(path, sync, [&](TempFileSink& sink, const std::filesystem::path&) {
+    writeAtomically(path, sync, [&](TempFileSink& sink) {
         constexpr std::size_t kChunk = 4 << 20;
         std::string buffer;
         buffer.reserve(kChunk + 4096);
@@ -239,14 +230,6 @@ void writeTextFileLines(const std::filesystem::path& path, const StringList& lin
             }
         }
         return sink.write(buffer);
-    });
-}
-
-void writeFileAtomicByName(const std::filesystem::path& path,
-                           const std::function<void(const std::filesystem::path& temporary)>& produce) {
-    writeAtomically(path, FileSync::ToDisk, [&](TempFileSink&, const std::filesystem::path& temp) {
-        produce(temp);
-        return true;
     });
 }
 

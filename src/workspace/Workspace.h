@@ -111,8 +111,7 @@ public:
     void convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,
                  bool allowLoss, const TOpenOptions& options = {});
     // Writes the region, the regions of a folder, or a scan region's spectra over the grid at `item`
-    // as Igor Text or a table, or any item with measurements as a NeXus file; returns the files
-    // written.
+    // as Igor Text or a table; returns the files written.
     std::vector<std::filesystem::path> exportItem(const TExperimentItem& item, const std::filesystem::path& target,
                                                   const TExportRequest& request) const;
 
