@@ -11,6 +11,7 @@
 // chart redraws shows that the window did follow the fit.
 // Usage: fit_view_bench [RUNS]   (default 5)
 #include "context/CoreContext.h"
+#include "workspace/Workspace.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "ui/FitView.h"
@@ -123,7 +124,8 @@ int main(int argc, char** argv) {
     };
     std::vector<Run> results;
     {
-        MainWindow window;
+        TWorkspace workspace(*core);
+        MainWindow window(workspace);
         window.setPrompter(&quiet);
         window.show();
         window.openFiles({QString::fromStdString(file.string())}, 0, false);

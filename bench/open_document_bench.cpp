@@ -6,6 +6,7 @@
 // Usage: open_document_bench [ITEMS] [RUNS]   (defaults: 10,000 items, best of 3)
 #include "data/ExperimentFolder.h"
 #include "context/CoreContext.h"
+#include "workspace/Workspace.h"
 #include <memory>
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
@@ -98,7 +99,8 @@ int main(int argc, char** argv) {
     std::size_t shown = 0;
     Quiet quiet;
     {
-        MainWindow window;
+        TWorkspace workspace(*core);
+        MainWindow window(workspace);
         window.setPrompter(&quiet);
         window.show();
         QApplication::processEvents();

@@ -51,14 +51,10 @@ void TCommandStack::execute(std::unique_ptr<TCommand> command) {
         RunningFlag flag(running_);
         command->execute();
     }
-    push(std::move(command));
+    record(std::move(command));
 }
 
-void TCommandStack::push(std::unique_ptr<TCommand> command) {
-    if (!command)
-        return;
-    if (running_)
-        throw ERangeError("A command recorded another command of the same history");
+void TCommandStack::record(std::unique_ptr<TCommand> command) {
     if (clean_ > long(index_))
         clean_ = -1; // the saved state was one of the undone commands, which go now
     commands_.resize(index_);

@@ -5,7 +5,6 @@
 // step of undo.
 //
 //   stack.execute(std::make_unique<TRegionCommand>(...)); // runs it, then records it
-//   stack.push(std::move(alreadyDone));                   // records a change made as the user typed
 //   if (stack.canUndo()) menu.setText("Undo " + stack.undoText());
 //   stack.undo(); stack.redo();
 //   stack.setClean();        // after a save: isClean() stays true until the next change or undo
@@ -39,15 +38,12 @@ public:
 
     // Null: nothing is locked.
     std::function<bool(const TExperimentItem&)> isLocked;
-    // Called after every change of the history (run, push, undo, redo, clean state, discard, clear).
+    // Called after every change of the history (run, undo, redo, clean state, discard, clear).
     std::function<void()> onChanged;
 
     // Runs the command, then records it as the last done one. On an exception (the command's own or
     // ECommandRefused) nothing is recorded and nothing dropped.
     void execute(std::unique_ptr<TCommand> command);
-    // Records a command whose change has been made already (its next call will be undo). A null
-    // command is ignored.
-    void push(std::unique_ptr<TCommand> command);
 
     bool canUndo() const { return index_ > 0; }
     bool canRedo() const { return index_ < commands_.size(); }
@@ -79,6 +75,8 @@ public:
 
 private:
     void checkUnlocked(const TCommand& command) const;
+    // Keeps a command that has just run as the last done one.
+    void record(std::unique_ptr<TCommand> command);
     void changed();
 
     std::vector<std::unique_ptr<TCommand>> commands_;

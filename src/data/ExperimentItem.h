@@ -189,10 +189,6 @@ TExperimentItem* findItemByTitle(std::string_view title, const TExperimentItem* 
 // The same among `candidates`, in their order.
 TExperimentItem* findItemByTitle(std::string_view title, const std::vector<TExperimentItem*>& candidates);
 
-// Merges a freshly loaded copy of a document into `target`; what is moved or replaced is taken
-// out of `loaded`.
-void UpdateAppend(TExperimentItem& target, TExperimentItem& loaded);
-
 // The entries of the "Insert"/"New" menu by kind. The values are the menu's historical tags, and a
 // log item's icon (Sputtering ... Notes (html)) is its tag; the scan entries share one tag.
 enum class NewItemTag : int {

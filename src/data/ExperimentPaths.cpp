@@ -1,6 +1,5 @@
-// Titles, sibling indexes, paths and look-up by path, and update/append, which matches items by path.
+// Titles, sibling indexes, paths and look-up by path.
 #include "data/ExperimentItem.h"
-#include "data/TreeObserver.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
 
@@ -14,12 +13,6 @@ bool isLetter(char c) {
 
 const ItemList* siblingsOf(const TExperimentItem& item, const ItemList* topLevel) {
     return item.parent() ? &item.parent()->children() : topLevel;
-}
-
-void markSubtree(TExperimentItem& item, int state) {
-    item.nodeState.insert(state);
-    for (auto& child : item.children())
-        markSubtree(*child, state);
 }
 
 } // namespace
@@ -181,47 +174,6 @@ TExperimentItem* pathToExpItem(std::string_view path, TExperimentItem* parent, c
         }
     }
     return found;
-}
-
-void UpdateAppend(TExperimentItem& target, TExperimentItem& loaded) {
-    ITreeObserver* observer = treeHooks().observer;
-    target.nodeState.insert(nodeStateKept);
-    // Paths are taken before anything moves: detaching a child renumbers its namesakes.
-    std::vector<std::pair<TExperimentItem*, std::string>> children;
-    for (auto& c : loaded.children())
-        children.emplace_back(c.get(), c->path(&loaded));
-    for (auto& [c, childPath] : children) {
-        TExperimentItem* e = pathToExpItem(childPath, &target);
-        if (e) {
-            TExperimentItem* owner = e->parent();
-            if (owner && e->kind() == ItemKind::Region && !e->holdsData() && c->holdsData()) {
-                const int index = e->indexInParent();
-                ExperimentItemPtr replacement = loaded.detachChild(c);
-                ExperimentItemPtr old = owner->detachChild(e);
-                TExperimentItem* placed = owner->insertChild(std::size_t(index), std::move(replacement));
-                if (observer)
-                    observer->itemReplaced(*old, *placed);
-                old.reset();
-                placed->nodeState.insert(nodeStateReplaced);
-                for (TExperimentItem* p = owner; p; p = p->parent())
-                    p->nodeState.insert(nodeStateReplaced);
-                target.nodeState.insert(nodeStateReplaced);
-            } else {
-                e->nodeState.insert(nodeStateKept);
-                if (c->kind() == ItemKind::Folder || c->kind() == ItemKind::File)
-                    UpdateAppend(*e, *c);
-                loaded.detachChild(c); // frees c
-            }
-        } else {
-            TExperimentItem* placed = target.addChild(loaded.detachChild(c));
-            markSubtree(*placed, nodeStateAdded);
-            target.nodeState.insert(nodeStateReplaced);
-            if (observer)
-                observer->itemInserted(*placed);
-        }
-    }
-    if (observer)
-        observer->nodeStatesChanged();
 }
 
 } // namespace ordexa

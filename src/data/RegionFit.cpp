@@ -95,15 +95,19 @@ TModelFit::TModelFit(const TMultiPeakCurve& bound, TFitSettings settings)
 
 TModelFit::~TModelFit() = default;
 
-TFitResult TModelFit::run(const std::function<void(TFit&)>& onStep) {
-    TFit fit(model_.get());
-    fit.derrStop = settings_.derrStop();
+TFitResult runFit(TMultiPeakCurve& bound, const TFitSettings& settings, const std::function<void(TFit&)>& onStep) {
+    TFit fit(&bound);
+    fit.derrStop = settings.derrStop();
     fit.onFit = onStep;
-    if (settings_.quickPosition)
-        fit.fitPosition(model_->wave.get());
+    if (settings.quickPosition)
+        fit.fitPosition(bound.wave.get());
     if (fit.doStop)
         return fit.resultOf(TFitOutcome::stopped);
-    return fit.run(settings_.fitMethod(), model_->wave.get());
+    return fit.run(settings.fitMethod(), bound.wave.get());
+}
+
+TFitResult TModelFit::run(const std::function<void(TFit&)>& onStep) {
+    return runFit(*model_, settings_, onStep);
 }
 
 std::string fitWarning(TMultiPeakCurve& model) {

@@ -55,6 +55,10 @@ void readRegionFitModel(TXPSRegion& region, const std::filesystem::path& modelFi
 // range; "" when it can.
 std::string regionFitProblem(const TXPSRegion& region);
 
+// One fit of a bound model, in place: the position pre-search when asked, then the method. `onStep`
+// sees every step (and may stop the fit); an error inside the run is thrown on.
+TFitResult runFit(TMultiPeakCurve& bound, const TFitSettings& settings, const std::function<void(TFit&)>& onStep = {});
+
 // One fit run of a bound model, on a copy of it: the caller's model is only read, so that it may be
 // shown while the copy is fitted on another thread. run() may be called on any thread; the fitted
 // values are then in fitted(), whatever ended the run.

@@ -1,5 +1,6 @@
 #include "data/XPDFitAll.h"
 
+#include "data/RegionFit.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/Fit.h"
@@ -92,8 +93,7 @@ struct PointRef {
 class ScanFitter {
 public:
     ScanFitter(TXPD& scan, const TScanFitOptions& o, TMultiPeakCurve& regionModel)
-        : options_(o), method_(o.method ? o.method : &levenbergMarquardtFitMethod()),
-          snapshot_(snapshotOf(regionModel)), caller_(std::this_thread::get_id()), progress_(currentProgress()) {
+        : options_(o), settings_(settingsOf(o)), snapshot_(snapshotOf(regionModel)), caller_(std::this_thread::get_id()), progress_(currentProgress()) {
         collectPoints(scan);
     }
 
@@ -126,14 +126,16 @@ private:
         const double aLo = std::min(options_.azFrom, options_.azTo), aHi = std::max(options_.azFrom, options_.azTo);
         for (int p = 0; p < scan.getWaveCount(); ++p) {
             const double pol = scan.getPolAngle(p);
-            if (!(pol >= pLo && pol <= pHi))
+            const bool polIn = pol >= pLo && pol <= pHi;
+            if (!polIn && !options_.cross)
                 continue;
             const std::size_t rowFirstRun = runs_.size();
             Run run{points_.size(), points_.size()};
             for (int a = 0; a < scan.getWaveCount(p); ++a) {
                 const double az = scan.getAzAngle(a);
                 TWave* w = scan.getWaveByIndex(a, p, options_.region);
-                if (!w || !(az >= aLo && az <= aHi))
+                const bool azIn = az >= aLo && az <= aHi;
+                if (!w || !(options_.cross ? polIn || azIn : azIn))
                     continue;
                 points_.push_back({w});
                 TScanPointFit r;
@@ -239,20 +241,18 @@ private:
         TWave& w = *points_[i].wave;
         TScanPointFit& r = results_[i];
         try {
-            const std::unique_ptr<TWave> data = w.getRangeWave();
-            if (!data || data->N() == 0)
+            const std::unique_ptr<TWave> data = fitDataOf(w, settings_.reduction);
+            if (data->N() == 0)
                 throw EOrdexaError("no data inside the fit range");
             model.loadCoefs(start);
             model.update(data.get(), -1);
-            TFit fit(&model);
             // A single fit's steps are no progress of the whole run, and a break is the run's to honour.
             NullProgress quiet;
             ProgressScope scope(quiet);
-            const TFitResult result = fit.run(*method_, data.get());
+            const TFitResult result = runFit(model, settings_);
             if (!std::isfinite(result.chi2))
                 throw EOrdexaError("chi2 is not a number: the spectrum or the model gives values that are not numbers");
-            model.saveCoefs(w.fitCoefs);
-            w.area = model.getPrm(prmArea);
+            storeFittedValues(w, model);
             r.chi2 = result.chi2;
             r.fitted = true;
         } catch (const std::exception& e) {
@@ -279,8 +279,17 @@ private:
             stop_.store(true);
     }
 
+    static TFitSettings settingsOf(const TScanFitOptions& o) {
+        TFitSettings s;
+        s.method = o.method ? o.method : &levenbergMarquardtFitMethod();
+        s.stopExponent = o.stopExponent;
+        s.reduction = o.reduction;
+        s.quickPosition = o.quickPosition;
+        return s;
+    }
+
     const TScanFitOptions& options_;
-    const IFitMethod* method_;
+    const TFitSettings settings_;
     const ModelSnapshot snapshot_;
     const std::thread::id caller_;
     int threads_ = 1;

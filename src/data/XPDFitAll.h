@@ -1,7 +1,7 @@
 #pragma once
-// Fitting one region's model to every stored point spectrum of a scan, on every core. Each point ends
-// as a fit of it from the views leaves it: its coefficients in `fitCoefs`, the model's total peak
-// area in `area`. The region's own model is only read.
+// Fitting one region's model to every stored point spectrum of a scan, on every core. Each point is
+// fitted on the road of a single spectrum's fit (RegionFit.h: its fit data, the run, its fitted values
+// in `fitCoefs` and `area`). The region's own model is only read.
 //
 // The work is cut into pieces that do not depend on the number of threads (runs of at most
 // kScanFitRun points along a polar row), and every piece fits with a model of its own, so the same
@@ -26,12 +26,20 @@ struct TScanFitOptions {
     int region = 0;
     // Levenberg-Marquardt when null.
     const IFitMethod* method = nullptr;
+    // As for the fit of one spectrum (RegionFit.h): the stop threshold's exponent, the data reduction,
+    // the position pre-search.
+    int stopExponent = 4;
+    int reduction = 1;
+    bool quickPosition = false;
     TScanFitStart start = TScanFitStart::model;
     // 0: one per core.
     int threads = 0;
     // The angles of the points to fit, both ends included (the whole grid by default); either order.
     double polFrom = -INFINITY, polTo = INFINITY;
     double azFrom = -INFINITY, azTo = INFINITY;
+    // The points in the polar range or in the azimuth range (a cross through the grid), instead of
+    // those in both.
+    bool cross = false;
 };
 
 // One point that had a spectrum in the chosen range.

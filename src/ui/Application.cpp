@@ -4,6 +4,7 @@
 #include "support/Errors.h"
 #include "ui/ErrorReport.h"
 #include "ui/MainWindow.h"
+#include "workspace/Workspace.h"
 #include "ui/SingleInstance.h"
 
 #include <QApplication>
@@ -70,7 +71,8 @@ int runApplication(int argc, char** argv) {
 
     int result = 0;
     {
-        auto window = std::make_unique<MainWindow>();
+        TWorkspace workspace(*core);
+        auto window = std::make_unique<MainWindow>(workspace);
         SingleInstance instance;
         if (instance.listen()) {
             QObject::connect(&instance, &SingleInstance::openRequested, window.get(),

@@ -134,12 +134,10 @@ void ChartItemView::commitLegend() {
 
 void ChartItemView::change(const std::string& text, const StringList& curves, const StringList& legend) {
     commitEdits();
-    auto command = std::make_unique<TChartListsCommand>(chart_, text, TChartLists::capture(chart_),
-                                                        TChartLists{curves, legend});
+    // A view without a document's history to run the change in changes nothing.
     if (host_.graph.runCommand)
-        host_.graph.runCommand(chart_, std::move(command));
-    else
-        command->execute();
+        host_.graph.runCommand(chart_, std::make_unique<TChartListsCommand>(chart_, text, TChartLists::capture(chart_),
+                                                                          TChartLists{curves, legend}));
     display();
 }
 

@@ -1,5 +1,7 @@
 #include "ui/FitView.h"
 
+#include "data/CommandStack.h"
+
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -237,8 +239,7 @@ void FitView::buildToolBar(QVBoxLayout* layout) {
     fitButton_->setFont(bold);
     connect(fitButton_, &QToolButton::clicked, this, [this] { startStopFit(); });
     bar->addWidget(fitButton_);
-    undoButton_ = tool(QStringLiteral("Undo"), QStringLiteral("Undo the last change of the model"),
-                       [this] { undoModel(); });
+    undoButton_ = tool(QStringLiteral("Undo"), QStringLiteral("Undo"), [this] { undoModel(); });
     redoButton_ = tool(QStringLiteral("Redo"), QStringLiteral("Redo"), [this] { redoModel(); });
     showBackgrounds_ = new QCheckBox(QStringLiteral("Bck"), this);
     showBackgrounds_->setToolTip(QStringLiteral("Zero-offset peaks, show background components"));
@@ -362,11 +363,9 @@ bool FitView::assignRegion(TXPSRegion& region) {
 
 void FitView::bind(TXPSRegion* region, TWave* source) {
     region_ = region;
-    logic_.clearHistory();
     if (region) {
         logic_.assign(source ? source : &region->DispData, &region->fitcurve, region->AxisBind);
         setWindowTitle(QStringLiteral("Fit - ") + q(region->Title));
-        logic_.addToHistory();
     } else {
         logic_.detach();
         setWindowTitle(QStringLiteral("Fit"));
@@ -465,6 +464,8 @@ void FitView::endChange(const std::string& text) {
         host_.recordCommand(*region_, std::move(command));
     emit sourceChanged(region_);
     logic_.ensureBound();
+    // The Undo button names the step just made.
+    updateEnabled();
 }
 
 // --- components ------------------------------------------------------------------------------------------
@@ -492,7 +493,6 @@ void FitView::addComponent(int menuIndex) {
         chosenIndex_ = menuIndex == fitMenuRangedShirley ? menuIndex : lastCurveIndex_;
     }
     addButton_->setText(QString::fromUtf8(entries[std::size_t(chosenIndex_)].shortCaption));
-    logic_.addToHistory();
     endChange("Fit: add " + std::string(entries[std::size_t(menuIndex)].caption));
     loadGrid();
     selectRow(row);
@@ -516,7 +516,6 @@ void FitView::addCustomComponent(const QString& name) {
         return;
     beginChange();
     const int row = logic_.addComponent(std::move(c));
-    logic_.addToHistory();
     endChange("Fit: add " + name.toStdString());
     loadGrid();
     selectRow(row);
@@ -528,7 +527,6 @@ void FitView::addIndependentParameter() {
         return;
     beginChange();
     const int row = logic_.addComponent(createIndependentParameter());
-    logic_.addToHistory();
     endChange("Fit: add independent fit parameter");
     loadGrid();
     selectRow(row);
@@ -548,7 +546,6 @@ void FitView::deleteSelectedComponent() {
         rebuildAddMenu();
         status_[4]->clear();
     }
-    logic_.addToHistory();
     endChange("Fit: delete peak");
     lastPeak_ = -1;
     loadGrid();
@@ -564,7 +561,6 @@ void FitView::deleteAllComponents() {
     chosenIndex_ = lastBckIndex_;
     rebuildAddMenu();
     status_[4]->clear();
-    logic_.addToHistory();
     endChange("Fit: delete all peaks");
     lastPeak_ = -1;
     loadGrid();
@@ -585,7 +581,6 @@ void FitView::shiftSelected(int direction) {
         changeBefore_.reset();
         return;
     }
-    logic_.addToHistory();
     endChange("Fit: move peak");
     loadGrid();
     selectRow(logic_.firstRowOf(moved) + coef);
@@ -600,7 +595,6 @@ void FitView::applyFix(int bits, bool value) {
     beginChange();
     logic_.applyFix(bits, value, logic_.peakOfRow(selectedRow()));
     logic_.storeCoefs();
-    logic_.addToHistory();
     endChange(value ? "Fit: fix" : "Fit: release");
     loadGrid();
 }
@@ -761,7 +755,6 @@ void FitView::cellEdited(int row, int column) {
         changeBefore_.reset();
         return;
     }
-    logic_.addToHistory();
     endChange("Fit: edit " + logic_.cell(row, TFitLogic::colCoefName));
     if (e.valueChanged)
         refreshAll(row);
@@ -782,7 +775,6 @@ void FitView::cellDoubleClicked(int row, int column) {
         changeBefore_.reset();
         return;
     }
-    logic_.addToHistory();
     endChange("Fit: edit " + logic_.cell(row, TFitLogic::colCoefName));
     refreshAll();
 }
@@ -903,8 +895,14 @@ void FitView::updateEnabled() {
                                      QAbstractItemView::SelectedClicked);
     fitButton_->setText(run ? QStringLiteral("STOP") : QStringLiteral("FIT"));
     fitButton_->setEnabled(region_ != nullptr);
-    undoButton_->setEnabled(!run && logic_.canUndo());
-    redoButton_->setEnabled(!run && logic_.canRedo());
+    // The buttons are the document's Undo and Redo, named by what they would take back or make again.
+    TCommandStack* history = region_ ? host_.historyOf(*region_) : nullptr;
+    undoButton_->setEnabled(!run && history && history->canUndo());
+    redoButton_->setEnabled(!run && history && history->canRedo());
+    undoButton_->setToolTip(history && history->canUndo() ? QStringLiteral("Undo ") + q(history->undoText())
+                                                          : QStringLiteral("Undo"));
+    redoButton_->setToolTip(history && history->canRedo() ? QStringLiteral("Redo ") + q(history->redoText())
+                                                          : QStringLiteral("Redo"));
     if (fitAllButton_)
         fitAllButton_->setText(fitAllRunning_ ? QStringLiteral("STOP") : QStringLiteral("Fit all"));
 }
@@ -967,7 +965,6 @@ bool FitView::startFit(int fitOnlyBits) {
     }
     if (!changeBefore_)
         beginChange();
-    logic_.addToHistory();
     restoreFixPending_ = fitOnlyBits > 0;
     if (restoreFixPending_)
         restoreFix_ = logic_.prepareFitOnly(fitOnlyBits, logic_.peakOfRow(selectedRow()));
@@ -976,7 +973,7 @@ bool FitView::startFit(int fitOnlyBits) {
     sinceRedraw_.invalidate();
     updateEnabled();
     emit fitRunningChanged(true);
-    runner_.start(model, *m, logic_.derrStop(), quickSearch_->isChecked());
+    runner_.start(model, logic_.fitSettings(*m, quickSearch_->isChecked()));
     return true;
 }
 
@@ -1028,8 +1025,7 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
         restoreFixPending_ = false;
     }
     logic_.modelChanged();
-    logic_.storeCoefs();
-    logic_.source()->area = model->getPrm(prmArea);
+    storeFittedValues(*logic_.source(), *model);
     showLabels(done.err, done.derr, done.iteration);
     const QString name = method();
     if (!done.error.empty()) {
@@ -1054,7 +1050,6 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
         logLine(QStringLiteral("Fit (") + name + QStringLiteral("): ") +
                 QString::fromLatin1(outcomes[int(done.result.outcome)]) + QStringLiteral(", ") + chi +
                 QStringLiteral(", ") + QString::number(done.iteration) + QStringLiteral(" steps"));
-        logic_.addToHistory();
     }
     if (!massFit_)
         endChange("Fit (" + name.toStdString() + ")");
@@ -1084,25 +1079,13 @@ bool FitView::waitForFit(int milliseconds) {
 // --- history ---------------------------------------------------------------------------------------------
 
 void FitView::undoModel() {
-    if (!fitting())
-        logic_.ensureBound();
-    if (fitting() || !logic_.canUndo())
-        return;
-    beginChange();
-    logic_.undo();
-    endChange("Fit: undo");
-    refreshAll();
+    if (region_ && !fitting())
+        host_.stepHistoryOf(*region_, false);
 }
 
 void FitView::redoModel() {
-    if (!fitting())
-        logic_.ensureBound();
-    if (fitting() || !logic_.canRedo())
-        return;
-    beginChange();
-    logic_.redo();
-    endChange("Fit: redo");
-    refreshAll();
+    if (region_ && !fitting())
+        host_.stepHistoryOf(*region_, true);
 }
 
 // --- keys and closing ------------------------------------------------------------------------------------

@@ -247,7 +247,6 @@ void FitView::chartReleased(QMouseEvent*) {
 void FitView::finishDrawing() {
     if (!changeBefore_)
         return;
-    logic_.addToHistory();
     endChange("Fit: draw peak");
     refreshAll();
 }

@@ -425,7 +425,6 @@ bool FitView::loadSettings(const QString& file, bool merge) {
     if (auto command = TRegionCommand::sinceState(*region_, merge ? "Fit: merge settings" : "Fit: load settings",
                                                   std::move(before)))
         host_.recordCommand(*region_, std::move(command));
-    logic_.addToHistory();
     emit sourceChanged(region_);
     refreshAll();
     return true;

@@ -1,16 +1,19 @@
 // The fit view over the point spectra of a scan: the spectrum at the scan's cursor with its region's
 // model, copying coefficients to every point, and fitting every point (or the cursor's row and
-// column) in turn as one step of undo.
+// column) on every core as one step of undo, as ordexa-cli fit-scan does.
 #include "ui/FitView.h"
 
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
+#include "data/XPDFitAll.h"
 #include "data/XPSRegion.h"
+#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
+#include "support/Progress.h"
 #include "support/NumberText.h"
 #include "ui/RegionViewHost.h"
+#include "workspace/Workspace.h"
 
-#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QTableWidget>
@@ -107,42 +110,73 @@ void FitView::copyFitToPoints() {
     endChange("Fit: copy the model to every point");
 }
 
+namespace {
+
+// The window's progress display for a fit of every point, which the fit window's STOP breaks off too.
+class ScanFitProgress : public IProgress {
+public:
+    ScanFitProgress(IProgress& display, const bool& stop) : display_(display), stop_(stop) {}
+    int FitEvent(double percent) override {
+        const int answer = display_.FitEvent(percent);
+        return stop_ ? 200 : answer;
+    }
+    void ProgressCaption(const std::string& text) override { display_.ProgressCaption(text); }
+
+private:
+    IProgress& display_;
+    const bool& stop_;
+};
+
+} // namespace
+
 void FitView::fitPoints(bool cursorOnly) {
     if (!xpd_ || !region_ || fitting())
         return;
+    const IFitMethod* m = findFitMethod(method().toStdString());
+    if (!m)
+        return;
     TXPD& scan = *xpd_;
     const int curAz = scan.az, curPol = scan.pol;
-    beginChange();
+    // The fit of ordexa-cli fit-scan: every point from its fitted neighbour, on every core.
+    TScanFitOptions options;
+    options.region = scan.reg;
+    options.method = m;
+    options.stopExponent = logic_.stopExponent();
+    options.reduction = logic_.reduction();
+    options.quickPosition = quickSearch_->isChecked();
+    options.start = TScanFitStart::neighbour;
+    if (cursorOnly) {
+        // The cursor's polar row and azimuth column.
+        options.polFrom = options.polTo = scan.getPolAngle(curPol);
+        options.azFrom = options.azTo = scan.getAzAngle(curAz);
+        options.cross = true;
+    }
     massFit_ = true;
     stopAll_ = false;
     updateEnabled();
     fitPointsButton_->setText(QStringLiteral("STOP"));
     fitCursorButton_->setText(QStringLiteral("STOP"));
-    const unsigned generation = generation_;
-    const int polCount = scan.getWaveCount();
-    for (int p = 0; p < polCount && !stopAll_ && generation == generation_; ++p) {
-        const int azCount = scan.getWaveCount(p);
-        for (int a = 0; a < azCount && !stopAll_ && generation == generation_; ++a) {
-            if (cursorOnly && p != curPol && a != curAz)
-                continue;
-            if (!scan.getWaveByIndex(a, p, scan.reg))
-                continue;
-            bindScanPoint(a, p);
-            scan.loadPointVars(a, p, scan.reg);
-            if (!startFit())
-                continue;
-            while (fitPending_ && generation == generation_)
-                QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 200);
-        }
+    ScanFitProgress progress(currentProgress(), stopAll_);
+    TScanFitReport report;
+    std::string failure;
+    try {
+        report = host_.workspace().fitScan(scan, options, {}, &progress);
+    } catch (const EOrdexaError& e) {
+        failure = e.message();
     }
-    if (generation != generation_)
-        return; // the view let go of the scan meanwhile
     massFit_ = false;
     fitPointsButton_->setText(QStringLiteral("Fit All"));
     fitCursorButton_->setText(QStringLiteral("Fit cursor"));
+    if (!failure.empty())
+        host_.viewPrompter().showMessage(failure, PromptKind::Error);
+    else
+        logLine(QStringLiteral("%1 (%2): %3 points fitted, %4 failed%5")
+                    .arg(cursorOnly ? QStringLiteral("Fit cursor") : QStringLiteral("Fit all points"), method())
+                    .arg(qsizetype(report.points.size()) - report.failed)
+                    .arg(report.failed)
+                    .arg(report.stopped ? QStringLiteral(", stopped") : QString()));
     bindScanPoint(curAz, curPol);
-    // bindScanPoint started a new view history; the loop is one step of the document's.
-    endChange(cursorOnly ? "Fit cursor" : "Fit all points");
+    emit sourceChanged(region_);
     updateEnabled();
 }
 

@@ -973,11 +973,9 @@ void GraphFrame::copyRangeToRegions() {
         after.data.x2 = hi;
         if (after.sameAs(before))
             continue;
-        auto command = std::make_unique<TRegionCommand>(*r, "Range copied from the graph", before, after);
+        // A graph without a document's history to run the change in changes nothing.
         if (host_.runCommand)
-            host_.runCommand(*r, std::move(command));
-        else
-            command->execute();
+            host_.runCommand(*r, std::make_unique<TRegionCommand>(*r, "Range copied from the graph", before, after));
     }
     redraw(false);
 }

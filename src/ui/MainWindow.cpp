@@ -17,6 +17,7 @@
 #include "ui/RegionView.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -86,16 +87,17 @@ public:
 };
 } // namespace
 
-MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFile("recent.ini")) {
+MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
+    : QMainWindow(parent), recent_(configFile("recent.ini")), workspace_(workspace) {
     setWindowTitle(QtGuiThread::mainCaption({}));
     resize(1200, 800);
     setAcceptDrops(true);
 
     guiPrompter_ = std::make_unique<GuiPrompter>(this);
     prompter_ = guiPrompter_.get();
-    model_ = new ExperimentTreeModel(this);
-    histories_ = std::make_unique<TDocumentCommands>();
-    histories_->setLockTest([this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); });
+    model_ = new ExperimentTreeModel(workspace_.documents(), this);
+    histories_ = &workspace_.histories();
+    workspace_.setLockTest([this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); });
     histories_->onChanged = [this](TCommandStack&) {
         updateUndoActions();
         updateTitle();
@@ -174,13 +176,15 @@ MainWindow::MainWindow(QWidget* parent) : QMainWindow(parent), recent_(configFil
 
     connect(model_, &ExperimentTreeModel::aboutToRemoveItem, this, &MainWindow::forgetItem);
     model_->renameItem = [this](TExperimentItem& item, const std::string& title) {
-        // Leaving the editor without a change is no step of undo.
-        if (title == item.Title)
-            return true;
-        TItemTexts after = TItemTexts::capture(item);
-        after.title = title;
-        return runCommand(item, std::make_unique<TItemTextsCommand>(item, "Rename " + item.Title,
-                                                                    TItemTexts::capture(item), after));
+        try {
+            workspace_.rename(item, title);
+        } catch (const EOrdexaError& e) {
+            prompter().showMessage(e.message(), PromptKind::Error);
+            return false;
+        }
+        lastDocument_ = documentOf(item);
+        updateUndoActions();
+        return true;
     };
     connect(model_, &ExperimentTreeModel::itemRenamed, this, [this](TExperimentItem*) {
         tree_->setFocus();
@@ -228,7 +232,9 @@ MainWindow::~MainWindow() {
         itxImport().setDialog(nullptr);
     if (areImportHooks().dialog == areForm_)
         areImportHooks().dialog = nullptr;
-    model_->clear();
+    // The documents are the workspace's and stay; nothing of the window may be called for them.
+    histories_->onChanged = nullptr;
+    workspace_.setLockTest({});
 }
 
 void MainWindow::buildTree(QWidget* parent) {

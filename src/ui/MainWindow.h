@@ -54,6 +54,7 @@ class TDocumentCommands;
 class TAREImportForm;
 class TITXImportForm;
 class TPluginForm;
+class TWorkspace;
 struct MultiSetValues;
 struct NewMenuEntry;
 struct TreeHooks;
@@ -61,10 +62,12 @@ struct TreeHooks;
 class MainWindow : public QMainWindow, public IAcquisitionHost, public IRegionViewHost, public ILoadOptions {
     Q_OBJECT
 public:
-    explicit MainWindow(QWidget* parent = nullptr);
+    // Shows and changes the documents of `workspace`, which outlives the window.
+    explicit MainWindow(TWorkspace& workspace, QWidget* parent = nullptr);
     ~MainWindow() override;
 
     ExperimentTreeModel& model() const { return *model_; }
+    TWorkspace& workspace() const override { return workspace_; }
     QTreeView* tree() const { return tree_; }
     AcquisitionControl& acquisition() const { return *acq_; }
     InstrumentControl& instruments() const { return *instruments_; }
@@ -211,6 +214,8 @@ public:
     IPrompter& viewPrompter() override { return prompter(); }
     bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
     void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    TCommandStack* historyOf(const TExperimentItem& item) override;
+    void stepHistoryOf(const TExperimentItem& item, bool redo) override;
     bool isLocked(const TExperimentItem& item) const override;
     TExperimentItem* markedItem() const override;
     std::string itemPath(const TExperimentItem& item) const override;
@@ -273,6 +278,8 @@ private:
     void forgetItem(TExperimentItem* item);
     void buildUndoActions(QMenu* edit);
     void updateUndoActions();
+    // Undo (redo) in the history of `document`.
+    void stepHistory(TExperimentItem* document, bool redo);
     void afterHistoryStep();
     void treeDoubleClicked();
     // The fit window, made when first asked for; null (after saying so) while it fits.
@@ -286,9 +293,6 @@ private:
     bool refuseIfBusy(const std::vector<TExperimentItem*>& items);
     bool askScanDataLoss(const std::vector<TExperimentItem*>& items);
     bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
-    // A new item placed by the New menu becomes a step of undo; "Change item to" as one command.
-    void recordInsertion(TExperimentItem* placed);
-    TExperimentItem* replaceByCommand(TExperimentItem* selected, ExperimentItemPtr item);
     std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
     bool treeDragEvent(QEvent* event);
     void buildTreeActions();
@@ -348,7 +352,9 @@ private:
     bool placementSaved_ = false;
     bool closing_ = false;
 
-    std::unique_ptr<TDocumentCommands> histories_;
+    TWorkspace& workspace_;
+    // The workspace's histories.
+    TDocumentCommands* histories_ = nullptr;
     // The document last changed through its history: Undo and Redo serve it while nothing is
     // selected (after an insertion was taken back, for one).
     TExperimentItem* lastDocument_ = nullptr;

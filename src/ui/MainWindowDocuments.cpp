@@ -18,8 +18,9 @@
 #include "ui/VGImportForm.h"
 #include "ui/logic/DropWalk.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/OpenTarget.h"
+#include "workspace/OpenTarget.h"
 #include "workspace/FileForms.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -103,17 +104,20 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
     // Files opened together are one batch of the import dialog ("OK to all").
     itxImport().reset(int(files.size()));
     LoadOptionsScope options(*this);
-    OpenTarget target(*model_, focusedItem());
+    TOpenTarget target(workspace_, focusedItem());
     TExperimentItem* lastPlaced = nullptr;
     for (int i = 0; i < files.size(); ++i) {
         // A relative name is taken against the working folder once, here; nothing else sees it.
         const QString file = QFileInfo(files[i]).absoluteFilePath();
         try {
-            ExperimentItemPtr item = loadFromFile(toPath(file), formatRegistry().formatOfOpenType(filterIndex), ignoreErrors);
+            TOpenOptions options;
+            options.format = formatRegistry().formatOfOpenType(filterIndex);
+            options.ignoreErrors = ignoreErrors;
+            TExperimentItem* placed = workspace_.openInto(target, toPath(file), i, options);
             progress_->finish();
-            TExperimentItem* placed = target.place(std::move(item), toPath(file), i);
             if (!placed)
                 continue;
+            lastDocument_ = documentOf(*placed);
             lastPlaced = placed;
             const QModelIndex index = model_->indexFromItem(placed);
             tree_->collapse(index);
@@ -151,6 +155,7 @@ void MainWindow::openFiles(const QStringList& files, int filterIndex, bool ignor
                                        PromptKind::Error);
         }
     }
+    updateUndoActions();
     if (lastPlaced) {
         selectItem(lastPlaced);
         tree_->setFocus();
@@ -177,7 +182,7 @@ void MainWindow::importVG2D() {
     std::unique_ptr<TXPD> scan = form.takeResult();
     if (!scan)
         return;
-    OpenTarget target(*model_, focusedItem());
+    TOpenTarget target(workspace_, focusedItem());
     if (TExperimentItem* placed = target.place(std::move(scan), {}, 0)) {
         if (TExperimentItem* t = target.target())
             tree_->expand(model_->indexFromItem(t));
@@ -449,11 +454,13 @@ void MainWindow::updateAppendFrom(TExperimentItem* target, const QStringList& fi
     LoadOptionsScope options(*this);
     for (const QString& file : files) {
         try {
-            ExperimentItemPtr loaded =
-                loadFromFile(toPath(QFileInfo(file).absoluteFilePath()), formatRegistry().formatOfOpenType(filterIndex), false);
-            progress_->finish();
+            TOpenOptions options;
+            options.format = formatRegistry().formatOfOpenType(filterIndex);
             if (model_->contains(target))
-                UpdateAppend(*target, *loaded);
+                workspace_.updateAppend(*target, toPath(QFileInfo(file).absoluteFilePath()), options);
+            progress_->finish();
+            lastDocument_ = documentOf(*target);
+            updateUndoActions();
         } catch (const EOrdexaError& e) {
             progress_->finish();
             prompter().showMessage("Error during loading " + file.toStdString() + "\r\n" + e.message(),

@@ -1,49 +1,47 @@
 // The main window's item commands: new items, delete, mark, colours, expand and collapse.
 #include "ui/MainWindow.h"
 
-#include "data/InsertItemCommand.h"
 #include "data/XPD.h"
 #include "formats/FolderToPreConversion.h"
 #include "support/TextUtils.h"
 #include "ui/FolderConversionForm.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/NewItems.h"
+#include "workspace/NewItems.h"
+#include "workspace/Workspace.h"
 
 #include <QTreeView>
 
 namespace ordexa {
 
 TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) {
-    ExperimentItemPtr item = createNewItem(entry);
-    if (!item)
-        return nullptr;
     TExperimentItem* selected = focusedItem();
     TExperimentItem* placed = nullptr;
     if (replace) {
         if (!selected || refuseIfMeasured(selected))
             return nullptr;
         try {
-            placed = replaceByCommand(selected, std::move(item));
-        } catch (const EItemLocked& e) {
+            placed = workspace_.changeItemTo(*selected, entry);
+        } catch (const EOrdexaError& e) {
             prompter().showMessage(e.message(), PromptKind::Error);
             return nullptr;
         }
-        if (placed)
+        if (placed) {
+            lastDocument_ = documentOf(*placed);
+            updateUndoActions();
             selectItem(placed);
+        }
         return placed;
     }
     try {
-        if (entry.tag == NewItemTag::XPS)
-            placed = placeNewSet(*model_, selected, std::move(item));
-        else
-            placed = placeNewItem(*model_, selected, std::move(item));
-    } catch (const EItemLocked& e) {
+        placed = workspace_.insertNew(entry, selected);
+    } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
         return nullptr;
     }
     if (!placed)
         return nullptr;
-    recordInsertion(placed);
+    lastDocument_ = documentOf(*placed);
+    updateUndoActions();
     const QModelIndex index = model_->indexFromItem(placed);
     if (TExperimentItem* owner = model_->treeParent(placed))
         tree_->expand(model_->indexFromItem(owner));
@@ -110,29 +108,22 @@ void MainWindow::convertToPrmResolved() {
 }
 
 TExperimentItem* MainWindow::placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan) {
-    scan->Title = focused.Title;
-    TExperimentItem* raw = scan.get();
-    const InsertPlace place = chooseInsertPlace(*model_, model_->treeParent(&focused), *scan);
-    TExperimentItem* parent = nullptr;
-    std::size_t index = SIZE_MAX;
-    if (place.kind == InsertPlace::ChildOf && place.where) {
-        parent = place.where;
-    } else if (place.kind == InsertPlace::After) {
-        parent = model_->treeParent(place.where);
-        if (parent)
-            index = placeOf(*place.where, parent, model_->roots()).index + 1;
+    TExperimentItem* placed = nullptr;
+    try {
+        placed = workspace_.placeBeside(focused, std::move(scan), "Convert to prm-resolved experiment");
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+        return nullptr;
     }
-    if (!parent) {
+    if (!placed) {
         prompter().showMessage("No place in the tree takes the scan.", PromptKind::Error);
         return nullptr;
     }
-    if (refuseIfMeasured(parent))
-        return nullptr;
-    if (!runCommand(*parent, std::make_unique<TInsertItemCommand>(std::move(scan), *parent, index,
-                                                                  "Convert to prm-resolved experiment")))
-        return nullptr;
-    tree_->expand(model_->indexFromItem(parent));
-    return raw;
+    lastDocument_ = documentOf(*placed);
+    updateUndoActions();
+    if (TExperimentItem* parent = model_->treeParent(placed))
+        tree_->expand(model_->indexFromItem(parent));
+    return placed;
 }
 
 } // namespace ordexa

@@ -10,7 +10,7 @@
 #include "ui/PluginForm.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/NewItems.h"
+#include "workspace/NewItems.h"
 
 #include <QApplication>
 #include <QLabel>

@@ -22,6 +22,7 @@
 #include "ui/MultiSetForm.h"
 #include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "workspace/Workspace.h"
 #include "ui/logic/MultiSet.h"
 #include "ui/logic/TreeEditing.h"
 
@@ -103,21 +104,15 @@ bool MainWindow::askScanDataLoss(const std::vector<TExperimentItem*>& items) {
 bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::string& text) {
     if (items.empty())
         return false;
-    // Each document's part is a step of its own history: every document touched shows as changed.
-    std::vector<std::pair<TExperimentItem*, std::vector<TExperimentItem*>>> parts;
-    for (TExperimentItem* item : items) {
-        TExperimentItem* document = documentOf(*item);
-        auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == document; });
-        if (it == parts.end())
-            it = parts.insert(parts.end(), {document, {}});
-        it->second.push_back(item);
-    }
     bool done = false;
-    for (auto& [document, part] : parts) {
-        TExperimentItem& anchor = *part.front();
-        done = runCommand(anchor, std::make_unique<TRemoveItemsCommand>(std::move(part), treeParentOf(),
-                                                                         model_->roots(), text)) || done;
+    try {
+        done = workspace_.removeItems(items, text);
+    } catch (const EOrdexaError& e) {
+        done = true;
+        prompter().showMessage(e.message(), PromptKind::Error);
     }
+    lastDocument_ = documentOf(*items.front());
+    updateUndoActions();
     updateViews();
     return done;
 }
@@ -188,8 +183,7 @@ void MainWindow::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentIte
     auto group = std::make_unique<TCommandGroup>("Paste");
     TExperimentItem* parent = plan.parent;
     if (plan.newExperiment) {
-        auto experiment = std::make_unique<TExperimentFile>();
-        experiment->Title = "Untitled Experiment";
+        ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
         parent = experiment.get();
         group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), model_->roots(), 0, "New experiment"));
     }
@@ -210,12 +204,11 @@ void MainWindow::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentIte
         // The new experiment is its own document: its history begins with the paste.
         TExperimentItem* experiment = parent;
         try {
-            group->execute();
+            workspace_.run(std::move(group), *experiment);
         } catch (const EOrdexaError& e) {
             prompter().showMessage(e.message(), PromptKind::Error);
             return;
         }
-        histories_->stackFor(*experiment).push(std::move(group));
         lastDocument_ = experiment;
         updateUndoActions();
     }
@@ -865,42 +858,5 @@ bool MainWindow::saveChangedDocuments(const std::vector<TExperimentItem*>& docum
 namespace ordexa {
 
 // --- new items as steps of undo --------------------------------------------------------------------
-
-void MainWindow::recordInsertion(TExperimentItem* placed) {
-    TExperimentItem* parent = model_->treeParent(placed);
-    const TTreePlace place = placeOf(*placed, parent, model_->roots());
-    // The item is taken out and put back by its command, which can then take it out again.
-    ExperimentItemPtr owned = takeOutOfTree(*placed, place);
-    const std::string text = "Insert " + placed->Title;
-    if (parent) {
-        runCommand(*parent, std::make_unique<TInsertItemCommand>(std::move(owned), *parent, place.index, text));
-        return;
-    }
-    auto command = std::make_unique<TInsertItemCommand>(std::move(owned), model_->roots(), place.index, text);
-    command->execute();
-    histories_->stackFor(*placed).push(std::move(command));
-    lastDocument_ = placed;
-    updateUndoActions();
-}
-
-TExperimentItem* MainWindow::replaceByCommand(TExperimentItem* selected, ExperimentItemPtr item) {
-    TExperimentItem* raw = item.get();
-    std::unique_ptr<TCommand> command = makeReplaceItemCommand(*selected, std::move(item), treeParentOf(), model_->roots());
-    if (!command)
-        return nullptr;
-    if (TExperimentItem* parent = model_->treeParent(selected))
-        return runCommand(*parent, std::move(command)) ? raw : nullptr;
-    // A document replaced: the new one carries the history of the change.
-    try {
-        command->execute();
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-        return nullptr;
-    }
-    histories_->stackFor(*raw).push(std::move(command));
-    lastDocument_ = raw;
-    updateUndoActions();
-    return raw;
-}
 
 } // namespace ordexa

@@ -16,6 +16,7 @@
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/ToolWindowPlace.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QScreen>
@@ -73,6 +74,14 @@ void MainWindow::updateUndoActions() {
 }
 
 void MainWindow::undo() {
+    stepHistory(currentDocument(), false);
+}
+
+void MainWindow::redo() {
+    stepHistory(currentDocument(), true);
+}
+
+void MainWindow::stepHistory(TExperimentItem* document, bool redo) {
     // A fit writes its result into the model when it ends; the history waits for it.
     if (fitView_ && fitView_->fitting()) {
         prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
@@ -80,35 +89,27 @@ void MainWindow::undo() {
     }
     // What was typed in the view so far is a step of its own, and the first one taken back.
     commitViewEdits();
-    TCommandStack* history = currentHistory();
-    if (!history || !history->canUndo())
+    if (!document)
         return;
-    lastDocument_ = currentDocument();
+    TCommandStack& history = histories_->stackFor(*document);
+    if (!(redo ? history.canRedo() : history.canUndo()))
+        return;
+    lastDocument_ = document;
     try {
-        history->undo();
+        redo ? workspace_.redo(*document) : workspace_.undo(*document);
     } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
     }
     afterHistoryStep();
 }
 
-void MainWindow::redo() {
-    // A fit writes its result into the model when it ends; the history waits for it.
-    if (fitView_ && fitView_->fitting()) {
-        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
-        return;
-    }
-    commitViewEdits();
-    TCommandStack* history = currentHistory();
-    if (!history || !history->canRedo())
-        return;
-    lastDocument_ = currentDocument();
-    try {
-        history->redo();
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-    }
-    afterHistoryStep();
+TCommandStack* MainWindow::historyOf(const TExperimentItem& item) {
+    TExperimentItem* document = documentOf(item);
+    return document ? &histories_->stackFor(*document) : nullptr;
+}
+
+void MainWindow::stepHistoryOf(const TExperimentItem& item, bool redo) {
+    stepHistory(documentOf(item), redo);
 }
 
 void MainWindow::afterHistoryStep() {
@@ -146,7 +147,7 @@ bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> com
         return false;
     lastDocument_ = document;
     try {
-        histories_->stackFor(*document).execute(std::move(command));
+        workspace_.run(std::move(command), *document);
     } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
         updateUndoActions();
@@ -159,11 +160,10 @@ bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> com
 void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
     if (!command)
         return;
-    if (TExperimentItem* document = documentOf(item)) {
-        lastDocument_ = document;
-        histories_->stackFor(*document).push(std::move(command));
-    }
-    updateUndoActions();
+    // What the view showed as it was typed is taken back and made again by the history, through its
+    // lock test, like every other change.
+    command->undo();
+    runCommand(item, std::move(command));
 }
 
 bool MainWindow::isLocked(const TExperimentItem& item) const {
@@ -183,19 +183,17 @@ void MainWindow::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXP
                                const std::string& text, int editTitleSuffix) {
     if (regions.empty())
         return;
-    TExperimentItem* parent = model_->treeParent(&from);
-    auto group = std::make_unique<TCommandGroup>(text);
     std::vector<TExperimentItem*> placed;
-    for (auto& region : regions) {
+    for (auto& region : regions)
         placed.push_back(region.get());
-        if (parent)
-            group->add(std::make_unique<TInsertItemCommand>(std::move(region), *parent, SIZE_MAX, text));
-        else
-            group->add(
-                std::make_unique<TInsertItemCommand>(std::move(region), model_->roots(), SIZE_MAX, text));
-    }
-    if (!runCommand(from, std::move(group)))
+    try {
+        workspace_.appendRegions(from, std::move(regions), text);
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
         return;
+    }
+    lastDocument_ = documentOf(from);
+    updateUndoActions();
     selectItem(placed.front());
     updateViews();
     tree_->setFocus();

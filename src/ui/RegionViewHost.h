@@ -10,7 +10,9 @@ namespace ordexa {
 
 class IPrompter;
 class TCommand;
+class TCommandStack;
 class TExperimentItem;
+class TWorkspace;
 class TXPSRegion;
 
 class IRegionViewHost {
@@ -18,11 +20,17 @@ public:
     virtual ~IRegionViewHost() = default;
 
     virtual IPrompter& viewPrompter() = 0;
+    // The workspace whose actions the view calls (fitting every point of a scan).
+    virtual TWorkspace& workspace() const = 0;
     // Runs the command in the history of the document that holds `item`; a refusal or an error is
     // shown to the user. True when the change was made.
     virtual bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
-    // Records a change already made (typed settings) in that history.
+    // A change the view already shows (typed settings, a drag): it is taken back and run as above.
     virtual void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
+    // The history of the document that holds `item` (null when it is in no document), and Undo or
+    // Redo in it as Edit > Undo does; a refusal is shown.
+    virtual TCommandStack* historyOf(const TExperimentItem& item) = 0;
+    virtual void stepHistoryOf(const TExperimentItem& item, bool redo) = 0;
     // True while the acquisition worker owns the item (it is measured, or lies in what is measured).
     virtual bool isLocked(const TExperimentItem& item) const = 0;
 

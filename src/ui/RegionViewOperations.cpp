@@ -3,6 +3,12 @@
 // cross-section tables. Each data change is one command of the document's history.
 #include "ui/RegionView.h"
 
+#include "formats/DataExporter.h"
+
+#include "ui/ExportDialogs.h"
+
+#include "formats/RegionExport.h"
+
 #include "data/AcqData.h"
 #include "data/CrossSections.h"
 #include "data/DetectorNLCorrection.h"
@@ -18,6 +24,7 @@
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
+#include "workspace/Workspace.h"
 #include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
 
@@ -74,11 +81,15 @@ bool RegionView::previewAndApply(TRegionOpResult result) {
 }
 
 bool RegionView::applyResult(TRegionOpResult result) {
-    const bool done =
-        host_.runCommand(*region_, TRegionCommand::fromOperation(*region_, std::move(result)));
-    if (done)
-        afterDataChange();
-    return done;
+    // The data operation as ordexa-cli process applies it.
+    try {
+        host_.workspace().process(*region_, std::move(result));
+    } catch (const EOrdexaError& e) {
+        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return false;
+    }
+    afterDataChange();
+    return true;
 }
 
 void RegionView::afterDataChange() {
@@ -299,7 +310,9 @@ void RegionView::split() {
 void RegionView::exportData() {
     commitEdits();
     try {
-        exportCurves(window(), {ExportCurve{&region_->DispData, region_->Title}}, region_->AxisBind);
+        // The region as ordexa-cli export writes it: its display data named by its title.
+        const std::unique_ptr<TDataExporter> exporter = exporterForRegions({region_});
+        exportInteractively(*exporter, window());
     } catch (const EOrdexaError& e) {
         host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }

@@ -19,8 +19,11 @@
 #include "data/SaveForm.h"
 #include "data/TreeCommands.h"
 #include "workspace/FileForms.h"
+#include "workspace/NewItems.h"
 #include "workspace/WorkspaceRequests.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -33,6 +36,7 @@ class CoreContext;
 class IProgress;
 class TCommandStack;
 class TDocumentCommands;
+class TOpenTarget;
 class TXPD;
 class TXPSRegion;
 
@@ -97,6 +101,10 @@ public:
     // Reads a file (recognised by its content, or read as `options.format`) and adds what it holds as
     // a new document.
     TExperimentItem& open(const std::filesystem::path& file, const TOpenOptions& options = {});
+    // Reads a file as open() does and puts what it holds where the files of one Open of the window go
+    // (OpenTarget.h); `position` counts the files of that Open from 0.
+    TExperimentItem* openInto(TOpenTarget& target, const std::filesystem::path& file, int position,
+                              const TOpenOptions& options = {});
     // What writing `item` to `target` in `form` would drop, as the one sentence both programs show
     // ("The binary experiment form would drop ... of [Title]; the text form keeps everything."); empty
     // when nothing is lost.
@@ -110,10 +118,43 @@ public:
     // Opens `in` and saves what it holds as `out`; the document is closed again.
     void convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,
                  bool allowLoss, const TOpenOptions& options = {});
+    // Brings `target` (a folder) up to date with a newer copy of its file (UpdateAppendCommand.h); one
+    // step of undo, none when the copy brings nothing new.
+    void updateAppend(TExperimentItem& target, const std::filesystem::path& file, const TOpenOptions& options = {});
     // Writes the region, the regions of a folder, or a scan region's spectra over the grid at `item`
     // as Igor Text or a table; returns the files written.
     std::vector<std::filesystem::path> exportItem(const TExperimentItem& item, const std::filesystem::path& target,
                                                   const TExportRequest& request) const;
+
+    // --- tree edits (WorkspaceItems.cpp) -----------------------------------------------------------
+
+    // Where a new item goes with `selected` focused (null: nothing): an experiment at the end of the
+    // top level; a spectrum set into a selected folder, else at the end of the top level; anything else
+    // as the last child of the selected item when it takes it, else right after it when its parent
+    // takes it; with nothing selected as the last child of the last document, or of a new experiment
+    // when there is none. `possible` false: no place takes it.
+    struct TNewItemPlace {
+        bool possible = false;
+        TExperimentItem* parent = nullptr; // null: the top level
+        std::size_t index = SIZE_MAX;      // beyond the end appends
+        bool newExperiment = false;        // an "Untitled Experiment" is made for it first
+    };
+    TNewItemPlace newItemPlace(const TExperimentItem& item, TExperimentItem* selected) const;
+    // The New menu's entry created and put at its place; one step of undo ("Insert <title>"). Null
+    // when no place takes it.
+    TExperimentItem* insertNew(const NewMenuEntry& entry, TExperimentItem* selected);
+    // "Change item to": the entry's new item takes the title, notes and place of `item`; one step of
+    // undo. Null when `item`'s parent does not take the new kind.
+    TExperimentItem* changeItemTo(TExperimentItem& item, const NewMenuEntry& entry);
+    // A scan made from `beside` (a conversion) put where a new item of `beside`'s parent would go,
+    // titled as `beside`; one step of undo. Null when no place takes it.
+    TExperimentItem* placeBeside(TExperimentItem& beside, ExperimentItemPtr scan, const std::string& text);
+    void rename(TExperimentItem& item, const std::string& title);
+    // Takes the items out of the tree (delete, cut): each document's part is one step of its own
+    // history. True when anything went.
+    bool removeItems(const std::vector<TExperimentItem*>& items, const std::string& text);
+    // Appends the regions at the end of the place `from` has in the tree, as one step named `text`.
+    void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions, const std::string& text);
 
     // --- fitting (WorkspaceFit.cpp) ----------------------------------------------------------------
 

@@ -4,12 +4,14 @@
 #include "data/CommandStack.h"
 #include "formats/FormatRegistry.h"
 #include "data/TreeObserver.h"
+#include "data/UpdateAppendCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "formats/AreImport.h"
 #include "formats/RegionExport.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
+#include "workspace/OpenTarget.h"
 
 #include <optional>
 
@@ -50,6 +52,17 @@ TExperimentItem& TWorkspace::open(const std::filesystem::path& file, const TOpen
     return addDocument(loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors));
 }
 
+TExperimentItem* TWorkspace::openInto(TOpenTarget& target, const std::filesystem::path& file, int position,
+                                     const TOpenOptions& options) {
+    ExperimentItemPtr item;
+    {
+        OptionalProgressScope progress(options.progress);
+        PrompterScope answers(options.answers);
+        item = loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors);
+    }
+    return target.place(std::move(item), std::filesystem::absolute(file), position);
+}
+
 std::string TWorkspace::saveLosses(const TExperimentItem& item, const std::filesystem::path& target,
                                    TSaveForm form) const {
     return saveLossSentence(item, target, form);
@@ -67,6 +80,20 @@ void TWorkspace::save(TExperimentItem& item, const std::filesystem::path& target
     // the question on closing still comes.
     if (result.lossless && &documentOf(item) == &item)
         historyOf(item).setClean();
+}
+
+void TWorkspace::updateAppend(TExperimentItem& target, const std::filesystem::path& file,
+                             const TOpenOptions& options) {
+    if (target.kind() != ItemKind::Folder && target.kind() != ItemKind::File)
+        throw EOrdexaError("\"" + target.Title + "\" is not a folder: only folders are updated from a file");
+    ExperimentItemPtr loaded;
+    {
+        OptionalProgressScope progress(options.progress);
+        PrompterScope answers(options.answers);
+        loaded = loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors);
+    }
+    if (std::unique_ptr<TCommand> command = makeUpdateAppendCommand(target, *loaded))
+        run(std::move(command), target);
 }
 
 void TWorkspace::convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,

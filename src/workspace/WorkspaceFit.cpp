@@ -59,7 +59,7 @@ TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, c
             readRegionFitModel(r, modelFile);
         report = fitScanPoints(scan, options);
     };
-    run(TRegionCommand::byChange(*region, "Fit all points", parts, fit), *region);
+    run(TRegionCommand::byChange(*region, options.cross ? "Fit cursor" : "Fit all points", parts, fit), *region);
     return report;
 }
 

@@ -79,19 +79,6 @@ TEST(CommandStack, UndoRedoWalkTheHistoryAndANewCommandDropsTheRedoPart) {
     EXPECT_EQ(changes, 3 + 2 + 1 + 1 + 3);
 }
 
-TEST(CommandStack, PushRecordsADoneChangeWithoutRunningIt) {
-    std::string log = "x";
-    TCommandStack stack;
-    stack.push(cmd(log, 'x'));
-    EXPECT_EQ(log, "x");
-    stack.undo();
-    EXPECT_EQ(log, "");
-    stack.redo();
-    EXPECT_EQ(log, "x");
-    stack.push(nullptr);
-    EXPECT_EQ(stack.count(), 1u);
-}
-
 TEST(CommandStack, CleanStateFollowsSavesUndoAndLostStates) {
     std::string log;
     TCommandStack stack;
@@ -179,7 +166,7 @@ class ReentrantCommand : public TCommand {
 public:
     explicit ReentrantCommand(TCommandStack& stack) : stack_(stack) {}
     std::string text() const override { return "re"; }
-    void execute() override { stack_.push(std::make_unique<ReentrantCommand>(stack_)); }
+    void execute() override { stack_.execute(std::make_unique<ReentrantCommand>(stack_)); }
     void undo() override {}
     std::vector<const TExperimentItem*> items() const override { return {}; }
 

@@ -4,6 +4,7 @@
 #include "data/ExperimentFolder.h"
 #include "data/ExperimentItem.h"
 #include "data/TreeObserver.h"
+#include "data/UpdateAppendCommand.h"
 #include "data/XPSRegion.h"
 
 #include <gtest/gtest.h>
@@ -253,8 +254,11 @@ TEST(ExperimentTree, UpdateAppendMergesANewerCopy) {
     TExperimentItem* fresh = addFolder(loaded, "New");
     TExperimentItem* freshChild = addItem(*fresh, "child");
 
-    UpdateAppend(target, loaded);
-    EXPECT_TRUE(loaded.children().empty());
+    std::unique_ptr<TCommand> update = makeUpdateAppendCommand(target, loaded);
+    ASSERT_NE(update, nullptr);
+    update->execute();
+    // The copy keeps only the namesakes of what was kept.
+    EXPECT_EQ(loaded.childCount(), 2u);
     ASSERT_EQ(target.childCount(), 4u);
     // The empty region was replaced by the one with data, in its place.
     EXPECT_EQ(target.child(0), newer);
@@ -275,6 +279,16 @@ TEST(ExperimentTree, UpdateAppendMergesANewerCopy) {
     EXPECT_EQ(target.child(3), fresh);
     EXPECT_EQ(freshChild->nodeState, std::set<int>{nodeStateAdded});
     EXPECT_EQ(target.nodeState, (std::set<int>{nodeStateReplaced, nodeStateKept}));
+
+    // One step of undo: the empty region is back in its place, nothing appended stays.
+    update->undo();
+    ASSERT_EQ(target.childCount(), 3u);
+    EXPECT_EQ(target.child(0), emptyRegion);
+    EXPECT_EQ(emptyRegion->parent(), &target);
+    EXPECT_EQ(folder->childCount(), 1u);
+    update->execute();
+    EXPECT_EQ(target.child(0), newer);
+    EXPECT_EQ(folder->child(1), b);
 }
 
 TEST(ExperimentTree, KindsByTagAndHeader) {

@@ -137,8 +137,10 @@ TEST(RegionCommands, SinceStateRecordsTypedSettingsOnlyWhenTheyChanged) {
     region.Mode = "Large Area";
     auto command = TRegionCommand::sinceState(region, "Start [eV]", before);
     ASSERT_NE(command, nullptr);
+    // A change already made goes into the history by being taken back and run by it.
     TCommandStack stack;
-    stack.push(std::move(command));
+    command->undo();
+    stack.execute(std::move(command));
     stack.undo();
     EXPECT_TRUE(TRegionSettings::capture(region) == original);
     stack.redo();
@@ -246,7 +248,8 @@ TEST(ScanRegion, ShowsTheCurrentPointAndSwitchesTheScansSpectraAsOneStepOfUndo) 
     TCommandStack stack;
     auto command = TRegionCommand::sinceState(region, "Kinetic", before);
     ASSERT_NE(command, nullptr);
-    stack.push(std::move(command));
+    command->undo();
+    stack.execute(std::move(command));
     const TWave converted = *scan->Waves[0][1][1];
     stack.undo();
     EXPECT_TRUE(region.AxisBind);

@@ -102,7 +102,7 @@ TEST(AREImportForm, OpeningAnAreFileInTheWindowMakesTheChosenItem) {
     qtApp();
     TestCore core("are-window");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(core.workspace());
     window.setPrompter(&prompter);
     const QString file = QString::fromStdString(areFixture("sequence.are").string());
     {
@@ -200,7 +200,7 @@ TEST(VGImportForm, FileImportMenuPutsTheScanIntoTheTree) {
     qtApp();
     TestCore core("vg-window");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(core.workspace());
     window.setPrompter(&prompter);
     QAction* entry = nullptr;
     for (QAction* a : window.findChildren<QAction*>())

@@ -3,6 +3,7 @@
 // and by indexes kept across the changes.
 #include "data/ExperimentFolder.h"
 #include "data/TreeObserver.h"
+#include "data/UpdateAppendCommand.h"
 #include "data/XPS.h"
 #include "data/XPSRegion.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -192,7 +193,7 @@ TEST(ExperimentTreeModel, FollowsChangesTheCoreAnnounces) {
     extra->Title = "Appended";
     loadedFolder->addChild(std::move(extra));
     loaded->addChild(std::move(loadedFolder));
-    UpdateAppend(*doc, *loaded);
+    makeUpdateAppendCommand(*doc, *loaded)->execute();
 
     EXPECT_FALSE(keptR1.isValid());
     ASSERT_EQ(folder->childCount(), 4u);

@@ -67,7 +67,7 @@ std::filesystem::path writeDocument(const std::filesystem::path& file, const std
 struct WindowFixture {
     WindowFixture() {
         qtApp();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(folders.workspace());
         window->setPrompter(&prompter);
         window->resize(900, 600);
         window->show();

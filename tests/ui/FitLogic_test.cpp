@@ -309,32 +309,6 @@ TEST(FitComponents, DoubletSearchFindsTheSecondLine) {
     EXPECT_TRUE(std::isfinite(coef(*single, "ratio")));
 }
 
-TEST(FitLogic, HistoryPushesOnlyChangesAndUndoReloads) {
-    Bound b(spectrum({{285, 1000, 1.2}}));
-    EXPECT_TRUE(b.logic.addToHistory()); // the empty model
-    EXPECT_FALSE(b.logic.addToHistory());
-    b.add(4);
-    EXPECT_TRUE(b.logic.addToHistory());
-    b.logic.setCell(1, TFitLogic::colValue, "284");
-    EXPECT_TRUE(b.logic.addToHistory());
-    EXPECT_EQ(b.logic.historyCount(), 3);
-
-    // A fit that ends where it started pushes nothing: one undo goes back past the last real change.
-    EXPECT_FALSE(b.logic.addToHistory());
-    ASSERT_TRUE(b.logic.canUndo());
-    EXPECT_FALSE(b.logic.canRedo());
-    b.logic.undo();
-    EXPECT_NE(*b.model.getCoef(0), 284);
-    EXPECT_EQ(b.data.fitCoefs.size(), 3u);
-    EXPECT_EQ(b.data.fitCoefs[0], *b.model.getCoef(0));
-    b.logic.undo();
-    EXPECT_EQ(b.model.peakCount(), 0);
-    EXPECT_FALSE(b.logic.canUndo());
-    b.logic.redo();
-    b.logic.redo();
-    EXPECT_EQ(*b.model.getCoef(0), 284);
-    EXPECT_FALSE(b.logic.redo());
-}
 
 TEST(FitLogic, FixSetsAndTheFitOnlySequence) {
     Bound b(spectrum({{285, 1000, 1.2}, {288, 500, 1.2}}));
@@ -421,7 +395,7 @@ TEST(FitRunner, FitsACopyAndHandsBackWhatItReached) {
         finished = true;
         cv.notify_all();
     };
-    runner.start(b.model, levenbergMarquardtFitMethod(), 1e-4, false);
+    runner.start(b.model, {.method = &levenbergMarquardtFitMethod()});
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
@@ -440,7 +414,7 @@ TEST(FitRunner, FitsACopyAndHandsBackWhatItReached) {
     finished = false;
     runner.onStepReady = [&] { runner.stop(); };
     b.model.loadCoefs(before);
-    runner.start(b.model, quadFitMethod(), 0, false);
+    runner.start(b.model, {.method = &quadFitMethod(), .stopExponent = 11});
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
@@ -469,7 +443,7 @@ TEST(FitRunner, AnUnreadStepIsReplacedNotQueued) {
         finished = true;
         cv.notify_all();
     };
-    runner.start(b.model, quadFitMethod(), 0, false);
+    runner.start(b.model, {.method = &quadFitMethod(), .stopExponent = 11});
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
@@ -489,7 +463,7 @@ TEST(FitRunner, AnUnreadStepIsReplacedNotQueued) {
         if (++notices == 1)
             runner.takeStep();
     };
-    runner.start(b.model, quadFitMethod(), 0, false);
+    runner.start(b.model, {.method = &quadFitMethod(), .stopExponent = 11});
     {
         std::unique_lock lock(m);
         ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
@@ -515,7 +489,7 @@ TEST(FitRunner, AnErrorEndsTheRunAsAFailureWithItsMessage) {
         finished = true;
         cv.notify_all();
     };
-    runner.start(b.model, levenbergMarquardtFitMethod(), 1e-4, false);
+    runner.start(b.model, {.method = &levenbergMarquardtFitMethod()});
     std::unique_lock lock(m);
     ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(60), [&] { return finished; }));
     EXPECT_EQ(result.result.outcome, TFitOutcome::failed);

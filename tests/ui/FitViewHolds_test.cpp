@@ -37,7 +37,7 @@ struct ScanWindow {
     } app;
     TestCore folders{"fitholds"};
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window{folders.workspace()};
     TXPD* scan = nullptr;
     TXPSRegion* region = nullptr;
 
@@ -163,7 +163,7 @@ TEST(FitViewHolds, ADeletedRegionKeptForUndoIsNotHeldByTheWindow) {
     qtApp();
     TestCore folders("fitundo");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.show();
     auto document = [&](const std::string& title) {

@@ -11,6 +11,8 @@
 #include "support/NumberText.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
+#include "data/CommandStack.h"
+#include "workspace/Workspace.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/FitComponents.h"
@@ -75,7 +77,7 @@ struct Road {
     } app;
     TestCore folders{"fitroad"};
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window{folders.workspace()};
     std::filesystem::path file;
     TXPSRegion* region = nullptr;
     FitView* fit = nullptr;
@@ -348,14 +350,14 @@ TEST(FitViewRoad, FailuresSayWhatHappened) {
     // A broken point: the fit fails, says so, and the history does not count it as a fit.
     road.region->DispData.Y[120] = NAN;
     fit.reload();
-    const int entries = fit.logic().historyCount();
+    const std::size_t entries = road.window.workspace().historyOf(*road.region).count();
     fit.setMethod(QStringLiteral("lm"));
     fit.startStopFit();
     ASSERT_TRUE(fit.waitForFit(60000));
     EXPECT_TRUE(fit.statusText(4).startsWith(QStringLiteral("Fit stopped: "))) << fit.statusText(4).toStdString();
     EXPECT_TRUE(fit.logText().contains(QStringLiteral("Fit stopped: ")));
     EXPECT_FALSE(fit.logText().contains(QStringLiteral("Fit (lm)")));
-    EXPECT_EQ(fit.logic().historyCount(), entries);
+    EXPECT_EQ(road.window.workspace().historyOf(*road.region).count(), entries);
 
     // A file whose first line is not the header.
     const auto foreign = road.folders.folder() / "notes.fit";
@@ -398,7 +400,7 @@ TEST(FitViewRoad, ScanPointsCopiedAndFittedAsOneStepOfUndo) {
     qtApp();
     TestCore folders("fitscan");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.show();
     window.openFiles({QString::fromStdString(std::string(ORDEXA_FIXTURES "/scans/map-acq.xpd"))}, 0, false);

@@ -69,7 +69,7 @@ struct ThreeWindow {
     ~ThreeWindow() { window.setPrompter(nullptr); }
     TestCore core;
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window{core.workspace()};
     TExperimentItem* doc = nullptr;
 };
 

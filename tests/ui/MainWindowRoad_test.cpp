@@ -5,7 +5,7 @@
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/NewItems.h"
+#include "workspace/NewItems.h"
 
 #include <gtest/gtest.h>
 
@@ -39,7 +39,7 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     qtApp();
     TestCore folders("road");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.show();
 

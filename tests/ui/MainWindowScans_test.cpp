@@ -30,7 +30,7 @@ QString fixture(const char* name) {
 struct WindowFixture {
     WindowFixture() {
         qtApp();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(folders.workspace());
         window->setPrompter(&prompter);
     }
     ~WindowFixture() {

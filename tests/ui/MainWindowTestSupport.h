@@ -5,7 +5,8 @@
 #include "support/AppFolders.h"
 #include "support/Progress.h"
 #include "ui/GuiPrompter.h"
-#include "ui/logic/NewItems.h"
+#include "workspace/NewItems.h"
+#include "workspace/Workspace.h"
 
 #include "TestHelpers.h"
 
@@ -65,6 +66,8 @@ public:
     explicit TestCore(std::string_view tag = "ui") : folder_(tag), core_(foldersIn(folder_.path())) {}
     const std::filesystem::path& folder() const { return folder_.path(); }
     CoreContext& core() { return core_; }
+    // The workspace the window of the test shows.
+    TWorkspace& workspace() { return workspace_; }
 
 private:
     static AppFolders foldersIn(const std::filesystem::path& folder) {
@@ -77,6 +80,7 @@ private:
 
     TempFolder folder_;
     CoreContext core_;
+    TWorkspace workspace_{core_};
 };
 
 } // namespace ordexa::test

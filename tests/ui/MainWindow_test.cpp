@@ -64,7 +64,7 @@ QString q(const std::filesystem::path& p) {
 struct WindowFixture {
     WindowFixture() {
         qtApp();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(folders.workspace());
         window->setPrompter(&prompter);
     }
     ~WindowFixture() {

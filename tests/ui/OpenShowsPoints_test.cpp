@@ -59,7 +59,7 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
     for (const Case& c : cases) {
         TestCore core("open-shows");
         ScriptedPrompter prompter;
-        MainWindow window;
+        MainWindow window(core.workspace());
         window.setPrompter(&prompter);
         window.show();
         window.openFiles({QString::fromUtf8(c.file)}, c.filterIndex, false);

@@ -129,7 +129,7 @@ TEST(QuestionsDuringLoad, TheEdacQuestionsAnswerToTheKeyboardAndTheMouse) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestCore core;
-        MainWindow window;
+        MainWindow window(core.workspace());
         window.setPrompter(nullptr); // the real message boxes
         window.show();
         User user(c.steps);

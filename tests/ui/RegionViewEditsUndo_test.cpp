@@ -71,7 +71,7 @@ TEST(RegionViewEditsUndo, EveryFieldIsAStepOfUndoAndMarksTheDocumentChanged) {
     qtApp();
     TestCore folders("regionwalk");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.resize(1500, 950);
     window.show();

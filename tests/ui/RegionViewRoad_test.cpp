@@ -91,7 +91,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     qtApp();
     TestCore folders("regionroad");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.resize(1500, 950);
     window.show();
@@ -227,7 +227,7 @@ TEST(RegionViewRoad, PanelsSmartModeAndTheMeasuredRegionOnScreen) {
     qtApp();
     TestCore folders("regionshots");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.resize(1500, 950);
     window.show();
@@ -265,7 +265,7 @@ TEST(RegionViewRoad, SweepDataChannelsAndSweepsChosenThenUndone) {
     qtApp();
     TestCore folders("regionsweeps");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.resize(1500, 950);
     window.show();

@@ -15,6 +15,7 @@
 #include "ui/RegionView.h"
 #include "ui/RegionViewHost.h"
 #include "ui/VokButton.h"
+#include "workspace/Workspace.h"
 
 #include <gtest/gtest.h>
 
@@ -39,10 +40,17 @@ using namespace ordexa::test;
 
 namespace {
 
-// One history for everything, a marked item, a lock, and the new regions kept here.
+// The workspace of the test's core, with the history of the one document the view's region is in, a
+// marked item, a lock, and the new regions kept here.
 class FakeHost : public IRegionViewHost {
 public:
-    TCommandStack history;
+    FakeHost(TWorkspace& workspace, const TExperimentItem& document)
+        : workspace_(workspace), history(workspace.historyOf(document)) {
+        workspace_.setLockTest([this](const TExperimentItem& item) { return &item == locked; });
+    }
+    ~FakeHost() override { workspace_.setLockTest({}); }
+    TWorkspace& workspace_;
+    TCommandStack& history;
     ScriptedPrompter prompter;
     TExperimentItem* marked = nullptr;
     const TExperimentItem* locked = nullptr;
@@ -54,18 +62,22 @@ public:
     int fitViews = 0;
 
     IPrompter& viewPrompter() override { return prompter; }
-    bool runCommand(TExperimentItem&, std::unique_ptr<TCommand> command) override {
+    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
         try {
-            history.execute(std::move(command));
+            workspace_.run(std::move(command), item);
             return true;
         } catch (const EOrdexaError& e) {
             prompter.showMessage(e.message(), PromptKind::Error);
             return false;
         }
     }
-    void recordCommand(TExperimentItem&, std::unique_ptr<TCommand> command) override {
-        history.push(std::move(command));
+    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
+        command->undo();
+        runCommand(item, std::move(command));
     }
+    TWorkspace& workspace() const override { return workspace_; }
+    TCommandStack* historyOf(const TExperimentItem&) override { return &history; }
+    void stepHistoryOf(const TExperimentItem&, bool redo) override { redo ? history.redo() : history.undo(); }
     bool isLocked(const TExperimentItem& item) const override { return &item == locked; }
     TExperimentItem* markedItem() const override { return marked; }
     std::string itemPath(const TExperimentItem& item) const override { return "[Doc]\\" + item.Title; }
@@ -101,8 +113,8 @@ void fillSpectrum(TXPSRegion& r, int points = 101) {
 
 struct ViewFixture {
     TestCore folders{"regionview"};
-    FakeHost host;
     TXPSRegion region;
+    FakeHost host{folders.workspace(), region};
     std::unique_ptr<RegionView> view;
     explicit ViewFixture(int points = 101) {
         qtApp();
@@ -442,8 +454,8 @@ TEST(RegionView, PointTableEditsAreCommandsAndCopyGivesTabsAndCrLf) {
 TEST(RegionView, PanelsRememberTheirStateAndTheDevelopmentPanelFollowsDebugMode) {
     qtApp();
     TestCore folders("panels");
-    FakeHost host;
     TXPSRegion region;
+    FakeHost host(folders.workspace(), region);
     fillSpectrum(region);
     {
         RegionView view(region, host);
@@ -481,8 +493,8 @@ TEST(RegionView, PanelsRememberTheirStateAndTheDevelopmentPanelFollowsDebugMode)
 TEST(RegionView, ARegionOfAScanShowsTheCurrentPointAndTakesTheScanAlongOnASwitch) {
     qtApp();
     TestCore folders("scanregion");
-    FakeHost host;
     TXPD scan;
+    FakeHost host(folders.workspace(), scan);
     auto owned = std::make_unique<TXPSRegion>();
     fillSpectrum(*owned, 5);
     owned->EExcit = 1486.6;

@@ -132,12 +132,12 @@ TEST(SameFitInBothPrograms, ACustomCurveModelFitsToTheSameCoefficients) {
     CoreContext core;
     ASSERT_EQ(core.fit().customCurveNames, StringList{"lorbase"});
     ScriptedPrompter prompter;
-    MainWindow window;
+    TWorkspace workspace(core);
+    MainWindow window(workspace);
     window.setPrompter(&prompter);
     window.openFiles({QString::fromStdString(doc.string())}, 0, false);
     TXPSRegion* region = openedRegion(window);
     ASSERT_NE(region, nullptr);
-    TWorkspace workspace(core);
     TFitRequest request;
     request.method = &levenbergMarquardtFitMethod();
     request.modelFile = model;

@@ -39,7 +39,7 @@ TEST(SameSaveInBothPrograms, ALoneRegionGoesToEveryFileWithTheSameBytes) {
     qtApp();
     TestCore core("same-save");
     ScriptedPrompter prompter;
-    MainWindow window;
+    MainWindow window(core.workspace());
     window.setPrompter(&prompter);
     window.openFiles({QString::fromStdString(kRegion.string())}, 0, false);
     ASSERT_EQ(window.model().roots().size(), 1u);

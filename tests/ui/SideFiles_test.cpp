@@ -13,6 +13,7 @@
 #include "support/TextLines.h"
 #include "ui/DetectorNLCorrectionForm.h"
 #include "ui/MainWindow.h"
+#include "workspace/Workspace.h"
 #include "ui/logic/Autosave.h"
 
 #include <gtest/gtest.h>
@@ -80,7 +81,8 @@ TEST(SideFiles, TheReadmeTableNamesWhereTheCodeKeepsEachFile) {
     std::filesystem::create_directories(home / "config");
     std::filesystem::create_directories(home / "data");
     CoreContext core(folders);
-    MainWindow window;
+    TWorkspace workspace(core);
+    MainWindow window(workspace);
     ASSERT_NE(manipulator(), nullptr);
     ASSERT_NE(monochromator(), nullptr);
 

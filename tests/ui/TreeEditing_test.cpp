@@ -308,11 +308,16 @@ TEST(TreeEditing, SetToAllItemsWithTheMeshCurrentIsOneUndoStep) {
     EXPECT_EQ(r->Asym, 0.5);
     EXPECT_EQ(other->AreaMult, 3); // no mesh current in its title
 
+    // A change already made goes into the history by being taken back and run by it.
     TCommandStack stack;
-    stack.push(std::move(done));
+    auto record = [&stack](std::unique_ptr<TCommand> c) {
+        c->undo();
+        stack.execute(std::move(c));
+    };
+    record(std::move(done));
     MultiSetValues multiply;
     multiply.multiplyByAreaCoef = true;
-    stack.push(applyMultiSet(multiply, {r, other}, [](TExperimentItem*) { return std::vector<TExperimentItem*>(); }));
+    record(applyMultiSet(multiply, {r, other}, [](TExperimentItem*) { return std::vector<TExperimentItem*>(); }));
     EXPECT_EQ(r->DispData.Y[1], 80);
     EXPECT_EQ(r->Notes.front(), "Data multiplied by 4");
     EXPECT_EQ(other->Notes.front(), "Data multiplied by 3");

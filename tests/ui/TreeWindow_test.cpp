@@ -106,7 +106,7 @@ struct ScriptedImportDialog : IImportDialog {
 struct Window {
     Window() {
         qtApp();
-        window = std::make_unique<MainWindow>();
+        window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
         window->show();
     }

@@ -2,6 +2,7 @@
 // the items each file refuses, and what a save does to the document's saved state.
 #include "workspace/WorkspaceTestSupport.h"
 
+#include "data/CommandStack.h"
 #include "data/ExperimentFolder.h"
 #include "data/RegionOperations.h"
 #include "data/XPS.h"
@@ -143,6 +144,42 @@ TEST_F(WorkspaceFiles, AWholeDocumentSavedWithoutLossIsTheSavedState) {
     // Undo goes back beyond the saved state.
     ws().undo(doc);
     EXPECT_TRUE(ws().isChanged(doc));
+}
+
+TEST_F(WorkspaceFiles, UpdateAppendFromANewerCopyIsOneStepOfTheDocument) {
+    auto makeDoc = [](bool measured) {
+        auto doc = std::make_unique<TExperimentFile>();
+        doc->Title = "Beamtime";
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = "C 1s";
+        if (measured)
+            for (int i = 0; i < 5; ++i)
+                region->DispData.add(280 + i, 10 * i);
+        doc->addChild(std::move(region));
+        if (measured) {
+            auto note = std::make_unique<TExperimentItem>();
+            note->Title = "Annealing";
+            doc->addChild(std::move(note));
+        }
+        return doc;
+    };
+    makeDoc(true)->saveToTxtFile(file("newer.exp"));
+    TExperimentItem& doc = ws().addDocument(makeDoc(false));
+    TExperimentItem* empty = doc.child(0);
+    ws().updateAppend(doc, file("newer.exp"));
+    ASSERT_EQ(doc.childCount(), 2u);
+    EXPECT_NE(doc.child(0), empty);
+    EXPECT_EQ(static_cast<TXPSRegion*>(doc.child(0))->DispData.N(), 5);
+    EXPECT_EQ(doc.child(1)->Title, "Annealing");
+    EXPECT_EQ(ws().historyOf(doc).undoText(), "Update / Append");
+    ws().undo(doc);
+    ASSERT_EQ(doc.childCount(), 1u);
+    EXPECT_EQ(doc.child(0), empty);
+    // A copy that brings nothing new is no step (the undone one can still be redone).
+    makeDoc(false)->saveToTxtFile(file("same.exp"));
+    ws().updateAppend(doc, file("same.exp"));
+    EXPECT_EQ(ws().historyOf(doc).count(), 1u);
+    EXPECT_TRUE(ws().historyOf(doc).canRedo());
 }
 
 TEST_F(WorkspaceFiles, ConvertLeavesNothingOpen) {

@@ -6,7 +6,6 @@
 #include "data/RegionFieldRules.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
-#include "workspace/NewItems.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -65,28 +64,6 @@ TEST_F(WorkspaceMeasure, TheMeasuredDocumentIsOneStepAndTheBordersSetTheStepsDir
     ws().redo(*report.document);
     ASSERT_EQ(ws().documents().size(), 1u);
     EXPECT_EQ(ws().documents().front().get(), report.document);
-}
-
-TEST_F(WorkspaceMeasure, EachNewMenuEntryMakesItsKindWithTheMenusDefaults) {
-    struct Case {
-        const char* caption;
-        ItemKind kind;
-        const char* title;
-    };
-    for (const Case& c : {Case{"Experiment File", ItemKind::File, "Untitled Experiment"},
-                          Case{"Region", ItemKind::Region, "Untitled Region"},
-                          Case{"XPS", ItemKind::XPS, "Untitled XPS"},
-                          Case{"Time sequence scan", ItemKind::XPD, "Untitled"},
-                          Case{"Folder", ItemKind::Folder, "Folder Untitled"}}) {
-        SCOPED_TRACE(c.caption);
-        const NewMenuEntry* entry = findNewMenuEntry(c.caption);
-        ASSERT_NE(entry, nullptr);
-        ExperimentItemPtr item = createNewItem(*entry);
-        ASSERT_NE(item, nullptr);
-        EXPECT_EQ(item->kind(), c.kind);
-        EXPECT_EQ(item->Title, c.title);
-        EXPECT_GT(item->TimeStart, 0);
-    }
 }
 
 } // namespace

@@ -24,7 +24,10 @@ void collect(TExperimentItem* item, std::vector<TExperimentItem*>& out) {
 
 } // namespace
 
-ExperimentTreeModel::ExperimentTreeModel(QObject* parent) : QAbstractItemModel(parent) {}
+ExperimentTreeModel::ExperimentTreeModel(QObject* parent) : QAbstractItemModel(parent), roots_(ownRoots_) {}
+
+ExperimentTreeModel::ExperimentTreeModel(ItemList& roots, QObject* parent)
+    : QAbstractItemModel(parent), roots_(roots) {}
 
 ExperimentTreeModel::~ExperimentTreeModel() = default;
 

@@ -1,7 +1,7 @@
 #pragma once
 // The experiment tree as a Qt item model. It adapts the items themselves (an index carries the item
-// pointer) and never copies the tree. The model owns the documents (the roots); every item owns its
-// children. Changes made through the model's own operations, and those the core announces through
+// pointer) and never copies the tree. The documents (the roots) are the workspace's list, which the
+// model is given (a model made without one keeps a list of its own); every item owns its children. Changes made through the model's own operations, and those the core announces through
 // ITreeObserver (insertions, removals, replacements by update/append), keep attached views in step.
 //
 // A spectrum set (TXPS) keeps its regions in a list of its own; the model shows them as its
@@ -38,6 +38,8 @@ public:
     };
 
     explicit ExperimentTreeModel(QObject* parent = nullptr);
+    // Shows the documents of `roots` (the workspace's), which outlive the model.
+    explicit ExperimentTreeModel(ItemList& roots, QObject* parent = nullptr);
     ~ExperimentTreeModel() override;
 
     // True for items that must not change now (those being measured). Such items cannot be renamed
@@ -111,7 +113,8 @@ private:
     // Ends a removal the core announced before it freed the item.
     void finishPendingRemoval();
 
-    ItemList roots_;
+    ItemList ownRoots_;
+    ItemList& roots_;
     // Regions of spectrum sets know no parent; the model remembers whose list they are in.
     mutable std::unordered_map<const TExperimentItem*, TExperimentItem*> setParents_;
     bool removalPending_ = false;

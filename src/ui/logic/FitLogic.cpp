@@ -1,5 +1,6 @@
 #include "ui/logic/FitLogic.h"
 
+#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
@@ -71,21 +72,10 @@ bool TFitLogic::hasData() const {
 void TFitLogic::rebind() {
     if (!model_)
         return;
-    std::unique_ptr<TWave> w = source_->getRangeWave();
-    if (!w)
-        w = std::make_unique<TWave>();
-    if (iReduce_ > 1 && w->N() > 0) {
-        std::unique_ptr<TWave> r = w->reduce(iReduce_);
-        r->x1 = w->x1;
-        r->x2 = w->x2;
-        w = std::move(r);
-    }
-    sortWave(*w);
-    model_->wave = std::move(w);
+    // The data and start values a fit sees, as ordexa-cli fit binds them.
+    bindFitModel(*model_, *source_, iReduce_);
     bound_ = model_->wave.get();
-    model_->loadCoefs(source_->fitCoefs);
-    model_->compileExpressions();
-    modelChanged();
+    errors_.clear();
 }
 
 void TFitLogic::ensureBound() {
@@ -352,60 +342,6 @@ std::vector<bool> TFitLogic::prepareFitOnly(int bits, int currentPeak) {
     return saved;
 }
 
-// --- history -------------------------------------------------------------------------------------------
-
-StringList TFitLogic::modelText() const {
-    StringList sl;
-    if (model_)
-        model_->saveToStringList(sl);
-    return sl;
-}
-
-bool TFitLogic::addToHistory() {
-    if (!model_)
-        return false;
-    StringList text = modelText();
-    if (!history_.empty() && history_.back() == text) {
-        index_ = int(history_.size()) - 1;
-        return false;
-    }
-    history_.push_back(std::move(text));
-    index_ = int(history_.size()) - 1;
-    return true;
-}
-
-void TFitLogic::clearHistory() {
-    history_.clear();
-    index_ = -1;
-}
-
-void TFitLogic::loadModelText(const StringList& text) {
-    if (!model_)
-        return;
-    int line = 0;
-    model_->loadFromStringList(text, line, nullptr, false, axis());
-    model_->compileExpressions();
-    // The text's values go to the spectrum first, so that binding the data keeps them.
-    storeCoefs();
-    rebind();
-}
-
-bool TFitLogic::undo() {
-    if (!model_ || !canUndo())
-        return false;
-    --index_;
-    loadModelText(history_[std::size_t(index_)]);
-    return true;
-}
-
-bool TFitLogic::redo() {
-    if (!model_ || !canRedo())
-        return false;
-    ++index_;
-    loadModelText(history_[std::size_t(index_)]);
-    return true;
-}
-
 // --- stop threshold and reduction ------------------------------------------------------------------------
 
 void TFitLogic::setStopExponent(int e) {
@@ -417,7 +353,16 @@ std::string TFitLogic::stopText() const {
 }
 
 double TFitLogic::derrStop() const {
-    return iError_ == 11 ? 0 : std::pow(10.0, -iError_);
+    return fitSettings(quadFitMethod(), false).derrStop();
+}
+
+TFitSettings TFitLogic::fitSettings(const IFitMethod& method, bool quickPosition) const {
+    TFitSettings s;
+    s.method = &method;
+    s.stopExponent = iError_;
+    s.reduction = iReduce_;
+    s.quickPosition = quickPosition;
+    return s;
 }
 
 void TFitLogic::setReduction(int r) {

@@ -1,13 +1,14 @@
 #pragma once
 // TFitLogic: what the fit view does to a fit model, without widgets. It binds a spectrum and its
 // model, lays the model out as grid rows (one per global coefficient), applies what is typed into a
-// cell, adds, deletes and moves components, fixes and releases coefficient sets, keeps the view's own
-// history of model texts, and writes the status texts. The view shows what this class says; tests
+// cell, adds, deletes and moves components, fixes and releases coefficient sets, and writes the status
+// texts. (Undo is the document's: every change the view makes is a step of the document's history.) The view shows what this class says; tests
 // drive it directly.
 //
 // The model's data are the part of the spectrum inside its fit range, averaged over `reduction()`
 // points and sorted by X. After every change the model's coefficients are stored into the spectrum's
 // fit coefficients, so that the spectrum's views and files see them.
+#include "data/RegionFit.h"
 #include "fitting/Axis.h"
 #include "fitting/FitResult.h"
 #include "support/TextLines.h"
@@ -21,6 +22,7 @@
 
 namespace ordexa {
 
+class IFitMethod;
 class TCurve;
 class TMultiPeakCurve;
 class TWave;
@@ -118,26 +120,12 @@ public:
     // the flags to restore after the fit.
     std::vector<bool> prepareFitOnly(int bits, int currentPeak);
 
-    // --- history of model texts ----------------------------------------------------------------------
-
-    // Appends the model's text unless it equals the last entry; true when appended.
-    bool addToHistory();
-    bool canUndo() const { return index_ > 0; }
-    bool canRedo() const { return index_ + 1 < int(history_.size()); }
-    // Reload the model from the previous (next) entry and rebind; false when there is none.
-    bool undo();
-    bool redo();
-    int historyCount() const { return int(history_.size()); }
-    int historyIndex() const { return index_; }
-    void clearHistory();
-    // The model's text as the history stores it.
-    StringList modelText() const;
-    // Replaces the model by a text (no merge, the view's axis), compiles and rebinds.
-    void loadModelText(const StringList& text);
-
     // --- stop threshold and data reduction -------------------------------------------------------------
 
     int stopExponent() const { return iError_; }
+    // How a fit of the bound model runs with `method` (data/RegionFit.h): this stop threshold and
+    // reduction.
+    TFitSettings fitSettings(const IFitMethod& method, bool quickPosition) const;
     // 1..11; 11 means never.
     void setStopExponent(int e);
     std::string stopText() const;
@@ -169,8 +157,6 @@ private:
     TMultiPeakCurve* model_ = nullptr;
     const TWave* bound_ = nullptr;
     bool inverted_ = false;
-    std::vector<StringList> history_;
-    int index_ = -1;
     int iError_ = 4;
     int iReduce_ = 1;
     std::vector<TCoefError> errors_;

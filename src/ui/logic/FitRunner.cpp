@@ -1,7 +1,6 @@
 #include "ui/logic/FitRunner.h"
 
 #include "fitting/Fit.h"
-#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "waves/Wave.h"
@@ -14,14 +13,6 @@ TFitRunner::TFitRunner() = default;
 
 TFitRunner::~TFitRunner() {
     cancel();
-}
-
-std::unique_ptr<TMultiPeakCurve> TFitRunner::copyModel(const TMultiPeakCurve& model) {
-    auto copy = std::make_unique<TMultiPeakCurve>();
-    copy->copyComponentsFrom(model);
-    if (model.wave)
-        copy->update(model.wave.get(), -1);
-    return copy;
 }
 
 void TFitRunner::cancel() {
@@ -54,40 +45,35 @@ std::optional<TFitRunner::Step> TFitRunner::takeStep() {
     return step;
 }
 
-void TFitRunner::start(const TMultiPeakCurve& model, const IFitMethod& method, double derrStop,
-                       bool quickPosition) {
+void TFitRunner::start(const TMultiPeakCurve& model, const TFitSettings& settings) {
     cancel();
     stopRequested_ = false;
     running_ = true;
-    std::shared_ptr<TMultiPeakCurve> copy = copyModel(model);
-    worker_ = std::jthread([this, copy, &method, derrStop, quickPosition] {
-        TFit fit(copy.get());
-        fit.derrStop = derrStop;
-        fit.onFit = [this, &copy](TFit& f) {
-            if (stopRequested_)
-                f.stop();
-            Step s;
-            copy->saveCoefs(s.coefs);
-            s.err = f.err;
-            s.derr = f.derr;
-            s.iteration = f.iteration;
-            publishStep(std::move(s));
-        };
+    // Copied here, on the caller's thread: the worker never reads the model the view shows.
+    std::shared_ptr<TModelFit> job = std::make_shared<TModelFit>(model, settings);
+    worker_ = std::jthread([this, job] {
         Done done;
+        double lastDerr = 0;
         try {
-            if (quickPosition && !stopRequested_)
-                fit.fitPosition(copy->wave.get());
-            if (stopRequested_)
-                fit.stop();
-            done.result = fit.run(method, copy->wave.get());
+            done.result = job->run([this, &job, &lastDerr](TFit& f) {
+                if (stopRequested_)
+                    f.stop();
+                lastDerr = f.derr;
+                Step s;
+                job->fitted().saveCoefs(s.coefs);
+                s.err = f.err;
+                s.derr = f.derr;
+                s.iteration = f.iteration;
+                publishStep(std::move(s));
+            });
         } catch (const std::exception& e) {
             done.error = e.what();
             done.result.outcome = TFitOutcome::failed;
         }
-        copy->saveCoefs(done.coefs);
-        done.err = fit.err;
-        done.derr = fit.derr;
-        done.iteration = fit.iteration;
+        job->fitted().saveCoefs(done.coefs);
+        done.err = done.result.chi2;
+        done.derr = lastDerr;
+        done.iteration = done.result.steps;
         running_ = false;
         if (onDone)
             onDone(std::move(done));

@@ -1,12 +1,14 @@
 #pragma once
-// TFitRunner: one fit on a worker thread, on a copy of the model, so that the window keeps drawing
-// and the model the view shows is never written by another thread. Each step leaves the coefficients
+// TFitRunner: one fit on a worker thread, on a copy of the model (data/RegionFit.h TModelFit, the fit
+// road ordexa-cli takes too), so that the window keeps drawing and the model the view shows is never
+// written by another thread. Each step leaves the coefficients
 // reached in a one-place mailbox (a newer step replaces an unread one) and calls `onStepReady` only
 // when the mailbox was read since the last call, so a fast fit cannot flood the window's event queue
 // however slowly it draws; the window reads the mailbox with takeStep() when it is ready to draw. The
 // end hands the result to `onDone`. Both callbacks run on the worker thread, and the view posts them
 // to its own thread. stop() ends the run after the step in progress; the coefficients reached are in
 // the last step and in the result.
+#include "data/RegionFit.h"
 #include "fitting/FitResult.h"
 
 #include <atomic>
@@ -20,7 +22,6 @@
 
 namespace ordexa {
 
-class IFitMethod;
 class TMultiPeakCurve;
 
 class TFitRunner {
@@ -53,16 +54,13 @@ public:
     // The latest step not yet taken (any thread; the lock is held only to move it out).
     std::optional<Step> takeStep();
 
-    // Copies the model (bound to its data) and starts the method on the copy. `quickPosition` runs the
-    // position pre-search first. A run still in progress is stopped and waited for first.
-    void start(const TMultiPeakCurve& model, const IFitMethod& method, double derrStop, bool quickPosition);
+    // Copies the model (bound to its data) and starts the fit of the copy. A run still in progress is
+    // stopped and waited for first.
+    void start(const TMultiPeakCurve& model, const TFitSettings& settings);
     void stop() { stopRequested_ = true; }
     // Stops and waits for the worker; no callback runs afterwards.
     void cancel();
     bool running() const { return running_; }
-
-    // A copy of the model (components, values, flags, limits, expressions) bound to the same data.
-    static std::unique_ptr<TMultiPeakCurve> copyModel(const TMultiPeakCurve& model);
 
 private:
     void publishStep(Step step);
