@@ -1018,14 +1018,22 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
         updateEnabled();
         return;
     }
-    // The coefficients reached are kept, whatever ended the run.
-    model->loadCoefs(done.coefs);
-    if (restoreFixPending_) {
-        logic_.setFixedFlags(restoreFix_);
+    if (!done.error.empty() && changeBefore_ && changeRegion_ == region_) {
+        // A run that failed leaves the model and the spectrum as they were before it, as the fit of
+        // ordexa-cli does: no step of undo, nothing half-fitted stored.
+        changeBefore_->applyTo(*region_);
+        changeBefore_.reset();
         restoreFixPending_ = false;
+    } else {
+        // The coefficients reached are kept, whatever else ended the run.
+        model->loadCoefs(done.coefs);
+        if (restoreFixPending_) {
+            logic_.setFixedFlags(restoreFix_);
+            restoreFixPending_ = false;
+        }
+        storeFittedValues(*logic_.source(), *model);
     }
     logic_.modelChanged();
-    storeFittedValues(*logic_.source(), *model);
     showLabels(done.err, done.derr, done.iteration);
     const QString name = method();
     if (!done.error.empty()) {

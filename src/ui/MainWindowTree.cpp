@@ -104,14 +104,21 @@ bool MainWindow::askScanDataLoss(const std::vector<TExperimentItem*>& items) {
 bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::string& text) {
     if (items.empty())
         return false;
+    // Undo serves the documents the items leave, which are known only while they are in the tree.
+    TExperimentItem* document = nullptr;
+    for (TExperimentItem* item : items)
+        if (TExperimentItem* d = documentOf(*item))
+            document = d;
+    if (document)
+        lastDocument_ = document;
     bool done = false;
     try {
         done = workspace_.removeItems(items, text);
     } catch (const EOrdexaError& e) {
-        done = true;
+        // Another document's part may have gone before the refusal.
+        done = std::any_of(items.begin(), items.end(), [this](TExperimentItem* i) { return !model_->contains(i); });
         prompter().showMessage(e.message(), PromptKind::Error);
     }
-    lastDocument_ = documentOf(*items.front());
     updateUndoActions();
     updateViews();
     return done;

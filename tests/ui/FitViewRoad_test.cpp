@@ -347,10 +347,12 @@ TEST(FitViewRoad, FailuresSayWhatHappened) {
     FitView& fit = *road.fit;
     road.menuEntry(QStringLiteral("Gaussian"))->trigger();
 
-    // A broken point: the fit fails, says so, and the history does not count it as a fit.
+    // A broken point: the fit fails, says so, leaves the model as it was and is no step of undo.
     road.region->DispData.Y[120] = NAN;
     fit.reload();
     const std::size_t entries = road.window.workspace().historyOf(*road.region).count();
+    std::vector<double> before;
+    road.region->fitcurve.saveCoefs(before);
     fit.setMethod(QStringLiteral("lm"));
     fit.startStopFit();
     ASSERT_TRUE(fit.waitForFit(60000));
@@ -358,6 +360,9 @@ TEST(FitViewRoad, FailuresSayWhatHappened) {
     EXPECT_TRUE(fit.logText().contains(QStringLiteral("Fit stopped: ")));
     EXPECT_FALSE(fit.logText().contains(QStringLiteral("Fit (lm)")));
     EXPECT_EQ(road.window.workspace().historyOf(*road.region).count(), entries);
+    std::vector<double> after;
+    road.region->fitcurve.saveCoefs(after);
+    EXPECT_EQ(after, before);
 
     // A file whose first line is not the header.
     const auto foreign = road.folders.folder() / "notes.fit";
