@@ -140,14 +140,14 @@ int main(int argc, char** argv) {
                 voigt = a;
         for (int k = 0; k < lines; ++k)
             voigt->trigger();
-        const StringList start = [&] {
-            StringList sl;
-            region->fitcurve.saveToStringList(sl);
-            return sl;
-        }();
+        TExperimentItem* document = window.documentOf(*region);
         fit->setMethod(QStringLiteral("lm"));
         for (int run = 0; run < runs; ++run) {
-            fit->logic().loadModelText(start);
+            if (run > 0) {
+                // Every run starts from the same model: the last run's fit is taken back.
+                window.workspace().undo(*document);
+                fit->reload();
+            }
             settle();
             QElapsedTimer sinceTick, t;
             double gap = 0, busy = 0, cpuAtTick = threadCpuMs();
