@@ -15,12 +15,13 @@
 // take it as lmfit VoigtModel(amplitude = A, sigma = wG / (2 sqrt(2 ln 2)), gamma = wL / 2) and fityk
 // VoigtA(area = A, gwidth = sqrt(2) sigma, shape = gamma / gwidth).
 //
-// Usage: fit_bench [--keep | --lm-only]
+// Usage: fit_bench [--keep | --lm-only [PEAKS] | --lm-times [PEAKS]]
 //   --keep     leaves the temporary folder and prints its path
 //   --lm-only  runs our Levenberg-Marquardt alone, once per problem, and prints its chi^2 and steps:
 //              for a profiler (valgrind --tool=callgrind counts instructions, steady under load)
 //   --lm-times runs it alone 21 times per problem and prints the least wall and thread CPU time: on a
 //              loaded machine the CPU time varies far less than the wall time
+//   PEAKS      10 or 20: that problem alone
 #include "waves/Wave.h"
 #include "fitting/CurveShapes.h"
 #include "fitting/CurveVar.h"
@@ -320,12 +321,13 @@ void printRow(const char* name, const Result& r) {
         std::printf("%-18s %s\n", name, r.note.c_str());
         return;
     }
-    std::printf("%-18s %10.3f %16.6f   %-18s %s\n", name, r.time, r.chi2, r.steps.c_str(), r.note.c_str());
+    // To the microsecond: the fast fits take a few milliseconds.
+    std::printf("%-18s %10.6f %16.6f   %-18s %s\n", name, r.time, r.chi2, r.steps.c_str(), r.note.c_str());
 }
 
 void printRatio(const char* what, const Result& a, const Result& b) {
     if (a.ran && b.ran)
-        std::printf("  %-26s time %8.2f   chi2 %8.4f\n", what, a.time / b.time, a.chi2 / b.chi2);
+        std::printf("  %-26s time %8.3f   chi2 %8.4f\n", what, a.time / b.time, a.chi2 / b.chi2);
     else
         std::printf("  %-26s (peer not available)\n", what);
 }
@@ -408,8 +410,12 @@ void runProblem(const Problem& pr, const fs::path& dir, bool withSlowMethods) {
 
 int main(int argc, char** argv) {
     const std::string option = argc > 1 ? argv[1] : "";
+    const int onlyPeaks = argc > 2 ? std::atoi(argv[2]) : 0;
+    auto chosen = [&](const Problem& pr) { return onlyPeaks == 0 || pr.peaks == onlyPeaks; };
     if (option == "--lm-only") {
         for (const Problem& pr : kProblems) {
+            if (!chosen(pr))
+                continue;
             const TWave data = makeData(pr);
             auto model = makeModel(startValues(pr));
             TFit fit(model.get());
@@ -421,6 +427,8 @@ int main(int argc, char** argv) {
     }
     if (option == "--lm-times") {
         for (const Problem& pr : kProblems) {
+            if (!chosen(pr))
+                continue;
             const TWave data = makeData(pr);
             double wall = INFINITY, cpu = INFINITY, chi2 = 0;
             for (int run = 0; run < 21; ++run) {

@@ -3,6 +3,7 @@
 #include "fitting/Curve.h"
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"
+#include "fitting/WideRegisters.h"
 #include "waves/Wave.h"
 
 #include <algorithm>
@@ -32,16 +33,9 @@ const double kRelativeStep = std::cbrt(std::numeric_limits<double>::epsilon());
 // cache while every tile reads it.
 constexpr int kGramChunk = 64;
 
-// The clones' resolver runs while the program is loaded, before a thread sanitizer's runtime is up,
-// and crashes there: sanitized builds take the default form only (same arithmetic, lane by lane).
-#if defined(__SANITIZE_THREAD__)
-#define ORDEXA_GRAM_PLAIN
-#elif defined(__has_feature)
-#if __has_feature(thread_sanitizer)
-#define ORDEXA_GRAM_PLAIN
-#endif
-#endif
-#ifdef ORDEXA_GRAM_PLAIN
+// gramBy4's clones are picked by a resolver when the program loads; sanitized builds, where that
+// crashes, take its portable form alone.
+#ifdef ORDEXA_PORTABLE_ONLY
 #define ORDEXA_GRAM_CLONES
 #else
 #define ORDEXA_GRAM_CLONES __attribute__((target_clones("avx2", "default")))
@@ -112,11 +106,10 @@ ORDEXA_GRAM_CLONES void gramBy4(const double* A, int rows, long lda, int n, doub
     gramTiles<4>(A, rows, lda, n, G, ldg);
 }
 
-#if !defined(ORDEXA_GRAM_PLAIN) && defined(__x86_64__)
-#define ORDEXA_GRAM_512
+#ifdef ORDEXA_WIDE_512
 // Tiles of 8 rows where the processor has 512-bit registers: the same sums, half the passes over the
-// points. Chosen at run time, so no resolver runs while the program is loaded.
-__attribute__((target("avx512f"))) void gramBy8(const double* A, int rows, long lda, int n, double* G,
+// points.
+ORDEXA_TARGET_512 void gramBy8(const double* A, int rows, long lda, int n, double* G,
                                                 long ldg) {
     gramTiles<8>(A, rows, lda, n, G, ldg);
 }
@@ -127,8 +120,8 @@ __attribute__((target("avx512f"))) void gramBy8(const double* A, int rows, long 
 // A tile of J^T J keeps its sums in registers while the points stream by, even and odd points in
 // separate sums so that the additions overlap; the widest form the processor has runs.
 void lowerGram(const double* A, int rows, long lda, int n, double* G, long ldg) {
-#ifdef ORDEXA_GRAM_512
-    if (__builtin_cpu_supports("avx512f")) {
+#ifdef ORDEXA_WIDE_512
+    if (hasWideRegisters()) {
         gramBy8(A, rows, lda, n, G, ldg);
         return;
     }

@@ -1,8 +1,11 @@
 #include "fitting/LineShapes.h"
 
+#include "fitting/WideRegisters.h"
 #include "waves/Wave.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace ordexa::lineshape {
 
@@ -126,6 +129,12 @@ Dual w4Central(Cx t) {
     return {e - ratio, e * du - slope};
 }
 
+// The region between the far tails and the centre (5.5 <= |X| + Y < 15). Free of branches, so that a
+// loop over such points vectorises.
+__attribute__((always_inline)) inline Dual w4Middle(Dual t, Dual u) {
+    return t * (1.410474 + 0.5641896 * u) / (0.75 + u * (3 + u));
+}
+
 // w(t) of the region that (X, Y) falls in, with dw/dt.
 Dual w4(double X, double Y) {
     const double s = std::fabs(X) + Y;
@@ -134,7 +143,7 @@ Dual w4(double X, double Y) {
     if (s >= 15)
         return 0.5641896 * t / (0.5 + u);
     if (s >= 5.5)
-        return t * (1.410474 + 0.5641896 * u) / (0.75 + u * (3 + u));
+        return w4Middle(t, u);
     if (Y >= 0.195 * std::fabs(X) - 0.176) {
         const Dual n = 16.4955 + t * (20.20933 + t * (11.96482 + t * (3.778987 + 0.5642236 * t)));
         const Dual d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
@@ -145,23 +154,148 @@ Dual w4(double X, double Y) {
 
 } // namespace
 
+namespace {
+
+// The far region, where most points of a spectrum lie: w = c t / (1/2 + t^2), w' = c (1/2 - t^2)
+// / (1/2 + t^2)^2, and K in the real form that humlicekW4 uses. Free of branches, so that a loop over
+// points vectorises.
+struct FarW4 {
+    double K;
+    W4Slope slope;
+};
+__attribute__((always_inline)) inline FarW4 farW4(double X, double Y) {
+    const double r2 = X * X + Y * Y;
+    const double K = 0.5641896 * Y * (r2 + 0.5) / (r2 * r2 + Y * Y - X * X + 0.25);
+    const Cx t{Y, -X};
+    const Cx u = t * t;
+    const Cx d = 0.5 + u;
+    const Cx d2 = d * d;
+    const Cx n = 0.5 - u;
+    const double inverse = 1 / (d2.re * d2.re + d2.im * d2.im);
+    const Cx slope =
+        0.5641896 * Cx{(n.re * d2.re + n.im * d2.im) * inverse, (n.im * d2.re - n.re * d2.im) * inverse};
+    return {K, {slope.im, slope.re}};
+}
+
+bool isFar(double X, double Y) {
+    return std::fabs(X) + Y >= 15;
+}
+
+} // namespace
+
+W4Slope w4WithSlope(double X, double Y, double& K);
+
+namespace {
+
+bool isMiddle(double X, double Y) {
+    return std::fabs(X) + Y >= 5.5;
+}
+
+// Points of one profile, a block at a time: their X, Re w and its slopes, and what voigtColumn makes of
+// them. The far tails (most points of a spectrum) and the middle region are formed in vector
+// registers, the middle's points gathered first; the few points near the centre one by one. Each
+// lane does a point's operations exactly as the scalar form does them.
+constexpr std::size_t kVoigtBlock = 256;
+struct VoigtBlock {
+    double X[kVoigtBlock], K[kVoigtBlock], dX[kVoigtBlock], dY[kVoigtBlock];
+    // The middle region's points: their place in the block and their X.
+    std::size_t middle[kVoigtBlock];
+    double middleX[kVoigtBlock], middleK[kVoigtBlock], middleDX[kVoigtBlock], middleDY[kVoigtBlock];
+    // The four slopes of each point, side by side as the Jacobian holds them.
+    double slopes[4 * kVoigtBlock];
+};
+
+// The constants of one profile, in the order voigtDerivatives and voigt form them.
+struct VoigtFactors {
+    double h, Y, unit, factor, valueFactor, widthFactor;
+};
+
+__attribute__((always_inline)) inline void farPart(VoigtBlock& b, const double* x, std::size_t n, double pos,
+                                                   double h, double Y) {
+    for (std::size_t k = 0; k < n; ++k) {
+        b.X[k] = (x[k] - pos) * h;
+        const FarW4 f = farW4(b.X[k], Y);
+        b.K[k] = f.K;
+        b.dX[k] = f.slope.dX;
+        b.dY[k] = f.slope.dY;
+    }
+}
+
+__attribute__((always_inline)) inline void middlePart(VoigtBlock& b, std::size_t n, double Y) {
+    for (std::size_t k = 0; k < n; ++k) {
+        const Dual t{{Y, -b.middleX[k]}, {1, 0}};
+        const Dual w = w4Middle(t, t * t);
+        b.middleK[k] = w.v.re;
+        b.middleDX[k] = w.d.im;
+        b.middleDY[k] = w.d.re;
+    }
+}
+
+__attribute__((always_inline)) inline void columnPart(VoigtBlock& b, std::size_t n, const VoigtFactors& f,
+                                                      double* sum, double* out, long stride) {
+    for (std::size_t k = 0; k < n; ++k) {
+        double* o = b.slopes + 4 * k;
+        o[0] = -(f.factor * b.dX[k] * f.h);
+        o[1] = b.K[k] * f.unit;
+        o[2] = f.factor * b.dY[k] * 0.5 * f.h;
+        o[3] = f.widthFactor * (b.K[k] + b.X[k] * b.dX[k] + f.Y * b.dY[k]);
+        sum[k] += b.K[k] * f.valueFactor;
+    }
+    for (std::size_t k = 0; k < n; ++k, out += stride)
+        std::memcpy(out, b.slopes + 4 * k, 4 * sizeof(double));
+}
+
+// One block of voigtColumn: the three vector passes are compiled into each processor's form.
+__attribute__((always_inline)) inline void voigtColumnBlock(VoigtBlock& b, const double* x, std::size_t n,
+                                                            double pos, const VoigtFactors& f, double* sum,
+                                                            double* out, long stride) {
+    farPart(b, x, n, pos, f.h, f.Y);
+    std::size_t middle = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double X = b.X[k];
+        if (isFar(X, f.Y))
+            continue;
+        if (isMiddle(X, f.Y)) {
+            b.middle[middle] = k;
+            b.middleX[middle] = X;
+            ++middle;
+            continue;
+        }
+        const W4Slope s = w4WithSlope(X, f.Y, b.K[k]);
+        b.dX[k] = s.dX;
+        b.dY[k] = s.dY;
+    }
+    middlePart(b, middle, f.Y);
+    for (std::size_t q = 0; q < middle; ++q) {
+        const std::size_t k = b.middle[q];
+        b.K[k] = b.middleK[q];
+        b.dX[k] = b.middleDX[q];
+        b.dY[k] = b.middleDY[q];
+    }
+    columnPart(b, n, f, sum, out, stride);
+}
+
+void voigtColumnPortable(VoigtBlock& b, const double* x, std::size_t n, double pos, const VoigtFactors& f,
+                         double* sum, double* out, long stride) {
+    voigtColumnBlock(b, x, n, pos, f, sum, out, stride);
+}
+
+#ifdef ORDEXA_WIDE_512
+ORDEXA_TARGET_512 void voigtColumnWide(VoigtBlock& b, const double* x, std::size_t n, double pos,
+                                       const VoigtFactors& f, double* sum, double* out, long stride) {
+    voigtColumnBlock(b, x, n, pos, f, sum, out, stride);
+}
+#endif
+
+} // namespace
+
 // K = Re w and its slopes. t = Y - iX: dt/dY = 1 and dt/dX = -i, so dK/dY = Re w' and
 // dK/dX = Re(-i w') = Im w'.
 W4Slope w4WithSlope(double X, double Y, double& K) {
-    if (std::fabs(X) + Y >= 15) {
-        // The far region, where most points of a spectrum lie: w = c t / (1/2 + t^2), w' = c (1/2 - t^2)
-        // / (1/2 + t^2)^2, and K in the real form that humlicekW4 uses.
-        const double r2 = X * X + Y * Y;
-        K = 0.5641896 * Y * (r2 + 0.5) / (r2 * r2 + Y * Y - X * X + 0.25);
-        const Cx t{Y, -X};
-        const Cx u = t * t;
-        const Cx d = 0.5 + u;
-        const Cx d2 = d * d;
-        const Cx n = 0.5 - u;
-        const double inverse = 1 / (d2.re * d2.re + d2.im * d2.im);
-        const Cx slope =
-            0.5641896 * Cx{(n.re * d2.re + n.im * d2.im) * inverse, (n.im * d2.re - n.re * d2.im) * inverse};
-        return {slope.im, slope.re};
+    if (isFar(X, Y)) {
+        const FarW4 f = farW4(X, Y);
+        K = f.K;
+        return f.slope;
     }
     // The value parts of the dual numbers repeat humlicekW4's operations one for one, so K equals its
     // result exactly and the fit may take its cost from here.
@@ -210,22 +344,22 @@ void voigtColumn(const double* x, std::size_t n, double pos, double area, double
     // voigt form it.
     if (wG == 0)
         wG = 1e-6;
-    const double h = 2 * std::sqrt(std::log(2.0)) / wG;
-    const double Y = 0.5 * h * wL;
-    const double unit = h / std::sqrt(M_PI);
-    const double factor = area * unit;
-    const double valueFactor = area * h / std::sqrt(M_PI);
-    const double widthFactor = -factor / wG;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double X = (x[i] - pos) * h;
-        double K;
-        const W4Slope s = w4WithSlope(X, Y, K);
-        double* o = out + long(i) * stride;
-        o[0] = -(factor * s.dX * h);
-        o[1] = K * unit;
-        o[2] = factor * s.dY * 0.5 * h;
-        o[3] = widthFactor * (K + X * s.dX + Y * s.dY);
-        sum[i] += K * valueFactor;
+    VoigtFactors f;
+    f.h = 2 * std::sqrt(std::log(2.0)) / wG;
+    f.Y = 0.5 * f.h * wL;
+    f.unit = f.h / std::sqrt(M_PI);
+    f.factor = area * f.unit;
+    f.valueFactor = area * f.h / std::sqrt(M_PI);
+    f.widthFactor = -f.factor / wG;
+#ifdef ORDEXA_WIDE_512
+    const auto block = hasWideRegisters() ? voigtColumnWide : voigtColumnPortable;
+#else
+    const auto block = voigtColumnPortable;
+#endif
+    VoigtBlock b;
+    for (std::size_t i0 = 0; i0 < n; i0 += kVoigtBlock) {
+        const std::size_t count = std::min(kVoigtBlock, n - i0);
+        block(b, x + i0, count, pos, f, sum + i0, out + long(i0) * stride, stride);
     }
 }
 

@@ -103,6 +103,51 @@ TEST(Voigt, RegionsAndTheirBoundaries) {
         EXPECT_DOUBLE_EQ(humlicekW4(X, 0.3), humlicekW4(-X, 0.3));
 }
 
+// The fit forms a profile's slopes a block of points at a time, the far tails and the middle region in
+// vector registers; each point must come out as the point-by-point form gives it, to the bit, in every
+// region and at every block edge, whatever order the points come in.
+TEST(Voigt, ColumnIsThePointFormToTheBit) {
+    std::mt19937 rng(35);
+    std::vector<double> x;
+    // From the far tails through the middle region to the centre (X up to about 33 for wG = 1), plus
+    // points that land exactly on a profile's centre.
+    for (int i = 0; i < 601; ++i)
+        x.push_back(-20 + 40.0 * i / 600);
+    std::shuffle(x.begin(), x.end(), rng);
+    x.push_back(1.5);
+    x.push_back(-0.25);
+    struct Profile {
+        double pos, area, wL, wG;
+    };
+    const Profile profiles[] = {{1.5, 30, 0.3, 1.0}, {-0.25, 12, 1e-4, 0.4}, {3, 5, 2.5, 0.2},
+                                {0, 1, 0.6, 0}, {-7, 80, 0.05, 3}};
+    for (const Profile& p : profiles) {
+        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(256), std::size_t(257),
+                              x.size()}) {
+            SCOPED_TRACE("pos " + std::to_string(p.pos) + ", wL " + std::to_string(p.wL) + ", wG " +
+                         std::to_string(p.wG) + ", points " + std::to_string(n));
+            // Six entries per point, two of them not the profile's: they must stay as they were.
+            const long stride = 6;
+            std::vector<double> out(std::size_t(stride) * n, -3.0), sum(n);
+            for (std::size_t i = 0; i < n; ++i)
+                sum[i] = 0.1 * double(i);
+            lineshape::voigtColumn(x.data(), n, p.pos, p.area, p.wL, p.wG, sum.data(), out.data() + 1, stride);
+            for (std::size_t i = 0; i < n; ++i) {
+                double want[4];
+                const double value = lineshape::voigtDerivatives(x[i] - p.pos, p.area, p.wL, p.wG, want);
+                ASSERT_EQ(value, lineshape::voigt(x[i] - p.pos, p.area, p.wL, p.wG));
+                ASSERT_EQ(sum[i], 0.1 * double(i) + value) << "x " << x[i];
+                const double* got = out.data() + std::size_t(stride) * i;
+                ASSERT_EQ(got[0], -3.0);
+                ASSERT_EQ(got[1], -want[0]) << "x " << x[i];
+                for (int k = 1; k < 4; ++k)
+                    ASSERT_EQ(got[1 + k], want[k]) << "slope " << k << " at x " << x[i];
+                ASSERT_EQ(got[5], -3.0);
+            }
+        }
+    }
+}
+
 TEST(Voigt, LimitsAndArea) {
     const double ln2 = std::log(2.0);
     // No Lorentzian width: a unit-area Gaussian of FWHM gwid times amp.
