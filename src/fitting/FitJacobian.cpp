@@ -48,48 +48,66 @@ using Lanes8 = double __attribute__((vector_size(8 * sizeof(double))));
 // no registers that wide the compiler splits each operation lane by lane, so the arithmetic is the
 // same. Every entry sums its products in one order whatever R: by chunks, within a chunk the even and
 // the odd points apart, then the two added. Inlined into each processor's form.
+//
+// A block of 4 columns takes its row tiles from its own diagonal down, so that only the first tile
+// reaches above the diagonal (into lanes it discards) and the ragged edge falls where the rows end.
+// Tiles wholly below the diagonal add their sums into G a vector at a time.
 template <int R>
 __attribute__((always_inline)) inline void gramTiles(const double* A, int rows, long lda, int n, double* G,
                                                      long ldg) {
     using Lanes = std::conditional_t<R == 8, Lanes8, Lanes4>;
+    constexpr int C = 4;
     for (int b = 0; b < rows; ++b)
         for (int a = b; a < rows; ++a)
             G[a + b * ldg] = 0;
     // A tile at the matrix's lower edge reads R rows all the same, into lanes it then discards; up to
-    // this point that stays inside A.
+    // this point that stays inside A. Its columns lie within those rows (a0 >= b0, C <= R).
     const long lastIndex = lda * long(n - 1) + rows - 1;
     for (int i0 = 0; i0 < n; i0 += kGramChunk) {
         const int i1 = std::min(n, i0 + kGramChunk);
-        for (int a0 = 0; a0 < rows; a0 += R) {
-            const int na = std::min(R, rows - a0);
-            const long reach = lastIndex - (a0 + R - 1);
-            const int safe = reach < 0 ? i0 : int(std::clamp<long>(reach / lda + 1, i0, i1));
-            for (int b0 = 0; b0 < a0 + na; b0 += 4) {
-                const int nb = std::min(4, rows - b0);
-                Lanes even[4] = {}, odd[4] = {};
-                const double* col = A + long(i0) * lda;
+        for (int b0 = 0; b0 < rows; b0 += C) {
+            const int nb = std::min(C, rows - b0);
+            for (int a0 = b0; a0 < rows; a0 += R) {
+                const int na = std::min(R, rows - a0);
+                const long reach = lastIndex - (a0 + R - 1);
+                const int safe = reach < 0 ? i0 : int(std::clamp<long>(reach / lda + 1, i0, i1));
+                Lanes even[C] = {}, odd[C] = {};
                 int i = i0;
-                for (; i + 1 < safe; i += 2, col += 2 * lda) {
-                    Lanes x, y;
-                    std::memcpy(&x, col + a0, sizeof x);
-                    std::memcpy(&y, col + lda + a0, sizeof y);
-                    const double* next = col + lda;
-                    even[0] += x * col[b0];
-                    even[1] += x * col[b0 + 1];
-                    even[2] += x * col[b0 + 2];
-                    even[3] += x * col[b0 + 3];
-                    odd[0] += y * next[b0];
-                    odd[1] += y * next[b0 + 1];
-                    odd[2] += y * next[b0 + 2];
-                    odd[3] += y * next[b0 + 3];
+                {
+                    // Pointers to the even and the odd point's rows, with the columns at fixed offsets:
+                    // the loop then needs few registers for addresses.
+                    const double* xe = A + long(i0) * lda + a0;
+                    const double* be = A + long(i0) * lda + b0;
+                    const double* xo = xe + lda;
+                    const double* bo = be + lda;
+                    const long step = 2 * lda;
+                    for (; i + 1 < safe; i += 2, xe += step, be += step, xo += step, bo += step) {
+                        Lanes x, y;
+                        std::memcpy(&x, xe, sizeof x);
+                        std::memcpy(&y, xo, sizeof y);
+                        for (int q = 0; q < C; ++q)
+                            even[q] += x * be[q];
+                        for (int q = 0; q < C; ++q)
+                            odd[q] += y * bo[q];
+                    }
                 }
-                for (; i < i1; ++i, col += lda) {
+                for (const double* col = A + long(i) * lda; i < i1; ++i, col += lda) {
                     Lanes x = {};
                     for (int r = 0; r < na; ++r)
                         x[r] = col[a0 + r];
                     Lanes* sums = (i - i0) % 2 == 0 ? even : odd;
                     for (int q = 0; q < nb; ++q)
                         sums[q] += x * col[b0 + q];
+                }
+                if (na == R && a0 > b0) {
+                    for (int q = 0; q < nb; ++q) {
+                        double* g = G + a0 + long(b0 + q) * ldg;
+                        Lanes total;
+                        std::memcpy(&total, g, sizeof total);
+                        total += even[q] + odd[q];
+                        std::memcpy(g, &total, sizeof total);
+                    }
+                    continue;
                 }
                 for (int q = 0; q < nb; ++q) {
                     const Lanes total = even[q] + odd[q];
