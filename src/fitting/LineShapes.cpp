@@ -99,40 +99,72 @@ Dual operator/(Dual a, Dual b) {
 // slopes are taken along u by Horner's rule beside the values and turned into slopes along t once
 // (du/dt = 2t), where dual numbers would carry the chain rule through every step. The values repeat
 // humlicekW4's operations one for one.
-Dual w4Central(Cx t) {
+//
+// In two parts around the exponential and the sine and cosine: the polynomials, and what is made of
+// them; free of branches, so that loops over such points vectorise, with the library's functions
+// called point by point between them.
+struct CentralPolynomials {
+    Cx u, du, n, dn, q, dd;
+};
+__attribute__((always_inline)) inline CentralPolynomials centralPolynomials(Cx t) {
     const Cx u = t * t;
     const Cx du{2 * t.re, 2 * t.im};
     auto minus = [](Cx a) { return Cx{-a.re, -a.im}; };
     // c - u p, and its slope -(p + u p').
     Cx p = 1.320522 - 0.56419 * u;
     Cx dp{-0.56419, 0};
-    for (double c : {35.76683, 219.0313, 1540.787, 3321.9905, 36183.31}) {
+    constexpr double pc[] = {35.76683, 219.0313, 1540.787, 3321.9905, 36183.31};
+#pragma GCC unroll 8
+    for (double c : pc) {
         dp = minus(p + u * dp);
         p = c - u * p;
     }
     Cx q = 1.841439 - u;
     Cx dq{-1, 0};
-    for (double c : {61.57037, 364.2191, 2186.181, 9022.228, 24322.84, 32066.6}) {
+    constexpr double qc[] = {61.57037, 364.2191, 2186.181, 9022.228, 24322.84, 32066.6};
+#pragma GCC unroll 8
+    for (double c : qc) {
         dq = minus(q + u * dq);
         q = c - u * q;
     }
-    const Cx n = t * p;
-    const Cx dn = p + t * (dp * du);
-    const Cx dd = dq * du;
-    const double scale = std::exp(u.re);
-    const Cx e{scale * std::cos(u.im), scale * std::sin(u.im)};
-    const double m = q.re * q.re + q.im * q.im;
+    return {u, du, t * p, p + t * (dp * du), q, dq * du};
+}
+
+// e = exp(u) as the library's exp, cos and sin give it.
+__attribute__((always_inline)) inline Dual centralFinish(const CentralPolynomials& c, Cx e) {
+    const double m = c.q.re * c.q.re + c.q.im * c.q.im;
     const double inverse = 1 / m;
-    const Cx ratio{(n.re * q.re + n.im * q.im) / m, (n.im * q.re - n.re * q.im) * inverse};
-    const Cx top = dn - ratio * dd;
-    const Cx slope{(top.re * q.re + top.im * q.im) * inverse, (top.im * q.re - top.re * q.im) * inverse};
-    return {e - ratio, e * du - slope};
+    const Cx ratio{(c.n.re * c.q.re + c.n.im * c.q.im) / m, (c.n.im * c.q.re - c.n.re * c.q.im) * inverse};
+    const Cx top = c.dn - ratio * c.dd;
+    const Cx slope{(top.re * c.q.re + top.im * c.q.im) * inverse, (top.im * c.q.re - top.re * c.q.im) * inverse};
+    return {e - ratio, e * c.du - slope};
+}
+
+Cx expOf(Cx u) {
+    const double scale = std::exp(u.re);
+    return {scale * std::cos(u.im), scale * std::sin(u.im)};
+}
+
+Dual w4Central(Cx t) {
+    const CentralPolynomials c = centralPolynomials(t);
+    return centralFinish(c, expOf(c.u));
 }
 
 // The region between the far tails and the centre (5.5 <= |X| + Y < 15). Free of branches, so that a
 // loop over such points vectorises.
 __attribute__((always_inline)) inline Dual w4Middle(Dual t, Dual u) {
     return t * (1.410474 + 0.5641896 * u) / (0.75 + u * (3 + u));
+}
+
+// The region around the centre that lies off the real axis (Y >= 0.195 |X| - 0.176); as w4Middle.
+__attribute__((always_inline)) inline Dual w4Inner(Dual t) {
+    const Dual n = 16.4955 + t * (20.20933 + t * (11.96482 + t * (3.778987 + 0.5642236 * t)));
+    const Dual d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
+    return n / d;
+}
+
+bool isInner(double X, double Y) {
+    return Y >= 0.195 * std::fabs(X) - 0.176;
 }
 
 // w(t) of the region that (X, Y) falls in, with dw/dt.
@@ -144,11 +176,8 @@ Dual w4(double X, double Y) {
         return 0.5641896 * t / (0.5 + u);
     if (s >= 5.5)
         return w4Middle(t, u);
-    if (Y >= 0.195 * std::fabs(X) - 0.176) {
-        const Dual n = 16.4955 + t * (20.20933 + t * (11.96482 + t * (3.778987 + 0.5642236 * t)));
-        const Dual d = 16.4955 + t * (38.82363 + t * (39.27121 + t * (21.69274 + t * (6.699398 + t))));
-        return n / d;
-    }
+    if (isInner(X, Y))
+        return w4Inner(t);
     return w4Central(t.v);
 }
 
@@ -192,15 +221,21 @@ bool isMiddle(double X, double Y) {
 }
 
 // Points of one profile, a block at a time: their X, Re w and its slopes, and what voigtColumn makes of
-// them. The far tails (most points of a spectrum) and the middle region are formed in vector
-// registers, the middle's points gathered first; the few points near the centre one by one. Each
-// lane does a point's operations exactly as the scalar form does them.
+// them. The far tails (most points of a spectrum) are formed for every point, in vector registers;
+// then the points of each nearer region are gathered and formed the same way, the central region's
+// exponential and sine and cosine by the library point by point. Each lane does a point's operations
+// exactly as the scalar form does them.
 constexpr std::size_t kVoigtBlock = 256;
 struct VoigtBlock {
     double X[kVoigtBlock], K[kVoigtBlock], dX[kVoigtBlock], dY[kVoigtBlock];
-    // The middle region's points: their place in the block and their X.
-    std::size_t middle[kVoigtBlock];
-    double middleX[kVoigtBlock], middleK[kVoigtBlock], middleDX[kVoigtBlock], middleDY[kVoigtBlock];
+    // The points that are not far; gathered into the middle, inner and central regions, in that order,
+    // their place in the block and their X; then their Re w and slopes.
+    std::size_t place[kVoigtBlock], nearPlace[kVoigtBlock];
+    double gatheredX[kVoigtBlock], gatheredK[kVoigtBlock], gatheredDX[kVoigtBlock], gatheredDY[kVoigtBlock];
+    // The central region's polynomials, and exp(u).
+    double ure[kVoigtBlock], uim[kVoigtBlock], dure[kVoigtBlock], duim[kVoigtBlock], nre[kVoigtBlock],
+        nim[kVoigtBlock], dnre[kVoigtBlock], dnim[kVoigtBlock], qre[kVoigtBlock], qim[kVoigtBlock],
+        ddre[kVoigtBlock], ddim[kVoigtBlock], ere[kVoigtBlock], eim[kVoigtBlock];
     // The four slopes of each point, side by side as the Jacobian holds them.
     double slopes[4 * kVoigtBlock];
 };
@@ -221,18 +256,56 @@ __attribute__((always_inline)) inline void farPart(VoigtBlock& b, const double* 
     }
 }
 
-__attribute__((always_inline)) inline void middlePart(VoigtBlock& b, std::size_t n, double Y) {
-    for (std::size_t k = 0; k < n; ++k) {
-        const Dual t{{Y, -b.middleX[k]}, {1, 0}};
-        const Dual w = w4Middle(t, t * t);
-        b.middleK[k] = w.v.re;
-        b.middleDX[k] = w.d.im;
-        b.middleDY[k] = w.d.re;
+__attribute__((always_inline)) inline void keep(VoigtBlock& b, std::size_t g, const Dual& w) {
+    b.gatheredK[g] = w.v.re;
+    b.gatheredDX[g] = w.d.im;
+    b.gatheredDY[g] = w.d.re;
+}
+
+__attribute__((always_inline)) inline void middlePart(VoigtBlock& b, std::size_t from, std::size_t to, double Y) {
+    for (std::size_t g = from; g < to; ++g) {
+        const Dual t{{Y, -b.gatheredX[g]}, {1, 0}};
+        keep(b, g, w4Middle(t, t * t));
     }
 }
 
-__attribute__((always_inline)) inline void columnPart(VoigtBlock& b, std::size_t n, const VoigtFactors& f,
-                                                      double* sum, double* out, long stride) {
+__attribute__((always_inline)) inline void innerPart(VoigtBlock& b, std::size_t from, std::size_t to, double Y) {
+    for (std::size_t g = from; g < to; ++g)
+        keep(b, g, w4Inner({{Y, -b.gatheredX[g]}, {1, 0}}));
+}
+
+__attribute__((always_inline)) inline void centralPart(VoigtBlock& b, std::size_t from, std::size_t to,
+                                                       double Y) {
+    for (std::size_t g = from; g < to; ++g) {
+        const CentralPolynomials c = centralPolynomials({Y, -b.gatheredX[g]});
+        b.ure[g] = c.u.re;
+        b.uim[g] = c.u.im;
+        b.dure[g] = c.du.re;
+        b.duim[g] = c.du.im;
+        b.nre[g] = c.n.re;
+        b.nim[g] = c.n.im;
+        b.dnre[g] = c.dn.re;
+        b.dnim[g] = c.dn.im;
+        b.qre[g] = c.q.re;
+        b.qim[g] = c.q.im;
+        b.ddre[g] = c.dd.re;
+        b.ddim[g] = c.dd.im;
+    }
+    for (std::size_t g = from; g < to; ++g) {
+        const Cx e = expOf({b.ure[g], b.uim[g]});
+        b.ere[g] = e.re;
+        b.eim[g] = e.im;
+    }
+    for (std::size_t g = from; g < to; ++g) {
+        const CentralPolynomials c{{b.ure[g], b.uim[g]}, {b.dure[g], b.duim[g]}, {b.nre[g], b.nim[g]},
+                                   {b.dnre[g], b.dnim[g]}, {b.qre[g], b.qim[g]},   {b.ddre[g], b.ddim[g]}};
+        keep(b, g, centralFinish(c, {b.ere[g], b.eim[g]}));
+    }
+}
+
+__attribute__((always_inline)) inline void columnPart(VoigtBlock& __restrict b, std::size_t n,
+                                                      const VoigtFactors& f, double* __restrict sum, double* out,
+                                                      long stride) {
     for (std::size_t k = 0; k < n; ++k) {
         double* o = b.slopes + 4 * k;
         o[0] = -(f.factor * b.dX[k] * f.h);
@@ -250,28 +323,39 @@ __attribute__((always_inline)) inline void voigtColumnBlock(VoigtBlock& b, const
                                                             double pos, const VoigtFactors& f, double* sum,
                                                             double* out, long stride) {
     farPart(b, x, n, pos, f.h, f.Y);
-    std::size_t middle = 0;
+    // The points that are not far, without a branch per point; then gathered by region: the middle's
+    // from the front of the lists, the central region's from the back, the inner region's after the
+    // middle's.
+    std::size_t near = 0;
     for (std::size_t k = 0; k < n; ++k) {
+        b.place[near] = k;
+        near += !isFar(b.X[k], f.Y);
+    }
+    std::size_t inner = 0;
+    for (std::size_t j = 0; j < near; ++j)
+        inner += isMiddle(b.X[b.place[j]], f.Y);
+    std::size_t middle = 0, central = n;
+    for (std::size_t j = 0; j < near; ++j) {
+        const std::size_t k = b.place[j];
         const double X = b.X[k];
-        if (isFar(X, f.Y))
-            continue;
-        if (isMiddle(X, f.Y)) {
-            b.middle[middle] = k;
-            b.middleX[middle] = X;
-            ++middle;
-            continue;
+        const std::size_t g = isMiddle(X, f.Y) ? middle++ : isInner(X, f.Y) ? inner++ : --central;
+        b.nearPlace[g] = k;
+        b.gatheredX[g] = X;
+    }
+    const std::size_t middleEnd = middle;
+    middlePart(b, 0, middleEnd, f.Y);
+    innerPart(b, middleEnd, inner, f.Y);
+    centralPart(b, central, n, f.Y);
+    auto restore = [&b](std::size_t from, std::size_t to) {
+        for (std::size_t g = from; g < to; ++g) {
+            const std::size_t k = b.nearPlace[g];
+            b.K[k] = b.gatheredK[g];
+            b.dX[k] = b.gatheredDX[g];
+            b.dY[k] = b.gatheredDY[g];
         }
-        const W4Slope s = w4WithSlope(X, f.Y, b.K[k]);
-        b.dX[k] = s.dX;
-        b.dY[k] = s.dY;
-    }
-    middlePart(b, middle, f.Y);
-    for (std::size_t q = 0; q < middle; ++q) {
-        const std::size_t k = b.middle[q];
-        b.K[k] = b.middleK[q];
-        b.dX[k] = b.middleDX[q];
-        b.dY[k] = b.middleDY[q];
-    }
+    };
+    restore(0, inner);
+    restore(central, n);
     columnPart(b, n, f, sum, out, stride);
 }
 
