@@ -41,10 +41,14 @@ void TAcqThread::AcqXPD(TExperimentItem& item) {
         // A simulation read from a file: nothing to measure.
         break;
     case rtMC:
+        AcqXPDMonoCalib2D(scan);
+        break;
     case rtMC1D:
+        AcqXPDMonoCalib1D(scan);
+        break;
     case rtTS:
-        throw EAcquisitionError("\"" + scan.Title + "\": monochromator calibrations and time sequences (" +
-                                xpdTypName(scan.typ) + ") are not measured by this program");
+        AcqXPDTimeScan(scan);
+        break;
     }
 }
 
@@ -58,7 +62,7 @@ TManipulator& TAcqThread::scanManipulator() const {
 TMonochromator& TAcqThread::scanMonochromatorDevice() const {
     TMonochromator* m = instruments_.scanMonochromator ? instruments_.scanMonochromator : monochromator();
     if (!m)
-        throw EAcquisitionError("No monochromator: the photon-energy scan cannot be measured");
+        throw EAcquisitionError("No monochromator: the scan cannot be measured");
     return *m;
 }
 
@@ -143,9 +147,13 @@ bool TAcqThread::calibrateSmartRegions(TXPD& scan, bool keepExcit,
     return true;
 }
 
-void TAcqThread::finishPoint(TXPD& scan, double pol, double az, int indexPol, int indexAz, int indexReg) {
+void TAcqThread::savePoint(TXPD& scan) {
     if (instruments_.onPointStored)
         gui().runSync([this, &scan] { instruments_.onPointStored(scan); });
+}
+
+void TAcqThread::finishPoint(TXPD& scan, double pol, double az, int indexPol, int indexAz, int indexReg) {
+    savePoint(scan);
     aPol = pol;
     aAz = az;
     iPol = indexPol;

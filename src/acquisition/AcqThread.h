@@ -39,6 +39,7 @@ class IGuiThread;
 class IHeatingControl;
 class IInstrumentClock;
 class IRegionMonochromator;
+class IScanAlert;
 class TAnalyzer;
 class TExperimentItem;
 class TMSBManipulator;
@@ -80,6 +81,9 @@ public:
         // scan measured: the point's spectra are stored and nothing of the measurement changes until
         // it returns (the autosave). An exception ends the run with its message.
         std::function<void(TExperimentItem& scan)> onPointStored;
+        // The sound for a scan spectrum that starts with zero counts (the window's beep); none
+        // headless, where the status line says it.
+        IScanAlert* alert = nullptr;
     };
 
     // Set before start(); onItemStart runs on the worker, the others on the GUI thread from
@@ -186,6 +190,24 @@ protected:
     void AcqXPDAngleMSB(TXPD& scan, TMSBManipulator& manipulator);
     void AcqXPDCIS(TXPD& scan);
 
+    // --- peak-following scans (AcqXPDMonoCalib2D.cpp, AcqXPDMonoCalib1D.cpp, AcqXPDTimeScan.cpp,
+    // SearchPeak.cpp, AcqFollowScan.cpp) ------------------------------------------------------------
+    void AcqXPDMonoCalib2D(TXPD& scan);
+    void AcqXPDMonoCalib1D(TXPD& scan);
+    void AcqXPDTimeScan(TXPD& scan);
+    // Moves the region's window onto its line, found in a quick widened spectrum (PeakSearch.h).
+    // Nothing found: the window stays and the status line says so. A stop meanwhile gives "Aborted
+    // by user" with the window unchanged.
+    void SearchPeak(TXPD& scan, TXPSRegion& region);
+    // Stores a copy of the region's display spectrum as the point's, on the GUI thread: `fill` sets
+    // its fields and places it. An empty display spectrum ends the run; one that starts with zero
+    // counts is told to the user (the alert and the status line).
+    void storeFollowedSpectrum(TXPSRegion& region, const std::string& where,
+                               const std::function<void(std::unique_ptr<TWave> spectrum)>& fill);
+    // After a point of the sequences: the save, then the point published and the wait for the GUI
+    // and while paused (scanPointHandshake).
+    void finishSequencePoint(TXPD& scan, double pol, double az, int indexAz, int indexReg);
+
     TManipulator& scanManipulator() const;
     TMonochromator& scanMonochromatorDevice() const;
     IInstrumentClock& clock() const;
@@ -209,6 +231,7 @@ protected:
     void setRegionSmart(TXPSRegion& region, bool smart);
     void setRegionExcit(TXPSRegion& region, double excit);
     // After every point: the GUI thread saves (onPointStored), then the point is published.
+    void savePoint(TXPD& scan);
     void finishPoint(TXPD& scan, double pol, double az, int indexPol, int indexAz, int indexReg);
 
     void setState(const std::string& text) { status_.setState(text); }

@@ -336,7 +336,8 @@ void TMonochromator::SetEnergy(TMonoAxis axis, double axisPos) {
     const double high = getDefault("Monochromator", name + "_Max", 0.0);
     const double low = getDefault("Monochromator", name + "_Min", 0.0);
     // The limits are the beamline's, set by hand: the message says where (both are 0 until then).
-    if (axisPos > high || axisPos < low)
+    // Written so that a target that is not a number is refused too.
+    if (!(axisPos >= low && axisPos <= high))
         throw EMonochromatorException("Monochromator error: " + name + " out of range: " + formatGeneral(axisPos) +
                                       " (allowed " + formatGeneral(low) + " to " + formatGeneral(high) +
                                       "; set by " + name + "_Min and " + name +

@@ -26,6 +26,7 @@ TScanWaits TScanWaits::read(bool manipulatorSimulates) {
         waits.point = std::min(waits.point, simulated);
     }
     waits.cff = waitSetting("Monochromator", "CffWait", 100);
+    waits.monoMove = waitSetting("Monochromator", "MoveWait", 100);
     return waits;
 }
 

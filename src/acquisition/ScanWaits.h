@@ -8,6 +8,7 @@
 //   [Manipulator] PointWait      100 ms  after each azimuth move
 //   [Manipulator] SimulationWait 100 ms  the most any of the three takes when the manipulator simulates
 //   [Monochromator] CffWait      100 ms  before a Cff command of a photon-energy scan
+//   [Monochromator] MoveWait     100 ms  after each move of a monochromator calibration scan
 //
 // Negative values count as 0.
 #include <chrono>
@@ -19,6 +20,7 @@ struct TScanWaits {
     std::chrono::milliseconds row{3000};
     std::chrono::milliseconds point{100};
     std::chrono::milliseconds cff{100};
+    std::chrono::milliseconds monoMove{100};
 
     static TScanWaits read(bool manipulatorSimulates);
 };

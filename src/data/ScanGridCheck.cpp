@@ -37,6 +37,14 @@ long long regionPoints(const TXPSRegion& region) {
     return region.displayPointCount();
 }
 
+// round(polB) of a sequence: its length, 0 until stopped; kept within what a grid may hold plus one.
+long long sequenceLength(double polB) {
+    const double n = roundHalfEven(polB);
+    if (!(n > 0))
+        return 0;
+    return n > double(TXPD::maxGridPoints) ? TXPD::maxGridPoints + 1 : (long long)n;
+}
+
 void checkMemory(const TXPD& scan, long long points, const TScanLimits& limits) {
     const double bytes = scanSpectraBytes(scan, points);
     if (limits.maxSpectraBytes > 0 && bytes > limits.maxSpectraBytes)
@@ -139,12 +147,34 @@ void checkScanGrid(const TXPD& scan, const TScanGrid& g, const TScanLimits& limi
         break;
     }
     case rtEdac:
-    case rtMC:
         checkGridSize(TXPD::axisCount(g.polStart, g.polEnd, g.polStep, "polar"),
-                            TXPD::axisCount(g.azStart, g.azEnd, g.azStep, "azimuth"), scan.regionCount());
+                      TXPD::axisCount(g.azStart, g.azEnd, g.azStep, "azimuth"), scan.regionCount());
         break;
-    case rtMC1D:
+    case rtMC: {
+        const int rows = TXPD::axisCount(g.polStart, g.polEnd, g.polStep, TXPD::mcPolarQuantity);
+        const int points = TXPD::axisCount(g.azStart, g.azEnd, g.azStep, TXPD::mcAzimuthQuantity);
+        checkGridSize(rows, points, scan.regionCount());
+        checkAxis("PG", g.polStart, g.polStep, rows, limits.monoPG);
+        checkAxis("PM", g.azStart, g.azStep, points, limits.monoPM);
+        checkAxis("PM approach position", g.azB, 0, 1, limits.monoPM);
+        checkMemory(scan, (long long)rows * points, limits);
+        break;
+    }
+    case rtMC1D: {
+        const double chosen = roundHalfEven(g.azEnd);
+        if (!(chosen >= 0 && chosen <= 2))
+            throw EOrdexaError("The scan's axis " + formatGeneral(g.azEnd) +
+                               " is none of 0 (energy), 1 (PM) and 2 (PG)");
+        const TLimit& limit = chosen == 1 ? limits.monoPM : chosen == 2 ? limits.monoPG : limits.monoEnergy;
+        const char* what = chosen == 1 ? "PM" : chosen == 2 ? "PG" : "photon energy";
+        // Until stopped: the first step is known; each later one is checked as it is sent.
+        const long long steps = std::max(1LL, sequenceLength(g.polB));
+        checkAxis(what, g.azStart, g.azStep, int(std::min<long long>(steps, TXPD::maxGridPoints)), limit);
+        checkMemory(scan, (long long)scan.getWaveCount(0) + steps, limits);
+        break;
+    }
     case rtTS:
+        checkMemory(scan, std::max<long long>(scan.getWaveCount(0), sequenceLength(g.polB)), limits);
         break;
     }
 }

@@ -45,9 +45,9 @@ void checkGridSize(int polCount, int azCount, int regionCount);
 void resizeGrid(TXPD& scan, int polCount, int azCount, int regionCount);
 
 // Throws EOrdexaError naming what is refused: a grid that cannot be counted, a point beyond a limit
-// (the limit, its value and its key), or spectra beyond the memory limit. Kinds this program does not
-// measure (EDAC simulations, monochromator calibrations, time sequences) are checked for their counts
-// only.
+// (the limit, its value and its key), or spectra beyond the memory limit. EDAC simulations, which are
+// not measured, are checked for their counts only; a sequence that runs until stopped, for its first
+// step.
 void checkScanGrid(const TXPD& scan, const TScanLimits& limits);
 // The same for the scan's kind and regions with another grid (the one Accept is about to set).
 void checkScanGrid(const TXPD& scan, const TScanGrid& grid, const TScanLimits& limits);

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include <future>
 #include <map>
 
@@ -87,6 +90,24 @@ TEST_F(MonoFixture, MovesSendTheCommandTextsByteForByte) {
     EXPECT_EQ(mono.lastAxis.load(), TMonoAxis::axisPG);
     // One connection served them all.
     EXPECT_EQ(peer.connections(), 1);
+}
+
+TEST_F(MonoFixture, ATargetOutsideTheLimitsOrNotANumberIsRefusedBeforeAnythingIsSent) {
+    setDefault("Monochromator", "PM_Max", 250.0);
+    struct Case {
+        TMonoAxis axis;
+        double target;
+    };
+    for (const Case& c : {Case{TMonoAxis::axisPM, 300}, Case{TMonoAxis::axisPM, std::nan("")},
+                          Case{TMonoAxis::axisPG, std::numeric_limits<double>::infinity()},
+                          Case{TMonoAxis::axisE, std::nan("")}}) {
+        SCOPED_TRACE(c.target);
+        EXPECT_THROW(mono.SetEnergy(c.axis, c.target), EMonochromatorException);
+        EXPECT_FALSE(mono.moving.load());
+    }
+    EXPECT_TRUE(sent().empty());
+    EXPECT_NO_THROW(mono.SetEnergy(TMonoAxis::axisPM, 250));
+    EXPECT_EQ(sent().front(), "setPM 250\r\n");
 }
 
 TEST_F(MonoFixture, MalformedOrFailedReadingsKeepTheValuesReadBefore) {
