@@ -8,14 +8,16 @@
 #include "support/TextUtils.h"
 #include "workspace/Workspace.h"
 
+#include <algorithm>
 #include <csignal>
+#include <iterator>
 #include <filesystem>
 
 namespace ordexa {
 
 namespace {
 
-constexpr const char* kUsage = "usage: ordexa-cli measure-scan OUT.exp [--kind angle|cis] [--set KEY=VALUE]... "
+constexpr const char* kUsage = "usage: ordexa-cli measure-scan OUT.exp [--kind angle|cis|mc|mc1d|ts] [--set KEY=VALUE]... "
                                "[--region-set KEY=VALUE]... [--sweeps N] [--quiet]";
 
 volatile std::sig_atomic_t stopSignal = 0;
@@ -76,12 +78,13 @@ Args parseArgs(const std::vector<std::string>& args) {
             throw EOrdexaError(a + " needs a value; " + kUsage);
         const std::string& value = args[++i];
         if (a == "--kind") {
-            if (value == "angle")
-                result.request.kind = rtAcq;
-            else if (value == "cis")
-                result.request.kind = rtCIS;
-            else
-                throw EOrdexaError("--kind takes angle or cis, not \"" + value + "\"");
+            static const std::pair<const char*, TXPDTyp> kinds[] = {
+                {"angle", rtAcq}, {"cis", rtCIS}, {"mc", rtMC}, {"mc1d", rtMC1D}, {"ts", rtTS}};
+            const auto* found = std::find_if(std::begin(kinds), std::end(kinds),
+                                             [&value](const auto& k) { return value == k.first; });
+            if (found == std::end(kinds))
+                throw EOrdexaError("--kind takes angle, cis, mc, mc1d or ts, not \"" + value + "\"");
+            result.request.kind = found->second;
         } else if (a == "--set") {
             result.request.scanSettings.push_back(keyValue(a, value));
         } else if (a == "--region-set") {

@@ -56,15 +56,25 @@ private:
 // "Insert" -> the scan's entry: a new scan with its one new region, the region's keys, then the
 // scan's own.
 std::unique_ptr<TXPD> newScan(const TScanMeasureRequest& request) {
-    if (request.kind != rtAcq && request.kind != rtCIS)
-        throw EOrdexaError(std::string("A new scan is measured as an angle map or a photon-energy scan, not as ") +
+    if (request.kind == rtEdac)
+        throw EOrdexaError(std::string("A new scan is measured as an angle map, a photon-energy scan, a "
+                                       "monochromator map or sequence or a time sequence, not as ") +
                            xpdTypName(request.kind));
     auto scan = TXPD::createNew(request.kind);
     scan->TimeStart = nowDateTime();
     ExperimentItemPtr taken = scan->detachChild(scan->child(0));
     std::unique_ptr<TXPSRegion> region(static_cast<TXPSRegion*>(taken.release()));
     scan->addChild(regionWithKeys(std::move(region), request.regionSettings));
-    return scanWithKeys(std::move(scan), request.scanSettings);
+    scan = scanWithKeys(std::move(scan), request.scanSettings);
+    // A sequence's length is stored as SeqN; a new one is measured to the length given so, from
+    // no points (read back, SeqN also gave it that many empty places).
+    if ((scan->typ == rtTS || scan->typ == rtMC1D) && scan->SeqN > 0) {
+        scan->setFrmVar(frPolB, TFrmValue(scan->SeqN));
+        scan->SeqN = 0;
+        scan->ClearData();
+        scan->Waves.clear();
+    }
+    return scan;
 }
 
 } // namespace
@@ -139,6 +149,8 @@ TMeasureReport TWorkspace::measureNewScan(const TScanMeasureRequest& request) {
         if (request.stopRequested && request.stopRequested() && !thread.terminated())
             thread.stop();
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // The window's timer: the sequences wait after every point until it has ticked.
+        thread.updateTimerTick();
     }
     thread.waitFor();
     measurement.saveFinal();

@@ -81,7 +81,8 @@ struct TMeasureRequest {
 // A new scan of `kind` with one region, measured with the simulated analyzer, manipulator and
 // monochromator (TWorkspace::measureNewScan).
 struct TScanMeasureRequest {
-    // rtAcq (an angle map) or rtCIS (a photon-energy scan).
+    // rtAcq (an angle map), rtCIS (a photon-energy scan), rtMC, rtMC1D (a monochromator map or
+    // sequence) or rtTS (a time sequence); a sequence's SeqN key is the length it is measured to.
     TXPDTyp kind = rtAcq;
     // The [XPD] block's keys (azStart, azEnd, azStep, azBS, polStart, ..., frm_N) and the [Region]
     // section's, in the order given (workspace/ItemKeys.h).

@@ -123,6 +123,45 @@ TEST(CliMeasureScan, TheSerialManipulatorRunsTheAdaptiveStepAndAPhotonEnergyScan
         EXPECT_THAT(energies.getWaveByIndex(a, 0, 0)->note, testing::StartsWith("#" + std::to_string(a + 1) + ": E="));
 }
 
+TEST(CliMeasureScan, ATimeSequenceOfSeqNPointsAndTheMonochromatorMapAndSequence) {
+    test::TempFolder home("measure-scan");
+    writeSettings(home, "[Monochromator]\r\nSimulationSettle=0\r\nMoveWait=0\r\nE_Min=0\r\nE_Max=2000\r\n"
+                        "PM_Min=-1000\r\nPM_Max=1000\r\nPG_Min=-1000\r\nPG_Max=1000\r\n");
+    const auto ts = home / "ts.exp";
+    auto r = run(home, test::quoted(ts.string()) + " --quiet --kind ts --set SeqN=5 " + kRegion);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto doc = open(ts);
+    TXPD& sequence = scanOf(*doc);
+    EXPECT_EQ(sequence.typ, rtTS);
+    ASSERT_EQ(sequence.getWaveCount(0), 5);
+    EXPECT_EQ(points(sequence), 5);
+    for (int a = 0; a < 5; ++a)
+        EXPECT_THAT(sequence.getWaveByIndex(a, 0, 0)->note, testing::StartsWith("#" + std::to_string(a + 1) + ": t="));
+
+    // PG 0 and 1, PM 0, 1 and 2; the search on (the set-up's default).
+    const auto mc = home / "mc.exp";
+    r = run(home, test::quoted(mc.string()) + " --quiet --kind mc " + kRegion +
+                      "--set polStart=0 --set polEnd=1 --set polStep=1 --set azStart=0 --set azEnd=2 --set azStep=1 "
+                      "--set azBS=-1");
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto mcDoc = open(mc);
+    TXPD& map = scanOf(*mcDoc);
+    EXPECT_EQ(map.typ, rtMC);
+    ASSERT_EQ(map.getWaveCount(), 2);
+    EXPECT_EQ(points(map), 6);
+    EXPECT_EQ(map.getWaveByIndex(2, 1, 0)->Az, 2);
+    EXPECT_EQ(map.getWaveByIndex(2, 1, 0)->Pol, 1);
+
+    const auto mc1d = home / "mc1d.exp";
+    r = run(home, test::quoted(mc1d.string()) + " --quiet --kind mc1d --set SeqN=3 --set azStart=400 --set azStep=2 "
+                      "--set azEnd=0 " + kRegion);
+    ASSERT_EQ(r.status, 0) << r.err;
+    auto mc1dDoc = open(mc1d);
+    TXPD& steps = scanOf(*mc1dDoc);
+    ASSERT_EQ(steps.getWaveCount(0), 3);
+    EXPECT_THAT(steps.getWaveByIndex(2, 0, 0)->note, testing::StartsWith("#3/3: PM="));
+}
+
 TEST(CliMeasureScan, WhatCannotBeSetUpIsRefusedBeforeAnythingIsWritten) {
     struct Case {
         const char* args;
@@ -132,7 +171,10 @@ TEST(CliMeasureScan, WhatCannotBeSetUpIsRefusedBeforeAnythingIsWritten) {
         {"--set colour=1", "error: \"colour\" is not a key of the [XPD] section\n"},
         {"--set type=2", "error: \"type\" of the [XPD] section is not a key to set\n"},
         {"--region-set Colour=1", "error: \"Colour\" is not a key of the [Region] section\n"},
-        {"--kind map", "error: --kind takes angle or cis, not \"map\"\n"},
+        {"--kind map", "error: --kind takes angle, cis, mc, mc1d or ts, not \"map\"\n"},
+        // Without limits set, the monochromator may move nowhere: a PM map is refused before it starts.
+        {"--kind mc --set polEnd=0 --set azStart=10 --set azEnd=20 --set azStep=10",
+         "error: The scan's PM 10 is above [Monochromator] PM_Max = 0\n"},
         // The set-up takes polar angles up to 100, the motor program's manipulator reaches 90.
         {"--set polEnd=95", "error: The scan's polar angle 94 is above [Manipulator] Pol_Max = 90\n"},
         {"--set azStep", "error: --set takes KEY=VALUE, not \"azStep\"\n"},

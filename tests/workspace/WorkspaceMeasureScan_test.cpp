@@ -23,7 +23,11 @@ TEST_F(WorkspaceMeasureScan, AScanThatCannotBeSetUpLeavesNoDocumentAndNoFile) {
         {rtAcq, {{"polEnd", "95"}}, {}, "The scan's polar angle 94 is above [Manipulator] Pol_Max = 90"},
         {rtAcq, {{"regionCount", "2"}}, {}, "\"regionCount\" of the [XPD] section is not a key to set"},
         {rtCIS, {}, {{"Start", "285"}, {"End", "285"}}, "The region view refuses Start=285: Start and End must differ"},
-        {rtTS, {}, {}, "A new scan is measured as an angle map or a photon-energy scan, not as rtTS"},
+        {rtEdac, {}, {}, "A new scan is measured as an angle map, a photon-energy scan, a monochromator map or "
+                         "sequence or a time sequence, not as rtEdac"},
+        {rtMC1D, {{"azEnd", "5"}}, {}, "The scan's axis 5 is none of 0 (energy), 1 (PM) and 2 (PG)"},
+        // Without limits set the monochromator may move nowhere.
+        {rtMC1D, {{"azEnd", "1"}, {"azStart", "50"}}, {}, "The scan's PM 50 is above [Monochromator] PM_Max = 0"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.error);
