@@ -18,6 +18,7 @@
 #include "ui/AcquisitionStatusShape.h"
 #include "ui/GuiPrompter.h"
 #include "ui/QtGuiThread.h"
+#include "ui/QtScanAlert.h"
 #include "ui/logic/Autosave.h"
 
 #include <QAction>
@@ -96,6 +97,7 @@ struct AcquisitionControl::Impl {
     QWidget* window;
     IAcquisitionHost& host;
     std::unique_ptr<QtGuiThread> gui;
+    QtScanAlert alert;
     std::unique_ptr<TAcqThread> thread;
     std::unordered_set<const TExperimentItem*> setRegions;
 
@@ -531,6 +533,7 @@ void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
             };
         // The heating client stays while the worker runs: its toggle is locked until the end.
         instruments.xantrex = xantrex.get();
+        instruments.alert = &alert;
         thread = std::make_unique<TAcqThread>(item, instruments);
         collectSetRegions(item, setRegions);
         timer.start();
