@@ -20,6 +20,8 @@ fi
 
 export ASAN_OPTIONS=detect_leaks=1:allocator_may_return_null=0:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# Leaks inside the system libraries we call (HDF5) are theirs; ours are still reported.
+export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressions.txt:print_suppressions=0"
 
 jobs=${FUZZ_JOBS:-$(nproc)}
 
