@@ -6,12 +6,12 @@ set -euo pipefail
 packages=(
     build-essential cmake ninja-build ccache pkg-config lld
     qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev
-    libmuparser-dev libpugixml-dev libasio-dev libeigen3-dev libpng-dev libftdi1-dev libtbb-dev
+    libmuparser-dev libpugixml-dev libasio-dev libeigen3-dev libpng-dev libftdi1-dev libtbb-dev libhdf5-dev
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev
     # independent readers that the format tests check our numbers against
-    python3-igor libxy-bin
+    python3-igor libxy-bin python3-h5py
 )
 
 missing=()

@@ -53,8 +53,8 @@ const Command kCommands[] = {
      &runFitScanCommand},
     {"process", "process FILE PATH OP [VALUE...] [--out OUT]  a data operation on a region (smooth, multiply, ...)",
      &runProcessCommand},
-    {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]  write the item "
-               "at PATH as Igor Text or a table",
+    {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6|nexus] [--names] [--force] [--compress]  "
+               "write the item at PATH as Igor Text, a table or a NeXus (NXmpes) file",
      &runExportCommand},
     {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
      &runPluginsCommand},

@@ -1,4 +1,4 @@
-// ordexa-cli export: an item of a document as Igor Text or as one of the table layouts.
+// ordexa-cli export: an item of a document as Igor Text, as one of the table layouts or as a NeXus file.
 #include "cli/CliCommands.h"
 
 #include "cli/CliDocuments.h"
@@ -13,8 +13,8 @@ namespace ordexa {
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: ordexa-cli export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6] [--names] [--force]";
+constexpr const char* kUsage = "usage: ordexa-cli export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6|nexus] "
+                               "[--names] [--force] [--compress]";
 
 // The writer of a format name: Igor Text (layout 0 scaled, 1 pairs) or a table layout (0..6).
 TExportRequest formByName(const std::string& name) {
@@ -31,7 +31,11 @@ TExportRequest formByName(const std::string& name) {
         r.layout = name[3] - '0';
         return r;
     }
-    throw EOrdexaError("Unknown export format \"" + name + "\" (itx, itx-pairs, dat0 ... dat6)");
+    if (name == "nexus") {
+        r.writer = TExportWriter::nexus;
+        return r;
+    }
+    throw EOrdexaError("Unknown export format \"" + name + "\" (itx, itx-pairs, dat0 ... dat6, nexus)");
 }
 
 // Igor Text for ".itx"; for ".dat" the table with an X column wherever the X values change.
@@ -45,7 +49,12 @@ TExportRequest formByExtension(const std::filesystem::path& out) {
         r.layout = 1;
         return r;
     }
-    throw EOrdexaError("Cannot tell the export format from \"" + out.filename().string() + "\": use --format");
+    if (ext == ".nxs") {
+        r.writer = TExportWriter::nexus;
+        return r;
+    }
+    throw EOrdexaError("Cannot tell the export format from \"" + out.filename().string() +
+                       "\": use --format (or the extensions .itx, .dat, .nxs)");
 }
 
 } // namespace
@@ -53,7 +62,7 @@ TExportRequest formByExtension(const std::filesystem::path& out) {
 int runExportCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
     std::vector<std::string> positional;
     std::string formatName;
-    bool names = false, force = false;
+    bool names = false, force = false, compress = false;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--format" && i + 1 < args.size())
             formatName = args[++i];
@@ -61,6 +70,8 @@ int runExportCommand(TWorkspace& workspace, const std::vector<std::string>& args
             names = true;
         else if (args[i] == "--force")
             force = true;
+        else if (args[i] == "--compress")
+            compress = true;
         else if (args[i].rfind("--", 0) == 0)
             throw EOrdexaError(kUsage);
         else
@@ -72,6 +83,7 @@ int runExportCommand(TWorkspace& workspace, const std::vector<std::string>& args
     TExportRequest request = formatName.empty() ? formByExtension(target) : formByName(formatName);
     request.names = names;
     request.overwrite = force;
+    request.compress = compress;
     const TExperimentItem& item = openItem(workspace, positional[0], positional[1]);
     std::string text;
     for (const std::filesystem::path& file : workspace.exportItem(item, target, request))

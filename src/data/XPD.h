@@ -166,6 +166,9 @@ public:
     static void polToXY(double r, double alpha, double& x, double& y);
     // True for an rtCIS scan on the quadratic energy axis.
     bool usesQuadraticAxis() const;
+    // Whether each point spectrum has an X of its own (the energy window follows the monochromator:
+    // rtMC, rtMC1D, rtTS) rather than its region's.
+    bool pointsCarryX() const { return typ == rtMC || typ == rtMC1D || typ == rtTS; }
 
     // --- form parameters -------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include "data/DocumentFile.h"
 #include "data/ItemSections.h"
 #include "data/LoadOptions.h"
+#include "data/ScanPointSpectra.h"
 #include "support/Progress.h"
 #include "data/XPD.h"
 #include "data/PointTextCache.h"
@@ -35,16 +36,15 @@ bool equalsNoCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && asciiLower(a) == asciiLower(b);
 }
 
-// Point spectra of these kinds carry their own X: the energy window follows the monochromator.
-bool pointsCarryX(TXPDTyp typ) {
-    return typ == rtMC || typ == rtMC1D || typ == rtTS;
-}
-
 bool isInterpolated(const TWave& w) {
     return equalsNoCase(trim(w.note), "interpolated");
 }
 
 const char* const kQuantityNames[] = {"excitation energy", "PM", "PG", "Cff"};
+
+// The header key of a block whose point spectra are kept by the container around the text.
+constexpr std::string_view kPointSpectraKey = "PointSpectra";
+constexpr std::string_view kPointSpectraOutside = "outside";
 
 // --- writing -------------------------------------------------------------------------------------------
 
@@ -90,10 +90,13 @@ void writeBlock(const TXPD& x, BlockOut& out) {
         w.text("prm" + formatInt(i + 1), x.getFrmVar(frPrm1 + i).toText());
     if (x.typ == rtMC1D || x.typ == rtTS)
         w.integer("SeqN", x.getWaveCount(0));
+    const bool spectraOutside = ScanSpectraOutsideScope::active();
+    if (spectraOutside)
+        w.text(kPointSpectraKey, kPointSpectraOutside);
     w.raw("[XPS]");
     w.text("Title", x.Title);
 
-    const bool withX = pointsCarryX(x.typ);
+    const bool withX = x.pointsCarryX();
     for (int r = 0; r < x.regionCount(); ++r) {
         const TXPSRegion* region = x.getRegion(r);
         if (!region) {
@@ -137,7 +140,9 @@ void writeBlock(const TXPD& x, BlockOut& out) {
                 name += formatInt((long long)k);
                 name += ']';
                 w.raw(name);
-                if (cache)
+                if (spectraOutside)
+                    wave->saveOtherDataToStringList(out.lines);
+                else if (cache)
                     out.lines.push_back(cache->text(x, i, j, k, *wave, withX));
                 else
                     wave->saveToStringList(out.lines, withX, true, true, true);
@@ -160,6 +165,8 @@ public:
     virtual void next() = 0;
     // Reads a wave's text form from the current line on; the cursor ends on the first line after it.
     virtual void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) = 0;
+    // Reads only the "#" lines of a wave's text form; true when they set its range.
+    virtual bool readWaveOtherData(TWave& wave) = 0;
 
     // Moves to the next line that starts with "[" (or the end).
     void skipToSection() {
@@ -187,6 +194,12 @@ public:
         }
         line_ = int(pos);
     }
+    bool readWaveOtherData(TWave& wave) override {
+        std::size_t pos = std::size_t(line_);
+        const bool rangeRead = wave.loadOtherDataFromStringList(lines_, pos);
+        line_ = int(pos);
+        return rangeRead;
+    }
 
 private:
     const StringList& lines_;
@@ -204,6 +217,7 @@ public:
     void readWave(TWave& wave, bool Xdata, bool Ydata, bool OtherData) override {
         readWaveTextForm(wave, lines_, Xdata, Ydata, OtherData);
     }
+    bool readWaveOtherData(TWave& wave) override { return ordexa::readWaveOtherData(wave, lines_); }
 
 private:
     TextLineCursor lines_;
@@ -258,10 +272,16 @@ private:
         return x_.polStep < 0 ? x_.polEnd - p * x_.polStep : x_.polStart + p * x_.polStep;
     }
     void nameCisPoint(TWave& w, int a) const;
+    // A point section of a block whose spectra are outside: its "#" lines from the text, its numbers
+    // from the source.
+    void readOutsidePoint(LineCursor& cursor, TWave& wave, int p, int a, int r, bool withX);
 
     TXPD& x_;
     const ILoadOptions& options_;
     int regionCount_ = 0;
+    IScanPointSpectra* spectraSource_ = nullptr;
+    bool spectraOutside_ = false;
+    std::vector<double> pointX_, pointY_;
 };
 
 void BlockReader::readHeaderKeys(const StringList& s, int& line) {
@@ -299,6 +319,8 @@ void BlockReader::readHeaderKeys(const StringList& s, int& line) {
             x_.TimeEnd = parseRealValue(value);
         else if (key == "SeqN")
             x_.SeqN = parseIntValue(value);
+        else if (key == kPointSpectraKey)
+            spectraOutside_ = value == kPointSpectraOutside;
         else if (key == "azTitle")
             x_.AzTitle = value;
         else if (key == "polTitle")
@@ -375,10 +397,32 @@ void BlockReader::nameCisPoint(TWave& w, int a) const {
                   "?=" + formatGeneral(x_.polStart + a * x_.polStep, 15);
 }
 
+void BlockReader::readOutsidePoint(LineCursor& cursor, TWave& wave, int p, int a, int r, bool withX) {
+    const bool rangeRead = cursor.readWaveOtherData(wave);
+    if (!spectraSource_->fillPoint(p, a, r, withX, pointX_, pointY_))
+        throw EOrdexaError("The spectrum of point " + formatInt(p) + ", " + formatInt(a) + " of region " +
+                           formatInt(r + 1) + " is missing from the file");
+    // As the text form's reader sizes them: Y as read, X with as many points.
+    if (withX)
+        wave.X.assign(pointX_.begin(), pointX_.end());
+    else
+        wave.X.resize(pointY_.size(), 0.0);
+    wave.Y.assign(pointY_.begin(), pointY_.end());
+    if (!rangeRead && wave.N() > 0)
+        wave.setFullRange();
+}
+
 void BlockReader::readSpectra(LineCursor& cursor) {
     if (cursor.atEnd() || !equalsNoCase(cursor.current(), "[XPD YData]"))
         return;
     cursor.next();
+    if (spectraOutside_) {
+        spectraSource_ = ScanSpectraSourceScope::current();
+        if (!spectraSource_)
+            throw EOrdexaError("The point spectra of this scan are kept outside its text, in the file it "
+                               "came from; open that file instead");
+        spectraSource_->beginScan(x_);
+    }
     const int regions = x_.regionCount();
     if (x_.SeqN < 0)
         throw EOrdexaError("Invalid SeqN " + formatInt(x_.SeqN));
@@ -401,7 +445,7 @@ void BlockReader::readSpectra(LineCursor& cursor) {
             start.Y = {};
         }
 
-    const bool withX = pointsCarryX(x_.typ);
+    const bool withX = x_.pointsCarryX();
     const double expected = double(polCount) * regions * (azCount + 1);
     IProgress& progress = currentProgress();
     long long sections = 0;
@@ -414,6 +458,7 @@ void BlockReader::readSpectra(LineCursor& cursor) {
         if (++sections % 10 == 0 &&
             isUserBreak(progress.FitEvent(std::min(100.0, 100.0 * sections / expected))))
             throw EUserBreak("User break, file not loaded!");
+        const int fileP = p;
         if (x_.polStep < 0)
             p = polCount - 1 - p;
         const bool inside = calib ? (p >= 0 && p < polCount && r >= 0 && r < regions)
@@ -430,7 +475,10 @@ void BlockReader::readSpectra(LineCursor& cursor) {
             continue;
         }
         auto wave = TWave::createCopy(&pointStarts[std::size_t(r)]);
-        cursor.readWave(*wave, withX, true, true);
+        if (spectraSource_)
+            readOutsidePoint(cursor, *wave, fileP, a, r, withX);
+        else
+            cursor.readWave(*wave, withX, true, true);
         const double azAngle = x_.getAzAngle(a);
         if (!std::isnan(azAngle))
             wave->Az = azAngle;

@@ -27,6 +27,7 @@ FileFormat spring8TextFormat();
 FileFormat areFormat();
 FileFormat omicronDatFormat();
 FileFormat eclipseFormat();
+FileFormat nexusFormat();
 FileFormat plainTextFormat();
 
 } // namespace ordexa

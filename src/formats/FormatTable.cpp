@@ -27,6 +27,7 @@ std::vector<FileFormat> standardFileFormats() {
         areFormat(),              // "[are]", any case
         omicronDatFormat(),       // "[head]", any case
         eclipseFormat(),          // "eclipse standard data transfer format v2.0" as the first line
+        nexusFormat(),            // the HDF5 signature
         plainTextFormat(),        // last: what no other format claims
     };
 }

@@ -153,8 +153,9 @@ StringList readTextFileLines(const std::filesystem::path& path) {
 
 namespace {
 
-// Creates a temporary file beside `path`, lets `produce` write the content through the sink, syncs
-// it and renames it over `path`. Any failure removes the temporary file and leaves `path` as it was.
+// Creates a temporary file beside `path`, lets `produce` write the content through the sink (or by
+// the temporary file's name), syncs it and renames it over `path`. Any failure removes the temporary
+// file and leaves `path` as it was.
 template <typename Produce>
 void writeAtomically(const std::filesystem::path& path, FileSync sync, Produce&& produce) {
     std::filesystem::path folder = path.parent_path();
@@ -176,7 +177,15 @@ void writeAtomically(const std::filesystem::path& path, FileSync sync, Produce&&
         ::fchmod(fd, old.st_mode & 07777);
 
     TempFileSink sink(fd);
-    if (!produce(sink)) {
+    bool produced = false;
+    try {
+        produced = produce(sink, temp);
+    } catch (...) {
+        ::close(fd);
+        ::unlink(temp.c_str());
+        throw;
+    }
+    if (!produced) {
         ::close(fd);
         fail("write", sink.error());
     }
@@ -206,7 +215,7 @@ void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes) 
 }
 
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes, FileSync sync) {
-    writeAtomically(path, sync, [&](TempFileSink& sink) { return sink.write(bytes); });
+    writeAtomically(path, sync, [&](TempFileSink& sink, const std::filesystem::path&) { return sink.write(bytes); });
 }
 
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines) {
@@ -216,7 +225,7 @@ void writeTextFileLines(const std::filesystem::path& path, const StringList& lin
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines, FileSync sync) {
     // Written in pieces of a few megabytes rather than joined first: a large document is not held
     // twice in memory.
-    writeAtomically(path, sync, [&](TempFileSink& sink) {
+    writeAtomically(path, sync, [&](TempFileSink& sink, const std::filesystem::path&) {
         constexpr std::size_t kChunk = 4 << 20;
         std::string buffer;
         buffer.reserve(kChunk + 4096);
@@ -230,6 +239,14 @@ void writeTextFileLines(const std::filesystem::path& path, const StringList& lin
             }
         }
         return sink.write(buffer);
+    });
+}
+
+void writeFileAtomicByName(const std::filesystem::path& path,
+                           const std::function<void(const std::filesystem::path& temporary)>& produce) {
+    writeAtomically(path, FileSync::ToDisk, [&](TempFileSink&, const std::filesystem::path& temp) {
+        produce(temp);
+        return true;
     });
 }
 

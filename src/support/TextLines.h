@@ -2,6 +2,7 @@
 // Lines of text files: written with CR LF, read with CR, LF or CR LF; whole files read and written,
 // every write atomic (a temporary file in the same folder renamed over the old one when complete).
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,6 +26,11 @@ StringList readTextFileLines(const std::filesystem::path& path);
 // On any failure the old file is left as it was, the temporary file is removed and EFileError is
 // thrown. Safe against a kill at any moment: `path` is always the old or the new content.
 void writeFileAtomic(const std::filesystem::path& path, std::string_view bytes);
+// The same for a writer that opens the file itself (a library that takes a file name): `produce`
+// writes the whole content to the temporary file it is given, which then replaces `path` as above.
+// An exception from `produce` removes the temporary file and passes on.
+void writeFileAtomicByName(const std::filesystem::path& path,
+                           const std::function<void(const std::filesystem::path& temporary)>& produce);
 // UTF-8 without BOM, CR LF after every line, atomically.
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines);
 

@@ -258,6 +258,8 @@ private:
     void addFileToHistory(const QString& fileName, int filterIndex);
     void exportAllFitData();
     void exportTree();
+    // The focused item (region, folder, document or scan) as a NeXus file.
+    void exportNexus();
     void updateAppend();
     void copyPaths();
     bool runGuarded(const std::function<void()>& job);

@@ -7,6 +7,7 @@
 #include "formats/FormatRegistry.h"
 #include "data/XPD.h"
 #include "formats/ITXImport.h"
+#include "formats/NexusWriter.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/StringListFile.h"
@@ -402,6 +403,25 @@ void MainWindow::exportAllFitData() {
         }
         SaveStringList_UTF8(lines, file);
     });
+}
+
+void MainWindow::exportNexus() {
+    TExperimentItem* item = focusedItem();
+    if (!item)
+        return;
+    const QString plain = QStringLiteral("NeXus (*.nxs)");
+    const QString packed = QStringLiteral("NeXus, large arrays gzip-compressed (*.nxs)");
+    QFileDialog dialog(this, QStringLiteral("Export as NeXus"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setNameFilters({plain, packed});
+    dialog.setDefaultSuffix(QStringLiteral("nxs"));
+    dialog.selectFile(QString::fromStdString(item->Title) + QStringLiteral(".nxs"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    const std::filesystem::path file = toPath(dialog.selectedFiles().front());
+    const bool compress = dialog.selectedNameFilter() == packed;
+    WaitCursor wait;
+    runGuarded([&] { exportNexusFile(*item, file, NexusExportOptions{compress}); });
 }
 
 void MainWindow::exportTree() {

@@ -173,6 +173,7 @@ void MainWindow::buildMenus() {
     file->addAction(closeDocAction_);
     file->addSeparator();
     exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);
+    file->addAction(QStringLiteral("Export as &NeXus ..."), this, &MainWindow::exportNexus);
     file->addAction(QStringLiteral("&Register file extension associations"), this,
                     &MainWindow::registerFileTypesCommand);
     file->addAction(QStringLiteral("Pr&int to PDF ..."), this, &MainWindow::printViewToPdf);
@@ -336,6 +337,7 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });
     expand->addAction(QStringLiteral("Collapse children"), this, [this] { expandChildren(false); });
     menu.addAction(QStringLiteral("Export tree ..."), this, &MainWindow::exportTree);
+    menu.addAction(QStringLiteral("Export as NeXus ..."), this, &MainWindow::exportNexus)->setEnabled(any);
     menu.exec(tree_->viewport()->mapToGlobal(pos));
     deleteAction_->setEnabled(true);
     markAction_->setEnabled(true);

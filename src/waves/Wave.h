@@ -140,6 +140,12 @@ public:
     // Appends the text form to `lines`.
     void saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool OtherData,
                           bool CompressXData) const;
+    // The lines of the text form that carry the values travelling with the points (range, note, fit
+    // coefficients), which saveToStringList writes with OtherData.
+    void saveOtherDataToStringList(StringList& lines) const;
+    // Reads such lines from `fromLine` on, which ends on the first line that is not one; the points are
+    // left as they are. True when a range was read.
+    bool loadOtherDataFromStringList(const StringList& lines, std::size_t& fromLine);
     // Reads the text form starting at `fromLine`, which ends on the first line after the numeric block.
     void loadFromStringList(const StringList& lines, std::size_t& fromLine, bool Xdata, bool Ydata,
                             bool OtherData);

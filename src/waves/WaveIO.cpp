@@ -46,29 +46,32 @@ bool needsEscaping(const std::string& note) {
 
 // --- text form ---------------------------------------------------------------------------------------
 
+void TWave::saveOtherDataToStringList(StringList& lines) const {
+    if (N() > 0 && (!std::isnan(x1) || !std::isnan(x2)))
+        lines.push_back("#Range " + formatGeneral(x1, 12) + " " + formatGeneral(x2, 12));
+    if (!note.empty()) {
+        if (needsEscaping(note))
+            lines.push_back("#NoteEsc " + StringToTxt(note));
+        else
+            lines.push_back("#Note " + note);
+    }
+    if (!fitCoefs.empty()) {
+        std::string line = "#FitCoefs";
+        for (double c : fitCoefs) {
+            line += ' ';
+            line += formatGeneral(c, 15);
+        }
+        lines.push_back(std::move(line));
+    }
+}
+
 void TWave::saveToStringList(StringList& lines, bool Xdata, bool Ydata, bool OtherData,
                              bool CompressXData) const {
     if (!Xdata && !Ydata)
         return;
     const int n = N();
-    if (OtherData) {
-        if (n > 0 && (!std::isnan(x1) || !std::isnan(x2)))
-            lines.push_back("#Range " + formatGeneral(x1, 12) + " " + formatGeneral(x2, 12));
-        if (!note.empty()) {
-            if (needsEscaping(note))
-                lines.push_back("#NoteEsc " + StringToTxt(note));
-            else
-                lines.push_back("#Note " + note);
-        }
-        if (!fitCoefs.empty()) {
-            std::string line = "#FitCoefs";
-            for (double c : fitCoefs) {
-                line += ' ';
-                line += formatGeneral(c, 15);
-            }
-            lines.push_back(std::move(line));
-        }
-    }
+    if (OtherData)
+        saveOtherDataToStringList(lines);
     bool writeX = Xdata;
     if (Xdata && n > 1 && CompressXData && isXEquidistant()) {
         if (!Ydata)
@@ -121,18 +124,24 @@ std::size_t linesLeftAtMost(const TextLineCursor&) {
     return std::numeric_limits<std::size_t>::max();
 }
 
-// The text form read from `lines` on; returns them as they stand after the numeric block. The arrays
-// are sized once for as many points as the wave has now (a point spectrum of a scan starts as a copy
-// of its region's, with the same count) instead of growing line by line, which for the many spectra of
-// a scan was the largest part of reading them.
-template <class Lines>
-Lines readTextForm(TWave& w, Lines lines, bool Xdata, bool Ydata, bool OtherData) {
+// What the "#" lines at the head of a text form declare besides the values they set on the wave.
+struct HeadLines {
     bool rangeRead = false;
     bool equidistantX = false;
     double x0 = 0, step = 1;
     long long declaredCount = 0;
-    const std::size_t sizeHint = std::min<std::size_t>(std::size_t(w.N()), linesLeftAtMost(lines));
+};
 
+// The "#" lines from `lines` on; `lines` ends on the first other line. Without `OtherData` they are
+// passed over.
+template <class Lines>
+HeadLines readHeadLines(TWave& w, Lines& lines, bool OtherData) {
+    HeadLines head;
+    bool& rangeRead = head.rangeRead;
+    bool& equidistantX = head.equidistantX;
+    double& x0 = head.x0;
+    double& step = head.step;
+    long long& declaredCount = head.declaredCount;
     for (; !lines.atEnd() && !lines.current().empty() && lines.current()[0] == '#'; lines.next()) {
         if (!OtherData)
             continue;
@@ -167,6 +176,21 @@ Lines readTextForm(TWave& w, Lines lines, bool Xdata, bool Ydata, bool OtherData
             }
         }
     }
+    return head;
+}
+
+// The text form read from `lines` on; returns them as they stand after the numeric block. The arrays
+// are sized once for as many points as the wave has now (a point spectrum of a scan starts as a copy
+// of its region's, with the same count) instead of growing line by line, which for the many spectra of
+// a scan was the largest part of reading them.
+template <class Lines>
+Lines readTextForm(TWave& w, Lines lines, bool Xdata, bool Ydata, bool OtherData) {
+    const std::size_t sizeHint = std::min<std::size_t>(std::size_t(w.N()), linesLeftAtMost(lines));
+    const HeadLines head = readHeadLines(w, lines, OtherData);
+    const bool rangeRead = head.rangeRead;
+    const bool equidistantX = head.equidistantX;
+    const double x0 = head.x0, step = head.step;
+    const long long declaredCount = head.declaredCount;
 
     // The numeric block: consecutive lines whose first token is a number. The lines are parsed in
     // this one pass into vectors of their own, so that a failure leaves X and Y as they were.
@@ -248,6 +272,17 @@ void TWave::loadFromStringList(std::span<const std::string_view> lines, std::siz
 
 void readWaveTextForm(TWave& wave, TextLineCursor& lines, bool Xdata, bool Ydata, bool OtherData) {
     lines = readTextForm(wave, lines, Xdata, Ydata, OtherData);
+}
+
+bool TWave::loadOtherDataFromStringList(const StringList& lines, std::size_t& fromLine) {
+    ListLines cursor(lines, fromLine);
+    const bool rangeRead = readHeadLines(*this, cursor, true).rangeRead;
+    fromLine = cursor.index();
+    return rangeRead;
+}
+
+bool readWaveOtherData(TWave& wave, TextLineCursor& lines) {
+    return readHeadLines(wave, lines, true).rangeRead;
 }
 
 void TWave::saveToFile(const std::filesystem::path& fileName) const {

@@ -9,5 +9,7 @@ class TWave;
 // Reads the text form from the cursor's line on, as TWave::loadFromStringList reads it from a list;
 // the cursor ends on the first line after the numeric block. On an error it stays where it was.
 void readWaveTextForm(TWave& wave, TextLineCursor& lines, bool Xdata, bool Ydata, bool OtherData);
+// Reads only the "#" lines of the text form (TWave::loadOtherDataFromStringList) from the cursor's line on.
+bool readWaveOtherData(TWave& wave, TextLineCursor& lines);
 
 } // namespace ordexa

@@ -122,7 +122,8 @@ public:
     // step of undo, none when the copy brings nothing new.
     void updateAppend(TExperimentItem& target, const std::filesystem::path& file, const TOpenOptions& options = {});
     // Writes the region, the regions of a folder, or a scan region's spectra over the grid at `item`
-    // as Igor Text or a table; returns the files written.
+    // as Igor Text or a table, or any item with measurements as a NeXus file; returns the files
+    // written.
     std::vector<std::filesystem::path> exportItem(const TExperimentItem& item, const std::filesystem::path& target,
                                                   const TExportRequest& request) const;
 

@@ -8,6 +8,7 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "formats/AreImport.h"
+#include "formats/NexusWriter.h"
 #include "formats/RegionExport.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
@@ -118,6 +119,12 @@ void TWorkspace::convert(const std::filesystem::path& in, const std::filesystem:
 std::vector<std::filesystem::path> TWorkspace::exportItem(const TExperimentItem& item,
                                                           const std::filesystem::path& target,
                                                           const TExportRequest& request) const {
+    if (request.writer == TExportWriter::nexus) {
+        exportNexusFile(item, target, NexusExportOptions{request.compress});
+        return {target};
+    }
+    if (request.compress)
+        throw EOrdexaError("Compression is for NeXus files only");
     // A region of a scan is the scan's spectra of that region over the whole grid.
     if (item.kind() == ItemKind::Region && item.parent() && item.parent()->kind() == ItemKind::XPD) {
         if (request.writer != TExportWriter::igorText)

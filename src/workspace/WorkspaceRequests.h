@@ -40,7 +40,7 @@ struct TOpenOptions {
 
 // --- export ----------------------------------------------------------------------------------------
 
-enum class TExportWriter { igorText, table };
+enum class TExportWriter { igorText, table, nexus };
 
 struct TExportRequest {
     TExportWriter writer = TExportWriter::igorText;
@@ -50,6 +50,8 @@ struct TExportRequest {
     bool names = false;
     // The one-file-per-curve layouts overwrite files that are there.
     bool overwrite = false;
+    // NeXus: the large arrays gzip-compressed (formats/NexusWriter.h).
+    bool compress = false;
 };
 
 // --- fit -------------------------------------------------------------------------------------------

@@ -120,6 +120,7 @@ TEST(FormatRegistry, TheOpenDialogsTypesKeepTheirPlaces) {
         {"Japan SPE file", "*.spe", ""},
         {"ARE file", "*.are", ""},
         {"Omicron DAT file", "*.dat", ""},
+        {"NeXus", "*.nxs *.nx5 *.h5", ""},
     };
     ASSERT_GE(types.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i) {

@@ -39,3 +39,4 @@ ordexa_fuzz_target(raw_xy            "raw XY"             fixtures/c1s-counts.cs
 ordexa_fuzz_target(are               "ARE import"         fixtures/formats/are/*)
 ordexa_fuzz_target(are_open          "ARE"                fixtures/formats/are/*)
 ordexa_fuzz_target(vg_settings       "VG settings"        fuzz/seeds/vg_settings/*)
+ordexa_fuzz_target(nexus             "NeXus"              fixtures/formats/nexus/*.nxs fixtures/formats/nexus/*.h5)

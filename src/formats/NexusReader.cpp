@@ -1,0 +1,211 @@
+// Reading NeXus files: this program's own through their text form and the scans' cubes, any other
+// through NexusForeign.cpp.
+#include "formats/NexusReader.h"
+
+#include "data/DocumentFile.h"
+#include "data/ExperimentFolder.h"
+#include "data/ItemSections.h"
+#include "data/ScanPointSpectra.h"
+#include "data/XPS.h"
+#include "data/XPSRegion.h"
+#include "formats/Hdf5.h"
+#include "formats/NexusForeign.h"
+#include "formats/NexusNames.h"
+#include "support/Errors.h"
+#include "support/TextLines.h"
+
+#include <map>
+
+namespace ordexa {
+
+namespace {
+
+using hdf5::Dataset;
+using hdf5::Group;
+
+// The cubes of one region of a scan, read a polar row at a time as the text form's point sections
+// ask for them (they come row by row).
+struct RegionCube {
+    Dataset data, energy;
+    bool energyCube = false;
+    hsize_t rows = 0, columns = 0, points = 0;
+    std::vector<std::int32_t> counts; // rows x columns
+    std::vector<double> energyAxis;   // `points` values, for a one-dimensional energy axis
+    hsize_t loadedRow = hsize_t(-1);
+    std::vector<double> y, x;         // the loaded row: columns x points
+};
+
+class CubeSource final : public IScanPointSpectra {
+public:
+    explicit CubeSource(hid_t file) : file_(file) {
+        for (const std::string& name : hdf5::memberNames(file_)) {
+            if (hdf5::memberType(file_, name) != H5O_TYPE_GROUP)
+                continue;
+            Group entry = hdf5::openGroup(file_, name);
+            if (hdf5::stringAttribute(entry.id(), "NX_class") != "NXentry")
+                continue;
+            if (const auto index = hdf5::realAttribute(entry.id(), std::string(nexus::scanIndexAttribute)))
+                entries_[long(*index)] = name;
+        }
+    }
+
+    void beginScan(const TXPD&) override {
+        const long index = next_++;
+        regions_.clear();
+        const auto it = entries_.find(index);
+        if (it == entries_.end())
+            return;
+        Group entry = hdf5::openGroup(file_, it->second);
+        for (const std::string& name : hdf5::memberNames(entry.id())) {
+            if (hdf5::memberType(entry.id(), name) != H5O_TYPE_GROUP)
+                continue;
+            Group data = hdf5::openGroup(entry.id(), name);
+            const auto region = hdf5::realAttribute(data.id(), std::string(nexus::regionIndexAttribute));
+            if (!region || *region < 0 || *region >= 4096)
+                continue;
+            const auto r = std::size_t(*region);
+            if (regions_.size() <= r)
+                regions_.resize(r + 1);
+            regions_[r] = openCube(data.id());
+        }
+    }
+
+    bool fillPoint(int pol, int az, int region, bool withX, std::vector<double>& x,
+                   std::vector<double>& y) override {
+        if (region < 0 || std::size_t(region) >= regions_.size() || !regions_[std::size_t(region)].data)
+            return false;
+        RegionCube& cube = regions_[std::size_t(region)];
+        if (pol < 0 || az < 0 || hsize_t(pol) >= cube.rows || hsize_t(az) >= cube.columns)
+            return false;
+        const std::int32_t n = cube.counts[std::size_t(pol) * cube.columns + std::size_t(az)];
+        if (n <= 0)
+            return false;
+        if (withX && !cube.energyCube)
+            throw EOrdexaError("The scan's points carry their own energies, which the file does not hold");
+        loadRow(cube, hsize_t(pol), withX);
+        const auto from = std::ptrdiff_t(std::size_t(az) * cube.points);
+        y.assign(cube.y.begin() + from, cube.y.begin() + from + n);
+        if (withX)
+            x.assign(cube.x.begin() + from, cube.x.begin() + from + n);
+        return true;
+    }
+
+private:
+    static RegionCube openCube(hid_t group) {
+        RegionCube cube;
+        cube.data = hdf5::openDataset(group, "data");
+        const std::vector<hsize_t> dims = hdf5::extent(cube.data.id());
+        if (dims.size() != 3 || !hdf5::isNumeric(cube.data.id()))
+            throw EOrdexaError("A scan's cube is not an array of three dimensions");
+        cube.rows = dims[0];
+        cube.columns = dims[1];
+        cube.points = dims[2];
+        Dataset counts = hdf5::openDataset(group, std::string(nexus::pointCountField));
+        std::vector<hsize_t> countDims;
+        const std::vector<double> values = hdf5::readReals(counts.id(), countDims);
+        if (countDims != std::vector<hsize_t>{cube.rows, cube.columns})
+            throw EOrdexaError("A scan's point counts do not match its cube");
+        cube.counts.resize(values.size());
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            if (!(values[i] >= 0 && values[i] <= double(cube.points)))
+                throw EOrdexaError("A scan's point count is beyond its cube");
+            cube.counts[i] = std::int32_t(values[i]);
+        }
+        if (hdf5::memberType(group, "energy") == H5O_TYPE_DATASET) {
+            cube.energy = hdf5::openDataset(group, "energy");
+            const std::vector<hsize_t> energyDims = hdf5::extent(cube.energy.id());
+            cube.energyCube = energyDims == dims;
+        }
+        return cube;
+    }
+
+    static void loadRow(RegionCube& cube, hsize_t row, bool withX) {
+        if (cube.loadedRow == row)
+            return;
+        const std::size_t size = std::size_t(cube.columns * cube.points);
+        cube.y.resize(size);
+        hdf5::readRealBlock(cube.data.id(), {row, 0, 0}, {1, cube.columns, cube.points}, cube.y.data());
+        if (withX) {
+            cube.x.resize(size);
+            hdf5::readRealBlock(cube.energy.id(), {row, 0, 0}, {1, cube.columns, cube.points}, cube.x.data());
+        }
+        cube.loadedRow = row;
+    }
+
+    hid_t file_;
+    std::map<long, std::string> entries_;
+    long next_ = 0;
+    std::vector<RegionCube> regions_;
+};
+
+// The item a text form's first line (or the recorded class) makes.
+ExperimentItemPtr createItem(const std::string& className, const StringList& lines) {
+    if (className == "TExperimentFile")
+        return std::make_unique<TExperimentFile>();
+    if (className == "TExperimentFolder")
+        return std::make_unique<TExperimentFolder>();
+    if (className == "TXPS")
+        return std::make_unique<TXPS>();
+    ExperimentItemPtr item = lines.empty() ? nullptr : TExperimentItem::CreateByType(lines.front());
+    if (!item || className != item->className())
+        throw EOrdexaError("The file holds an item this program cannot read (\"" + className + "\")");
+    return item;
+}
+
+ExperimentItemPtr readOwnFile(hid_t file, const std::filesystem::path& fileName) {
+    Group note = hdf5::openGroup(file, std::string(nexus::itemGroup));
+    const std::string className = hdf5::stringAttribute(note.id(), std::string(nexus::itemClassAttribute)).value_or("");
+    std::string text;
+    {
+        Dataset data = hdf5::openDataset(note.id(), "data");
+        // The text cannot be longer than the file that holds it.
+        std::error_code ec;
+        const auto fileSize = std::filesystem::file_size(fileName, ec);
+        hdf5::Limits limits;
+        limits.stringBytes = ec ? limits.stringBytes : std::size_t(fileSize);
+        text = hdf5::readBytes(data.id(), limits);
+    }
+    StringList lines = splitLines(text);
+    text.clear();
+    text.shrink_to_fit();
+
+    ExperimentItemPtr item = createItem(className, lines);
+    // Documents are read as their files are: blank lines dropped.
+    if (item->kind() == ItemKind::File || item->kind() == ItemKind::Folder)
+        removeBlankLines(lines);
+    CubeSource cubes(file);
+    ScanSpectraSourceScope scope(cubes);
+    int line = 0;
+    try {
+        item->loadFromStringList(lines, line);
+        if (auto* set = dynamic_cast<TXPS*>(item.get()))
+            while (lineIs(lines, line, "[region]")) {
+                auto region = std::make_unique<TXPSRegion>();
+                region->loadFromStringList(lines, line);
+                set->Regions.push_back(std::move(region));
+            }
+    } catch (const EDocumentEndsEarly& e) {
+        throwDocumentEndsEarly(fileName, lines.size(), e);
+    }
+    return item;
+}
+
+} // namespace
+
+bool isHdf5Head(std::string_view head) {
+    return head.substr(0, hdf5::signature.size()) == hdf5::signature;
+}
+
+ExperimentItemPtr loadNexusFile(const std::filesystem::path& fileName) {
+    hdf5::ErrorsOff quiet;
+    hdf5::File file = hdf5::openFile(fileName);
+    try {
+        if (hdf5::memberType(file.id(), std::string(nexus::itemGroup)) == H5O_TYPE_GROUP)
+            return readOwnFile(file.id(), fileName);
+        return nexus::readForeignFile(file.id(), fileName);
+    } catch (const EOrdexaError& e) {
+        throw EOrdexaError("Cannot read \"" + fileName.filename().string() + "\": " + e.message());
+    }
+}
+
+} // namespace ordexa
