@@ -109,6 +109,61 @@ std::size_t checkedCount(hid_t space, const Limits& limits, std::vector<hsize_t>
     return count;
 }
 
+// Where an object lies in its file ("/entry1/data/data"), for messages.
+std::string pathOf(hid_t object) {
+    char buffer[512] = {};
+    if (H5Iget_name(object, buffer, sizeof buffer) <= 0)
+        return "an object";
+    return quoted(std::string(buffer, strnlen(buffer, sizeof buffer)));
+}
+
+std::string attributeOf(hid_t object, const std::string& name) {
+    return "attribute " + quoted(name.substr(0, 256)) + " of " + pathOf(object);
+}
+
+// What `read` returns; its refusal names `what` it was reading.
+template <class Read> auto named(const std::string& what, Read&& read) -> decltype(read()) {
+    try {
+        return read();
+    } catch (const EOrdexaError& e) {
+        const std::string& message = e.message();
+        if (message.rfind(what, 0) == 0)
+            throw;
+        throw EOrdexaError(what + ": " + message);
+    }
+}
+
+// More than deflate can pack (about 1:1032): an array declaring more bytes than this many times what
+// the file stores for it is not in the file.
+constexpr double maxPackingRatio = 1100;
+// Small arrays never written (read back as their fill value) are let through.
+constexpr double unstoredBytesAllowed = 65536;
+
+// The values of a dataset of `count` elements come from this file: values kept in other files
+// (external storage, virtual datasets) are refused, and so is an extent far beyond the bytes the file
+// holds for it, so that a few bytes of file cannot make the reader take gigabytes of memory.
+void checkStoredHere(hid_t dataset, std::size_t count) {
+    PropertyList create(check(H5Dget_create_plist(dataset), "read how " + pathOf(dataset) + " is stored"));
+    if (H5Pget_layout(create.id()) == H5D_VIRTUAL || H5Pget_external_count(create.id()) != 0)
+        throw EOrdexaError(pathOf(dataset) + " keeps its values in other files, which are not read");
+    Datatype type(check(H5Dget_type(dataset), "read the type of " + pathOf(dataset)));
+    const double declared = double(count) * double(H5Tget_size(type.id()));
+    const double stored = double(H5Dget_storage_size(dataset));
+    if (declared > stored * maxPackingRatio + unstoredBytesAllowed)
+        throw EOrdexaError(pathOf(dataset) + " declares " + std::to_string((long long)declared) +
+                           " bytes of values, but the file holds " + std::to_string((long long)stored) +
+                           " bytes for it");
+}
+
+// The element count of a dataset (its extent in `dims`), checked against the limits and against what
+// the file stores for it; errors name the dataset.
+std::size_t datasetCount(hid_t dataset, const Limits& limits, std::vector<hsize_t>* dims) {
+    Dataspace space(check(H5Dget_space(dataset), "read the extent of " + pathOf(dataset)));
+    const std::size_t count = named(pathOf(dataset), [&] { return checkedCount(space.id(), limits, dims); });
+    checkStoredHere(dataset, count);
+    return count;
+}
+
 // Reads the first string of a string attribute or dataset through `read` (H5Aread or H5Dread).
 template <class Read>
 std::string firstString(hid_t storedType, hid_t space, const Limits& limits, Read&& read) {
@@ -426,8 +481,10 @@ std::optional<std::string> stringAttribute(hid_t object, const std::string& name
     if (H5Tget_class(type.id()) != H5T_STRING)
         return std::nullopt;
     Dataspace space(check(H5Aget_space(attr.id()), "read the extent of attribute " + quoted(name)));
-    return firstString(type.id(), space.id(), limits,
-                       [&](hid_t memType, void* buffer) { return H5Aread(attr.id(), memType, buffer) >= 0; });
+    return named(attributeOf(object, name), [&] {
+        return firstString(type.id(), space.id(), limits,
+                           [&](hid_t memType, void* buffer) { return H5Aread(attr.id(), memType, buffer) >= 0; });
+    });
 }
 
 std::optional<double> realAttribute(hid_t object, const std::string& name) {
@@ -448,7 +505,9 @@ std::optional<double> realAttribute(hid_t object, const std::string& name) {
     return values[0];
 }
 
-std::vector<std::string> stringListAttribute(hid_t object, const std::string& name, const Limits& limits) {
+namespace {
+
+std::vector<std::string> stringList(hid_t object, const std::string& name, const Limits& limits) {
     std::vector<std::string> out;
     if (H5Aexists(object, name.c_str()) <= 0)
         return out;
@@ -488,20 +547,28 @@ std::vector<std::string> stringListAttribute(hid_t object, const std::string& na
     return out;
 }
 
+} // namespace
+
+std::vector<std::string> stringListAttribute(hid_t object, const std::string& name, const Limits& limits) {
+    return named(attributeOf(object, name), [&] { return stringList(object, name, limits); });
+}
+
 std::optional<std::string> readString(hid_t dataset, const Limits& limits) {
     Datatype type(check(H5Dget_type(dataset), "read the type of a dataset"));
     if (H5Tget_class(type.id()) != H5T_STRING)
         return std::nullopt;
-    Dataspace space(check(H5Dget_space(dataset), "read the extent of a dataset"));
-    return firstString(type.id(), space.id(), limits, [&](hid_t memType, void* buffer) {
-        return H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+    Dataspace space(check(H5Dget_space(dataset), "read the extent of " + pathOf(dataset)));
+    return named(pathOf(dataset), [&] {
+        checkStoredHere(dataset, checkedCount(space.id(), Limits{limits.stringBytes, 1 << 20, 1}, nullptr));
+        return firstString(type.id(), space.id(), limits, [&](hid_t memType, void* buffer) {
+            return H5Dread(dataset, memType, H5S_ALL, H5S_ALL, H5P_DEFAULT, buffer) >= 0;
+        });
     });
 }
 
 std::vector<hsize_t> extent(hid_t dataset, const Limits& limits) {
-    Dataspace space(check(H5Dget_space(dataset), "read the extent of a dataset"));
     std::vector<hsize_t> dims;
-    checkedCount(space.id(), limits, &dims);
+    datasetCount(dataset, limits, &dims);
     return dims;
 }
 
@@ -513,12 +580,11 @@ bool isNumeric(hid_t dataset) {
 
 std::vector<double> readReals(hid_t dataset, std::vector<hsize_t>& dims, const Limits& limits) {
     if (!isNumeric(dataset))
-        throw EOrdexaError("An array holds no numbers");
-    Dataspace space(check(H5Dget_space(dataset), "read the extent of a dataset"));
-    const std::size_t count = checkedCount(space.id(), limits, &dims);
+        throw EOrdexaError(pathOf(dataset) + " holds no numbers");
+    const std::size_t count = datasetCount(dataset, limits, &dims);
     std::vector<double> values(count);
     if (count > 0 && H5Dread(dataset, H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values.data()) < 0)
-        fail("read an array");
+        fail("read " + pathOf(dataset));
     return values;
 }
 
@@ -532,15 +598,14 @@ void readBlock(hid_t dataset, hid_t memoryType, const std::vector<hsize_t>& offs
 std::string readBytes(hid_t dataset, const Limits& limits) {
     Datatype type(check(H5Dget_type(dataset), "read the type of a dataset"));
     if (H5Tget_class(type.id()) != H5T_INTEGER || H5Tget_size(type.id()) != 1)
-        throw EOrdexaError("A field that should hold bytes holds something else");
-    Dataspace space(check(H5Dget_space(dataset), "read the extent of a dataset"));
+        throw EOrdexaError(pathOf(dataset) + " should hold bytes but holds something else");
     Limits bytes = limits;
     bytes.elements = limits.stringBytes;
     bytes.rank = 1;
-    const std::size_t count = checkedCount(space.id(), bytes, nullptr);
+    const std::size_t count = datasetCount(dataset, bytes, nullptr);
     std::string out(count, '\0');
     if (count > 0 && H5Dread(dataset, H5T_NATIVE_UCHAR, H5S_ALL, H5S_ALL, H5P_DEFAULT, out.data()) < 0)
-        fail("read a field of bytes");
+        fail("read " + pathOf(dataset));
     return out;
 }
 

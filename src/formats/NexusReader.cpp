@@ -11,10 +11,14 @@
 #include "formats/Hdf5.h"
 #include "formats/NexusForeign.h"
 #include "formats/NexusNames.h"
+#include "support/ChildProcess.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
 
+#include <chrono>
 #include <map>
+
+#include <sys/stat.h>
 
 namespace ordexa {
 
@@ -196,7 +200,9 @@ bool isHdf5Head(std::string_view head) {
     return head.substr(0, hdf5::signature.size()) == hdf5::signature;
 }
 
-ExperimentItemPtr loadNexusFile(const std::filesystem::path& fileName) {
+namespace {
+
+ExperimentItemPtr readNexusFile(const std::filesystem::path& fileName) {
     hdf5::ErrorsOff quiet;
     hdf5::File file = hdf5::openFile(fileName);
     try {
@@ -206,6 +212,58 @@ ExperimentItemPtr loadNexusFile(const std::filesystem::path& fileName) {
     } catch (const EOrdexaError& e) {
         throw EOrdexaError("Cannot read \"" + fileName.filename().string() + "\": " + e.message());
     }
+}
+
+// What tells one state of a file from another: where it is, its size and when it was written.
+struct FileState {
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    timespec written{};
+
+    static FileState of(const std::filesystem::path& fileName) {
+        struct stat s {};
+        if (::stat(fileName.c_str(), &s) != 0)
+            return {};
+        return {s.st_dev, s.st_ino, s.st_size, s.st_mtim};
+    }
+    bool operator==(const FileState& o) const {
+        return device == o.device && inode == o.inode && size == o.size && written.tv_sec == o.written.tv_sec &&
+               written.tv_nsec == o.written.tv_nsec;
+    }
+};
+
+// A child process reading the file gets this long before it counts as hanging.
+constexpr std::chrono::seconds checkLimit{120};
+
+} // namespace
+
+ExperimentItemPtr loadNexusFile(const std::filesystem::path& fileName) {
+    // The HDF5 library trusts what a file declares: on a damaged file it may free or copy wild
+    // memory however carefully it is called (we saw both in 1.10). So the whole read is first done
+    // in a copy of this process; only when the copy came through alive (with the items or with a
+    // refusal) is it done again here, from the same bytes.
+    const std::string name = "\"" + fileName.filename().string() + "\"";
+    const FileState before = FileState::of(fileName);
+    switch (runInChildProcess([&] { (void)readNexusFile(fileName); }, checkLimit)) {
+    case ChildOutcome::Finished:
+        break;
+    case ChildOutcome::Crashed:
+        throw EOrdexaError("Cannot read " + name + ": the file is damaged (the HDF5 library failed on it)");
+    case ChildOutcome::TimedOut:
+        throw EOrdexaError("Cannot read " + name + ": the HDF5 library did not finish reading it within " +
+                           std::to_string(checkLimit.count()) + " s");
+    }
+    const auto changed = [&] { return !(FileState::of(fileName) == before); };
+    const auto refuseChanged = [&] {
+        throw EOrdexaError("Cannot read " + name + ": it changed while it was read; open it again");
+    };
+    if (changed())
+        refuseChanged();
+    ExperimentItemPtr item = readNexusFile(fileName);
+    if (changed())
+        refuseChanged();
+    return item;
 }
 
 } // namespace ordexa

@@ -216,6 +216,33 @@ TEST_F(NexusTest, WhatAFileCannotBeIsAClearError) {
         hdf5::writeReals(data, "data", std::vector<double>{1, 2, 3});
         hdf5::writeReals(data, "angle", std::vector<double>{1, 2, 3}, "degree");
     });
+    // 32 MB of spectrum declared in a file of a few kB: never written, so the file holds nothing of it.
+    const std::filesystem::path unwritten = dir_ / "unwritten.nxs";
+    writeForeign(unwritten, [](hid_t, hid_t data) {
+        hdf5::setAttribute(data, "signal", std::string_view("data"));
+        hdf5::setAttribute(data, "axes", std::vector<std::string>{"energy"});
+        hdf5::createArray(data, "data", H5T_NATIVE_DOUBLE, {4000000}, {});
+        hdf5::createArray(data, "energy", H5T_NATIVE_DOUBLE, {4000000}, {});
+    });
+    // A spectrum whose values the file says are in another file (any file the user may read).
+    const std::filesystem::path elsewhere = dir_ / "elsewhere.bin";
+    const std::filesystem::path external = dir_ / "external.nxs";
+    {
+        const double values[3] = {1, 2, 3};
+        write("elsewhere.bin", std::string(reinterpret_cast<const char*>(values), sizeof values));
+        writeForeign(external, [&](hid_t, hid_t data) {
+            hdf5::setAttribute(data, "signal", std::string_view("data"));
+            hdf5::setAttribute(data, "axes", std::vector<std::string>{"energy"});
+            hdf5::PropertyList create(H5Pcreate(H5P_DATASET_CREATE));
+            H5Pset_external(create.id(), elsewhere.c_str(), 0, sizeof values);
+            const hsize_t n = 3;
+            hdf5::Dataspace space(H5Screate_simple(1, &n, nullptr));
+            hdf5::Dataset set(H5Dcreate2(data, "data", H5T_NATIVE_DOUBLE, space.id(), H5P_DEFAULT, create.id(),
+                                         H5P_DEFAULT));
+            ASSERT_TRUE(set);
+            hdf5::writeReals(data, "energy", std::vector<double>{1, 2, 3}, "eV");
+        });
+    }
 
     struct Case {
         std::filesystem::path file;
@@ -223,12 +250,16 @@ TEST_F(NexusTest, WhatAFileCannotBeIsAClearError) {
     };
     const Case cases[] = {
         {text, "is not an HDF5 file"},
+        {unwritten, "bytes of values, but the file holds 0 bytes for it"},
+        {external, "\"/entry/data/data\" keeps its values in other files, which are not read"},
         {fixture("nexus/no-mpes.h5"), "has no NXmpes entry"},
         // The entry is there only through a link into another file, which is not followed.
         {fixture("nexus/linked-away.nxs"), "has no NXmpes entry"},
         {longTitle, "longer than accepted"},
         {fiveDims, "5 dimensions is beyond what is accepted"},
         {noEnergy, "no spectrum with an energy axis"},
+        // The HDF5 library frees a pointer the file made up while it lists a group of this file.
+        {fixture("nexus/damaged-links.nxs"), "the file is damaged (the HDF5 library failed on it)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
