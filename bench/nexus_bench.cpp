@@ -2,7 +2,8 @@
 // bare HDF5 write of the same arrays in the same run: one dataset of the cube written whole from one
 // buffer, plus the energy axis, the file closed and synced as the export syncs its file. Reported: the
 // time ratio (target <= 1.5), the file's size against the bytes of the arrays (target <= 1.1), and
-// the same export with --compress (gzip level 4).
+// the same export with --compress (gzip level 4). Times are the least of three runs, wall and the
+// process's processor time (all threads; waiting for the disk is not in it).
 // Usage: nexus_bench [ROWS] [POINTS] [CHANNELS]   (defaults 90 360 300)
 #include "BareWork.h"
 #include "BenchScan.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <time.h>
 #include <unistd.h>
 
 using namespace ordexa;
@@ -32,6 +34,22 @@ std::vector<double> gatherCube(const TXPD& scan, int channels) {
             cube.insert(cube.end(), point[0]->Y.begin(), point[0]->Y.end());
     return cube;
 }
+
+double processorSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+
+struct Times {
+    double wall = 1e9, cpu = 1e9;
+    template <class Work> void keepLeast(Work&& work) {
+        const double c0 = processorSeconds();
+        const double w = work();
+        cpu = std::min(cpu, processorSeconds() - c0);
+        wall = std::min(wall, w);
+    }
+};
 
 double bareWrite(const fs::path& file, const std::vector<double>& cube, const std::vector<double>& energy,
                  int rows, int points, int channels) {
@@ -77,10 +95,11 @@ int main(int argc, char** argv) {
     auto scan = makeScan(rows, points, channels);
     const std::vector<double> cube = gatherCube(*scan, channels);
     const std::vector<double>& energy = scan->getRegion(0)->DispData.X;
-    double ours = 1e9, bare = 1e9, packed = 1e9, load = 1e9;
+    Times ours, bare;
+    double packed = 1e9, load = 1e9;
     for (int run = 0; run < 3; ++run) {
-        bare = std::min(bare, bareWrite(bareFile, cube, energy, rows, points, channels));
-        ours = std::min(ours, exportOnce(*scan, ourFile, false));
+        bare.keepLeast([&] { return bareWrite(bareFile, cube, energy, rows, points, channels); });
+        ours.keepLeast([&] { return exportOnce(*scan, ourFile, false); });
         packed = std::min(packed, exportOnce(*scan, packedFile, true));
     }
     for (int run = 0; run < 2; ++run) {
@@ -96,7 +115,10 @@ int main(int argc, char** argv) {
 
     std::printf("load average (1 min) before and after the runs: %.2f, %.2f\n", loadBefore[0], loadAfter[0]);
     std::printf("scan: %d x %d points, %d energies; arrays %.1f MB\n", rows, points, channels, arrayBytes / 1e6);
-    std::printf("export: ours %.3f s, bare HDF5 write %.3f s, ratio %.2f (target <= 1.5)\n", ours, bare, ours / bare);
+    std::printf("export: ours %.3f s, bare HDF5 write %.3f s, ratio %.2f (target <= 1.5)\n", ours.wall, bare.wall,
+                ours.wall / bare.wall);
+    std::printf("export, processor time: ours %.3f s, bare HDF5 write %.3f s, ratio %.2f\n", ours.cpu, bare.cpu,
+                ours.cpu / bare.cpu);
     std::printf("file: %.1f MB = %.3f x the arrays' bytes (target <= 1.1)\n", ourBytes / 1e6, ourBytes / arrayBytes);
     std::printf("--compress: %.3f s, %.1f MB = %.3f x the arrays' bytes\n", packed, packedBytes / 1e6,
                 packedBytes / arrayBytes);

@@ -83,13 +83,17 @@ void writeCube(hid_t group, const std::string& name, const TXPD& scan, int regio
         return;
     std::vector<double> row(std::size_t(columns) * points);
     for (hsize_t p = 0; p < rows; ++p) {
-        std::fill(row.begin(), row.end(), nan);
+        // Each value of the row is written once: a spectrum, then NaN for what it lacks.
         const auto& cells = scan.Waves[std::size_t(p)];
-        for (std::size_t a = 0; a < cells.size(); ++a) {
-            if (std::size_t(region) >= cells[a].size() || !cells[a][std::size_t(region)])
-                continue;
-            const std::vector<double>& values = x ? cells[a][std::size_t(region)]->X : cells[a][std::size_t(region)]->Y;
-            std::copy(values.begin(), values.end(), row.begin() + std::ptrdiff_t(a * points));
+        for (std::size_t a = 0; a < std::size_t(columns); ++a) {
+            const auto cell = row.begin() + std::ptrdiff_t(a * points);
+            auto filled = cell;
+            if (a < cells.size() && std::size_t(region) < cells[a].size() && cells[a][std::size_t(region)]) {
+                const TWave& wave = *cells[a][std::size_t(region)];
+                const std::vector<double>& values = x ? wave.X : wave.Y;
+                filled = std::copy_n(values.begin(), std::min(values.size(), points), cell);
+            }
+            std::fill(filled, cell + std::ptrdiff_t(points), nan);
         }
         hdf5::writeBlock(cube.id(), H5T_NATIVE_DOUBLE, {p, 0, 0}, {1, columns, hsize_t(points)}, row.data());
     }

@@ -15,6 +15,8 @@
 #include "support/TextLines.h"
 #include "support/Version.h"
 
+#include <future>
+
 namespace ordexa {
 
 namespace {
@@ -87,7 +89,7 @@ void writeRegionEntry(hid_t entry, const std::string& entryPath, const TXPSRegio
 }
 
 void writeFile(const std::filesystem::path& fileName, const std::string& finalName, const TExperimentItem& item,
-               const std::vector<Measurement>& measurements, const std::string& text,
+               const std::vector<Measurement>& measurements, std::future<std::string>& text,
                const NexusExportOptions& options) {
     hdf5::Storage storage;
     storage.gzipLevel = options.compress ? 4 : 0;
@@ -125,7 +127,7 @@ void writeFile(const std::filesystem::path& fileName, const std::string& finalNa
     hdf5::writeString(note.id(), "description",
                       "The exported item in Ordexa's own text form, from which Ordexa reads it back "
                       "(the point spectra of scans are in the entries' cubes)");
-    hdf5::writeBytes(note.id(), "data", text, storage);
+    hdf5::writeBytes(note.id(), "data", text.get(), storage);
 }
 
 } // namespace
@@ -137,7 +139,9 @@ void exportNexusFile(const TExperimentItem& item, const std::filesystem::path& f
     collect(item, measurements, scans);
     if (measurements.empty())
         throw EOrdexaError("\"" + item.Title + "\" holds no measured region or scan to export");
-    const std::string text = textForm(item);
+    // The text form of a large scan takes as long as writing a good part of its cubes; it is made
+    // on a second thread meanwhile (both only read the item) and written last.
+    std::future<std::string> text = std::async(std::launch::async, [&item] { return textForm(item); });
     hdf5::ErrorsOff quiet;
     try {
         writeFileAtomicByName(fileName, [&](const std::filesystem::path& temporary) {
