@@ -233,26 +233,52 @@ struct FileState {
     }
 };
 
-// A child process reading the file gets this long before it counts as hanging.
-constexpr std::chrono::seconds checkLimit{120};
+// What reading a file in the child process may take: memory and processor time in proportion to
+// the file (HDF5 stores arrays compressed), with a floor for small files, and two minutes of wall
+// time. A damaged string length or extent that would make the library take gigabytes, or a damaged
+// heap it would loop over, stops the child quickly.
+ChildLimits readLimits(const std::filesystem::path& fileName) {
+    std::error_code ec;
+    std::uintmax_t size = std::filesystem::file_size(fileName, ec);
+    size = ec ? 0 : std::min<std::uintmax_t>(size, std::uintmax_t(1) << 40);
+    ChildLimits limits;
+    limits.time = std::chrono::minutes(2);
+    // A quarter second, and 5 s per MB of file: inflating a megabyte of zeros takes about one.
+    limits.processorTime = std::chrono::milliseconds(250 + size / 200);
+    limits.memoryBytes = (std::size_t(128) << 20) + std::size_t(size) * 32;
+    return limits;
+}
 
 } // namespace
 
 ExperimentItemPtr loadNexusFile(const std::filesystem::path& fileName) {
-    // The HDF5 library trusts what a file declares: on a damaged file it may free or copy wild
-    // memory however carefully it is called (we saw both in 1.10). So the whole read is first done
-    // in a copy of this process; only when the copy came through alive (with the items or with a
-    // refusal) is it done again here, from the same bytes.
+    // The HDF5 library trusts what a file declares: on a damaged file it frees wild pointers, copies
+    // overlapping memory or takes gigabytes for a string however carefully it is called (all seen in
+    // 1.10). So the whole read is first done in a copy of this process; only when the copy read the
+    // file through is it read again here, from the same bytes, with the memory the copy needed.
     const std::string name = "\"" + fileName.filename().string() + "\"";
     const FileState before = FileState::of(fileName);
-    switch (runInChildProcess([&] { (void)readNexusFile(fileName); }, checkLimit)) {
+    const ChildLimits limits = readLimits(fileName);
+    const ChildOutcome outcome = runInChildProcess(
+        [&] {
+            try {
+                (void)readNexusFile(fileName);
+            } catch (const std::bad_alloc&) {
+                throw EOrdexaError("Cannot read " + name + ": it declares more than a file of its size may hold");
+            }
+        },
+        limits);
+    switch (outcome.kind) {
     case ChildOutcome::Finished:
         break;
+    case ChildOutcome::Refused:
+        throw EOrdexaError(outcome.message);
     case ChildOutcome::Crashed:
         throw EOrdexaError("Cannot read " + name + ": the file is damaged (the HDF5 library failed on it)");
     case ChildOutcome::TimedOut:
-        throw EOrdexaError("Cannot read " + name + ": the HDF5 library did not finish reading it within " +
-                           std::to_string(checkLimit.count()) + " s");
+        throw EOrdexaError("Cannot read " + name +
+                           ": reading it took far longer than a file of its size needs (the file is damaged, "
+                           "or the disk does not answer)");
     }
     const auto changed = [&] { return !(FileState::of(fileName) == before); };
     const auto refuseChanged = [&] {

@@ -9,6 +9,7 @@
 #include "formats/NexusWriter.h"
 #include "support/Errors.h"
 
+#include <chrono>
 #include <cmath>
 
 namespace ordexa::test {
@@ -260,11 +261,24 @@ TEST_F(NexusTest, WhatAFileCannotBeIsAClearError) {
         {noEnergy, "no spectrum with an energy axis"},
         // The HDF5 library frees a pointer the file made up while it lists a group of this file.
         {fixture("nexus/damaged-links.nxs"), "the file is damaged (the HDF5 library failed on it)"},
+        // The library loops for ever over the damaged heap of a string attribute.
+        {fixture("nexus/looping-heap.nxs"), "reading it took far longer than a file of its size needs"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file.filename().string());
         const std::string message = errorOf([&] { loadNexusFile(c.file); });
         EXPECT_NE(message.find(c.message), std::string::npos) << message;
+    }
+    // A string whose stored length claims gigabytes: the library would take them (and zero them)
+    // before anything could check the length, so the read fails in the child, quickly. Under a
+    // sanitizer the child's allocator ends it instead of failing the allocation.
+    {
+        const auto start = std::chrono::steady_clock::now();
+        const std::string message = errorOf([&] { loadNexusFile(fixture("nexus/huge-string.nxs")); });
+        EXPECT_TRUE(message.find("\"/entry/definition\": Cannot read a text") != std::string::npos ||
+                    message.find("the file is damaged") != std::string::npos)
+            << message;
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
     }
     // Named as NeXus, a file of another kind is refused with that error too, not read as text.
     EXPECT_NE(errorOf([&] { loadFromFile(text, "NeXus"); }).find("is not an HDF5 file"), std::string::npos);

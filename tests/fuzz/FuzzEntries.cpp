@@ -21,6 +21,15 @@
 #include <string>
 #include <unistd.h>
 
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ORDEXA_FUZZ_SANITIZED 1
+#endif
+#endif
+#ifdef ORDEXA_FUZZ_SANITIZED
+#include <sanitizer/common_interface_defs.h>
+#endif
+
 namespace ordexa::fuzz {
 
 namespace fs = std::filesystem;
@@ -149,6 +158,14 @@ const Entry* ownEntry(std::string_view name) {
 
 void setUp() {
     setSettingsFile(workFolder() / "defaults.ini");
+#ifdef ORDEXA_FUZZ_SANITIZED
+    // Readers that try a file in a child process first (NeXus) see the child's sanitizer report
+    // its crash on a damaged input. The symbolizer is started here, once, so that each such report
+    // takes milliseconds rather than the symbolizer's start (near the per-input time limit); the
+    // children inherit it.
+    char frame[256];
+    __sanitizer_symbolize_pc(__builtin_return_address(0), "%p %F %L", frame, sizeof frame);
+#endif
     // The folder goes when the process ends, however the run ends that is not a crash.
     std::atexit([] {
         std::error_code ec;
