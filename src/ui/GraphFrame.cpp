@@ -1,7 +1,6 @@
 #include "ui/GraphFrame.h"
 
 #include "data/ExperimentChart.h"
-#include "data/RegionCommands.h"
 #include "data/XPSRegion.h"
 #include "formats/DataExporter.h"
 #include "support/Config.h"
@@ -966,17 +965,10 @@ void GraphFrame::exportCaptions() {
 
 void GraphFrame::copyRangeToRegions() {
     const double lo = model_.x1, hi = model_.x2;
-    for (TXPSRegion* r : model_.regions()) {
-        const TRegionState before = TRegionState::capture(*r, rpData);
-        TRegionState after = before;
-        after.data.x1 = lo;
-        after.data.x2 = hi;
-        if (after.sameAs(before))
-            continue;
-        // A graph without a document's history to run the change in changes nothing.
-        if (host_.runCommand)
-            host_.runCommand(*r, std::make_unique<TRegionCommand>(*r, "Range copied from the graph", before, after));
-    }
+    // A graph without a document's history to run the change in changes nothing.
+    if (host_.setDataRange)
+        for (TXPSRegion* r : model_.regions())
+            host_.setDataRange(*r, lo, hi, "Range copied from the graph");
     redraw(false);
 }
 

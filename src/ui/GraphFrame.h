@@ -39,6 +39,8 @@ struct GraphFrameHost {
     std::function<std::string(const TExperimentItem&)> itemPath;
     // Runs a change of a document as one step of undo; false when refused.
     std::function<bool(TExperimentItem&, std::unique_ptr<TCommand>)> runCommand;
+    // Sets a region's data window to [x1, x2] as one step of undo (TWorkspace::setDataRange).
+    std::function<void(TXPSRegion&, double x1, double x2, const std::string& text)> setDataRange;
     // "Set all items ..." over the items shown; true when something changed.
     std::function<bool(const std::vector<TExperimentItem*>&)> setAllItems;
     // "Fit all items ...": the fit window over the regions shown.

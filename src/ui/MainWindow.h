@@ -295,6 +295,9 @@ private:
     bool refuseIfBusy(const std::vector<TExperimentItem*>& items);
     bool askScanDataLoss(const std::vector<TExperimentItem*>& items);
     bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
+    // Runs a tree action of the workspace on `item`'s document: its refusal or error is shown, the
+    // Edit menu follows. Returns what the action returned (false after an error).
+    bool runTreeAction(TExperimentItem& item, const std::function<bool()>& action);
     std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
     bool treeDragEvent(QEvent* event);
     void buildTreeActions();

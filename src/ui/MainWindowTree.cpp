@@ -25,6 +25,7 @@
 #include "workspace/Workspace.h"
 #include "ui/logic/MultiSet.h"
 #include "ui/logic/TreeEditing.h"
+#include "workspace/TreePlans.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -124,6 +125,19 @@ bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::str
     return done;
 }
 
+bool MainWindow::runTreeAction(TExperimentItem& item, const std::function<bool()>& action) {
+    if (TExperimentItem* document = documentOf(item))
+        lastDocument_ = document;
+    bool done = false;
+    try {
+        done = action();
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+    }
+    updateUndoActions();
+    return done;
+}
+
 // --- clipboard -------------------------------------------------------------------------------------
 
 void MainWindow::copySelected() {
@@ -182,49 +196,27 @@ void MainWindow::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentIte
     std::vector<const TExperimentItem*> raw;
     for (const auto& i : items)
         raw.push_back(i.get());
-    PastePlan plan = planPaste(*model_, target, after, raw);
-    if (!plan.possible)
+    // The fit window lets go of an item only it shows before the paste changes its parent.
+    const PastePlan plan = planPaste(workspace_, target, after, raw);
+    if (plan.possible && plan.parent && refuseIfBusy({plan.parent}))
         return;
-    if (plan.parent && refuseIfBusy({plan.parent}))
-        return;
-    auto group = std::make_unique<TCommandGroup>("Paste");
-    TExperimentItem* parent = plan.parent;
-    if (plan.newExperiment) {
-        ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
-        parent = experiment.get();
-        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), model_->roots(), 0, "New experiment"));
-    }
-    std::vector<TExperimentItem*> placed;
-    std::size_t index = plan.index;
-    for (ExperimentItemPtr& item : items) {
-        placed.push_back(item.get());
-        group->add(std::make_unique<TInsertItemCommand>(std::move(item), *parent, index, "Paste"));
-        // Children keep their order; items placed after the target all go right behind it.
-        if (plan.asChildren)
-            ++index;
-    }
-    TExperimentItem* anchor = plan.newExperiment ? nullptr : parent;
-    if (anchor) {
-        if (!runCommand(*anchor, std::move(group)))
-            return;
-    } else {
-        // The new experiment is its own document: its history begins with the paste.
-        TExperimentItem* experiment = parent;
-        try {
-            workspace_.run(std::move(group), *experiment);
-        } catch (const EOrdexaError& e) {
-            prompter().showMessage(e.message(), PromptKind::Error);
-            return;
-        }
-        lastDocument_ = experiment;
+    TWorkspace::TPasteResult pasted;
+    try {
+        pasted = workspace_.paste(std::move(items), target, after);
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
         updateUndoActions();
+        return;
     }
-    if (plan.select)
-        selectItem(plan.select);
-    if (plan.asChildren)
-        tree_->expand(model_->indexFromItem(parent));
-    if (!placed.empty())
-        selectItem(placed.back());
+    if (pasted.placed.empty())
+        return;
+    lastDocument_ = documentOf(*pasted.parent);
+    updateUndoActions();
+    if (pasted.select)
+        selectItem(pasted.select);
+    if (pasted.asChildren)
+        tree_->expand(model_->indexFromItem(pasted.parent));
+    selectItem(pasted.placed.back());
     tree_->setFocus();
     updateViews();
 }
@@ -271,58 +263,20 @@ void MainWindow::deleteSelected() {
 // --- drag and drop ---------------------------------------------------------------------------------
 
 bool MainWindow::dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy) {
-    if (!dragged || !target || !canDrop(*model_, *dragged, target, copy))
+    if (!dragged || !target || !canDrop(workspace_, *dragged, target, copy))
         return false;
     if (refuseIfBusy(copy ? std::vector<TExperimentItem*>{target} : std::vector<TExperimentItem*>{dragged, target}))
         return false;
-    const DropPlan plan = planDrop(*model_, *dragged, *target, copy);
-    const bool notes = getDefault("Tree", "DragNotes", true);
-    const std::string path = itemPath(*dragged);
-    TExperimentItem* anchor = plan.parent ? plan.parent : target;
     TExperimentItem* result = nullptr;
-    if (copy) {
-        std::vector<ExperimentItemPtr> copies;
-        try {
-            copies = itemsFromText(itemsToText({dragged}));
-        } catch (const EOrdexaError& e) {
-            prompter().showMessage(e.message(), PromptKind::Error);
-            return false;
-        }
-        if (copies.size() != 1)
-            return false;
-        ExperimentItemPtr item = std::move(copies.front());
-        if (notes)
-            item->Notes.insert(item->Notes.begin(), "Copied from " + path);
-        result = item.get();
-        std::unique_ptr<TInsertItemCommand> insert;
-        if (plan.parent) {
-            const std::vector<TExperimentItem*> siblings = treeChildren(*model_, plan.parent);
-            const std::size_t at = plan.before ? std::size_t(std::find(siblings.begin(), siblings.end(), plan.before) -
-                                                             siblings.begin())
-                                               : siblings.size();
-            insert = std::make_unique<TInsertItemCommand>(std::move(item), *plan.parent, at, "Drag copy");
-        } else {
-            const auto& roots = model_->roots();
-            const std::size_t at = std::size_t(std::find_if(roots.begin(), roots.end(), [&](const auto& r) {
-                                                   return r.get() == plan.before;
-                                               }) - roots.begin());
-            insert = std::make_unique<TInsertItemCommand>(std::move(item), model_->roots(), at, "Drag copy");
-        }
-        if (!runCommand(*anchor, std::move(insert)))
-            return false;
-    } else {
-        auto group = std::make_unique<TCommandGroup>("Move " + dragged->Title);
-        if (notes && model_->treeParent(dragged) != plan.parent) {
-            TItemTexts after = TItemTexts::capture(*dragged);
-            after.notes.insert(after.notes.begin(), "Moved from " + path);
-            group->add(std::make_unique<TItemTextsCommand>(*dragged, "Note", TItemTexts::capture(*dragged), after));
-        }
-        group->add(std::make_unique<TMoveItemCommand>(*dragged, plan.parent, plan.before, treeParentOf(),
-                                                      model_->roots(), "Move"));
-        if (!runCommand(*anchor, std::move(group)))
-            return false;
-        result = dragged;
+    try {
+        result = workspace_.drop(*dragged, *target, copy, getDefault("Tree", "DragNotes", true));
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
     }
+    updateUndoActions();
+    if (!result)
+        return false;
+    lastDocument_ = documentOf(*result);
     selectItem(result);
     updateViews();
     return true;
@@ -365,7 +319,7 @@ bool MainWindow::treeDragEvent(QEvent* event) {
             return false;
         const bool copy = e->modifiers() & Qt::ControlModifier;
         TExperimentItem* target = model_->itemFromIndex(tree_->indexAt(e->position().toPoint()));
-        if (event->type() == QEvent::DragEnter || canDrop(*model_, *dragged_, target, copy)) {
+        if (event->type() == QEvent::DragEnter || canDrop(workspace_, *dragged_, target, copy)) {
             e->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
             e->accept();
         } else {
@@ -418,16 +372,10 @@ void MainWindow::hideTreeSelection(bool hide) {
 
 void MainWindow::moveSelectedSiblings(bool up) {
     const std::vector<TExperimentItem*> selected = selectedItems();
-    const auto moves = planSiblingMoves(*model_, selected, focusedItem(), up);
-    if (moves.empty() || refuseIfBusy(selected))
-        return;
-    auto group = std::make_unique<TCommandGroup>(up ? "Move up" : "Move down");
-    for (const auto& [item, before] : moves)
-        group->add(std::make_unique<TMoveItemCommand>(*item, model_->treeParent(item), before, treeParentOf(),
-                                                      model_->roots(), "Move"));
-    TExperimentItem* anchor = moves.front().first;
     TExperimentItem* focused = focusedItem();
-    if (!runCommand(*anchor, std::move(group)))
+    if (planSiblingMoves(workspace_, selected, focused, up).empty() || refuseIfBusy(selected))
+        return;
+    if (!runTreeAction(*focused, [&] { return workspace_.moveSiblings(selected, focused, up); }))
         return;
     // The moved nodes stay selected, collapsed.
     QItemSelection selection;
@@ -583,40 +531,15 @@ void MainWindow::enumerate(int tag) {
 }
 
 void MainWindow::enumerateFrom(TExperimentItem& selected, int tag, int first) {
-    const auto titles = planEnumerate(*model_, selected, tag, first);
-    if (titles.empty())
-        return;
-    auto group = std::make_unique<TCommandGroup>(tag & 4 ? "Remove numbers" : "Enumerate");
-    for (const auto& [item, title] : titles) {
-        TItemTexts after = TItemTexts::capture(*item);
-        after.title = title;
-        group->add(std::make_unique<TItemTextsCommand>(*item, "Title", TItemTexts::capture(*item), after));
-    }
-    runCommand(*titles.front().first, std::move(group));
-    model_->repaintAll();
+    if (runTreeAction(selected, [&] { return workspace_.enumerate(selected, tag, first); }))
+        model_->repaintAll();
 }
 
 void MainWindow::autoColorizeChildren() {
     TExperimentItem* item = focusedItem();
     if (!item)
         return;
-    // colorize works in place; the changed colours become one step of undo.
-    std::vector<std::pair<TExperimentItem*, TItemTexts>> before;
-    std::function<void(TExperimentItem*)> walk = [&](TExperimentItem* i) {
-        before.emplace_back(i, TItemTexts::capture(*i));
-        for (TExperimentItem* c : treeChildren(*model_, i))
-            walk(c);
-    };
-    walk(item);
-    item->colorize(true, true, false);
-    auto group = std::make_unique<TCommandGroup>("Auto colorize");
-    for (auto& [i, was] : before) {
-        TItemTexts now = TItemTexts::capture(*i);
-        if (!(now == was))
-            group->add(std::make_unique<TItemTextsCommand>(*i, "Colour", was, now));
-    }
-    if (!group->empty())
-        recordCommand(*item, std::move(group));
+    runTreeAction(*item, [&] { return workspace_.autoColorize(*item); });
     tree_->viewport()->update();
     updateViews();
 }
@@ -706,7 +629,12 @@ void MainWindow::mergeDataWith() {
     if (!item || item->kind() != ItemKind::XPD || refuseIfBusy({item}))
         return;
     TMergeForm form(static_cast<TXPD&>(*item), *model_,
-                    [this, item](std::unique_ptr<TCommand> command) { return runCommand(*item, std::move(command)); },
+                    [this, item](const TXPD& source, const TScanMerge& merge) {
+                        return runTreeAction(*item, [&] {
+                            workspace_.mergeScans(static_cast<TXPD&>(*item), source, merge);
+                            return true;
+                        });
+                    },
                     this);
     form.exec();
     updateViews();

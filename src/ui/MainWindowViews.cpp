@@ -12,6 +12,7 @@
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "workspace/Workspace.h"
 
 #include <QItemSelectionModel>
 #include <QTimer>
@@ -197,6 +198,9 @@ GraphFrameHost MainWindow::graphHost() {
     host.itemPath = [this](const TExperimentItem& item) { return itemPath(item); };
     host.runCommand = [this](TExperimentItem& item, std::unique_ptr<TCommand> command) {
         return runCommand(item, std::move(command));
+    };
+    host.setDataRange = [this](TXPSRegion& region, double x1, double x2, const std::string& text) {
+        runTreeAction(region, [&] { return workspace_.setDataRange(region, x1, x2, text); });
     };
     host.repaintTree = [this] { tree_->viewport()->update(); };
     host.setAllItems = [this](const std::vector<TExperimentItem*>& items) { return setToAllItems(items); };

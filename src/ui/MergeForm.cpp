@@ -23,7 +23,7 @@ constexpr int kSrcMark = 3;
 } // namespace
 
 TMergeForm::TMergeForm(TXPD& destination, ExperimentTreeModel& model,
-                       std::function<bool(std::unique_ptr<TCommand>)> run, QWidget* parent)
+                       Run run, QWidget* parent)
     : QDialog(parent), dst_(destination), model_(model), run_(std::move(run)), dstTitle_(destination.Title) {
     setWindowTitle(QStringLiteral("Merging Data: destination is ") + QString::fromStdString(dstTitle_));
     auto* layout = new QHBoxLayout(this);
@@ -165,7 +165,7 @@ void TMergeForm::process() {
     merge.srcAzOfs = v[8];
     // The title is the document's own again before the command keeps anything of it.
     dst_.Title = dstTitle_;
-    const bool done = run_(std::make_unique<TScanMergeCommand>(dst_, *source_.scan, merge));
+    const bool done = run_(*source_.scan, merge);
     dst_.Title = dstTitle_ + " [DST]";
     if (done)
         accept();

@@ -24,8 +24,9 @@ class TXPD;
 class TMergeForm : public QDialog {
     Q_OBJECT
 public:
-    // `run` carries out the merge command (through the document's history); true when it ran.
-    TMergeForm(TXPD& destination, ExperimentTreeModel& model, std::function<bool(std::unique_ptr<TCommand>)> run,
+    // `run` merges the chosen source into the destination (TWorkspace::mergeScans); true when it ran.
+    using Run = std::function<bool(const TXPD& source, const TScanMerge& merge)>;
+    TMergeForm(TXPD& destination, ExperimentTreeModel& model, Run run,
                QWidget* parent = nullptr);
     ~TMergeForm() override;
 
@@ -45,7 +46,7 @@ private:
 
     TXPD& dst_;
     ExperimentTreeModel& model_;
-    std::function<bool(std::unique_ptr<TCommand>)> run_;
+    Run run_;
     std::string dstTitle_;
     MergeSource source_;
     TExperimentItem* marked_ = nullptr;

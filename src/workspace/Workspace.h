@@ -12,8 +12,10 @@
 // current progress callback) and end with EUserBreak when it answers with a break.
 //
 // Implementation files by topic: Workspace.cpp (documents, histories, paths), WorkspaceFiles.cpp
-// (open, save, convert, export), WorkspaceItems.cpp (new items, tree edits), WorkspaceFit.cpp (fit a
-// region, fit a scan's points), WorkspaceMeasure.cpp (measure), WorkspaceProcess.cpp (data operations).
+// (open, save, convert, export), WorkspaceItems.cpp (new items, tree edits), WorkspaceTree.cpp
+// (clipboard, drag and drop, moves, titles, colours), WorkspaceFit.cpp (fit a
+// region, fit a scan's points), WorkspaceMeasure.cpp (measure), WorkspaceProcess.cpp (data operations,
+// merging scans).
 #include "data/Command.h"
 #include "data/ExperimentItem.h"
 #include "data/SaveForm.h"
@@ -39,6 +41,7 @@ class TDocumentCommands;
 class TOpenTarget;
 class TXPD;
 class TXPSRegion;
+struct TScanMerge;
 
 class TWorkspace {
 public:
@@ -157,6 +160,33 @@ public:
     // Appends the regions at the end of the place `from` has in the tree, as one step named `text`.
     void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions, const std::string& text);
 
+    // --- clipboard, drag and drop, moves, titles, colours (WorkspaceTree.cpp; rules in TreePlans.h) --
+
+    // Puts pasted items where planPaste says: into `target` when it takes them (after it with
+    // `after`), else behind it in its parent or grandparent; with no target into the last document,
+    // or into a new "Untitled Experiment" when there is none. One step "Paste"; `placed` empty when
+    // no place takes them.
+    struct TPasteResult {
+        std::vector<TExperimentItem*> placed;
+        TExperimentItem* parent = nullptr;
+        TExperimentItem* select = nullptr; // the last document, when nothing was selected
+        bool asChildren = false;
+    };
+    TPasteResult paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
+    // Drops `dragged` on `target`: moved there, or a copy with `copy`; with `notes` the item's notes
+    // begin with "Moved from <path>" (when its parent changes) or "Copied from <path>". One step;
+    // returns the moved item or the copy, null when canDrop refuses the drop.
+    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes);
+    // Alt+Up / Alt+Down: the selected siblings of `focused` one place up or down; one step. False
+    // when nothing moves.
+    bool moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up);
+    // "Enumerate" (tag: TreePlans.h EnumerateTag) numbering from `first`, or "Remove numbers"; one
+    // step. False when no title changes.
+    bool enumerate(TExperimentItem& selected, int tag, int first);
+    // "Auto colorize" of the item and everything below it; one step of the colours that changed.
+    // False when none did.
+    bool autoColorize(TExperimentItem& item);
+
     // --- fitting (WorkspaceFit.cpp) ----------------------------------------------------------------
 
     // Fits the region's display data with its model (read from `request.modelFile` first when given)
@@ -189,6 +219,13 @@ public:
     // `result.data` and its note goes to the top of the notes (an X-shift moves the window along,
     // TRegionCommand::fromOperation); one step of undo. Returns the note.
     std::string process(TXPSRegion& region, TRegionOpResult result);
+    // The region's data window set to [x1, x2] ("Copy range settings to all regions" of a graph); one
+    // step named `text`. False when the window is that already.
+    bool setDataRange(TXPSRegion& region, double x1, double x2, const std::string& text);
+    // "Merge data with ...": the source scan's spectra combined into the destination's
+    // (data/ScanMergeCommand.h); one step "Merge data". ERangeError when nothing was merged; nothing
+    // changes then.
+    void mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge);
 
 private:
     CoreContext& core_;

@@ -1,7 +1,9 @@
-// Data operations of a region in the workspace.
+// Data operations in the workspace: a region's operations and data window, merging scans.
 #include "workspace/Workspace.h"
 
 #include "data/RegionCommands.h"
+#include "data/ScanMergeCommand.h"
+#include "data/XPD.h"
 #include "data/XPSRegion.h"
 
 namespace ordexa {
@@ -10,6 +12,21 @@ std::string TWorkspace::process(TXPSRegion& region, TRegionOpResult result) {
     const std::string note = result.note;
     run(TRegionCommand::fromOperation(region, std::move(result)), region);
     return note;
+}
+
+bool TWorkspace::setDataRange(TXPSRegion& region, double x1, double x2, const std::string& text) {
+    const TRegionState before = TRegionState::capture(region, rpData);
+    TRegionState after = before;
+    after.data.x1 = x1;
+    after.data.x2 = x2;
+    if (after.sameAs(before))
+        return false;
+    run(std::make_unique<TRegionCommand>(region, text, before, after), region);
+    return true;
+}
+
+void TWorkspace::mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge) {
+    run(std::make_unique<TScanMergeCommand>(destination, source, merge), destination);
 }
 
 } // namespace ordexa

@@ -298,7 +298,10 @@ TEST(TreeWindow, TheMergeDialogMarksBothScansAndMergesAsOneUndoStep) {
     const double y0 = dst.getWaveByIndex(0, 0, 0)->Y[0];
     {
         TMergeForm form(dst, w.window->model(),
-                        [&](std::unique_ptr<TCommand> c) { return w.window->runCommand(dst, std::move(c)); },
+                        [&](const TXPD& source, const TScanMerge& merge) {
+                            w.core.workspace().mergeScans(dst, source, merge);
+                            return true;
+                        },
                         w.window.get());
         form.show();
         QApplication::processEvents();

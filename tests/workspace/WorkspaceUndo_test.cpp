@@ -68,6 +68,24 @@ TEST_F(WorkspaceUndo, ProcessAndFitOfARegionAreStepsUndoneAndRedoneBitForBit) {
     EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes | rpFit).sameAs(fitted));
 }
 
+TEST_F(WorkspaceUndo, ARegionsDataWindowIsOneStepAndTheSameWindowNone) {
+    TExperimentItem& doc = ws().open(kRegionFixture);
+    auto& region = static_cast<TXPSRegion&>(doc);
+    const TRegionState original = TRegionState::capture(region, rpData);
+    const std::vector<double>& x = region.DispData.X;
+    ASSERT_GE(x.size(), 4u);
+    const double lo = std::min(x.front(), x.back()) + 0.5, hi = std::max(x.front(), x.back()) - 0.5;
+    ASSERT_TRUE(ws().setDataRange(region, lo, hi, "Range copied from the graph"));
+    EXPECT_EQ(region.DispData.x1, lo);
+    EXPECT_EQ(region.DispData.x2, hi);
+    EXPECT_FALSE(ws().setDataRange(region, lo, hi, "Range copied from the graph"));
+    TCommandStack& history = ws().historyOf(region);
+    ASSERT_EQ(history.count(), 1u);
+    EXPECT_EQ(history.undoText(), "Range copied from the graph");
+    ws().undo(doc);
+    EXPECT_TRUE(TRegionState::capture(region, rpData).sameAs(original));
+}
+
 TEST_F(WorkspaceUndo, AFitThatCannotRunChangesNothingAndRecordsNothing) {
     TExperimentItem& doc = ws().open(kRegionFixture);
     auto& region = static_cast<TXPSRegion&>(doc);

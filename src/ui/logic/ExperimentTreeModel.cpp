@@ -1,7 +1,7 @@
 #include "ui/logic/ExperimentTreeModel.h"
 
-#include "data/XPD.h"
 #include "data/XPS.h"
+#include "workspace/TreePlans.h"
 
 #include <algorithm>
 
@@ -36,8 +36,7 @@ ExperimentTreeModel::~ExperimentTreeModel() = default;
 int ExperimentTreeModel::childCount(const TExperimentItem* item) const {
     if (!item)
         return int(roots_.size());
-    // The regions of an imported simulation are its energies, not spectra to look at one by one.
-    if (item->kind() == ItemKind::XPD && static_cast<const TXPD*>(item)->typ == rtEdac)
+    if (!childrenShownInTree(*item))
         return 0;
     int n = int(item->childCount());
     if (const TXPS* set = asSet(item))

@@ -1,6 +1,5 @@
 #include "ui/logic/TreeEditing.h"
 
-#include "data/ExperimentFolder.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -15,32 +14,11 @@ namespace ordexa {
 
 namespace {
 
-bool isFolder(const TExperimentItem& item) {
-    return item.kind() == ItemKind::Folder || item.kind() == ItemKind::File;
-}
-
-bool isScanHoldingData(const TExperimentItem* item) {
-    return item && item->kind() == ItemKind::XPD && item->valid;
-}
-
 std::string lower(std::string_view s) {
     std::string out(s);
     for (char& c : out)
         c = char(std::tolower(static_cast<unsigned char>(c)));
     return out;
-}
-
-std::size_t indexAmong(const std::vector<TExperimentItem*>& list, const TExperimentItem* item) {
-    return std::size_t(std::find(list.begin(), list.end(), item) - list.begin());
-}
-
-std::vector<TExperimentItem*> siblingsOf(const ExperimentTreeModel& model, const TExperimentItem& item) {
-    if (const TExperimentItem* parent = model.treeParent(&item))
-        return treeChildren(model, parent);
-    std::vector<TExperimentItem*> roots;
-    for (const auto& r : model.roots())
-        roots.push_back(r.get());
-    return roots;
 }
 
 bool isBelow(const ExperimentTreeModel& model, const TExperimentItem* item, const TExperimentItem* ancestor) {
@@ -73,158 +51,6 @@ std::vector<TExperimentItem*> treeChildren(const ExperimentTreeModel& model, con
     for (int r = 0; r < rows; ++r)
         out.push_back(model.itemFromIndex(model.index(r, 0, parent)));
     return out;
-}
-
-// --- clipboard -------------------------------------------------------------------------------------
-
-std::string itemsToText(const std::vector<TExperimentItem*>& items) {
-    StringList lines;
-    for (const TExperimentItem* item : items)
-        item->saveToStringList(lines);
-    std::string text;
-    for (const std::string& line : lines) {
-        text += line;
-        text += "\r\n";
-    }
-    return text;
-}
-
-std::vector<ExperimentItemPtr> itemsFromText(std::string_view text) {
-    if (text.size() > maxPasteBytes)
-        throw EOrdexaError("The clipboard text is too large to paste (more than " +
-                           std::to_string(maxPasteBytes >> 20) + " MB)");
-    const StringList lines = splitLines(text);
-    std::vector<ExperimentItemPtr> items;
-    int line = 0;
-    while (std::size_t(line) < lines.size()) {
-        ExperimentItemPtr item = TExperimentItem::CreateByType(trim(lines[std::size_t(line)]));
-        if (!item) {
-            ++line;
-            continue;
-        }
-        const int at = line;
-        try {
-            item->loadFromStringList(lines, line);
-        } catch (const EOrdexaError& e) {
-            throw EOrdexaError("Nothing was pasted: the item at line " + std::to_string(at + 1) +
-                               " cannot be read: " + e.message());
-        }
-        // A section that reads nothing would loop for ever.
-        if (line <= at)
-            line = at + 1;
-        items.push_back(std::move(item));
-    }
-    return items;
-}
-
-PastePlan planPaste(const ExperimentTreeModel& model, TExperimentItem* target, bool pasteAfter,
-                    const std::vector<const TExperimentItem*>& items) {
-    PastePlan plan;
-    if (items.empty())
-        return plan;
-    if (!target) {
-        if (model.roots().empty()) {
-            TExperimentFile experiment;
-            if (!experiment.acceptAsChildren(items))
-                return plan;
-            plan.possible = true;
-            plan.newExperiment = true;
-            plan.asChildren = true;
-            return plan;
-        }
-        target = model.roots().back().get();
-        plan.select = target;
-        pasteAfter = false;
-    }
-    TExperimentItem* parent = model.treeParent(target);
-    if (!(pasteAfter && parent) && target->acceptAsChildren(items)) {
-        plan.possible = true;
-        plan.parent = target;
-        plan.asChildren = true;
-        plan.index = treeChildren(model, target).size();
-        return plan;
-    }
-    if (parent && parent->acceptAsChildren(items)) {
-        plan.possible = true;
-        plan.parent = parent;
-        plan.index = indexAmong(treeChildren(model, parent), target) + 1;
-        return plan;
-    }
-    TExperimentItem* grandparent = parent ? model.treeParent(parent) : nullptr;
-    if (grandparent && grandparent->acceptAsChildren(items)) {
-        plan.possible = true;
-        plan.parent = grandparent;
-        plan.index = indexAmong(treeChildren(model, grandparent), parent) + 1;
-    }
-    return plan;
-}
-
-// --- dragging --------------------------------------------------------------------------------------
-
-DropPlan planDrop(const ExperimentTreeModel& model, const TExperimentItem& dragged, TExperimentItem& target,
-                  bool copy) {
-    const bool regionIntoScan = target.kind() == ItemKind::XPD && dragged.kind() == ItemKind::Region;
-    const bool intoFolder = isFolder(target) && (copy || model.treeParent(&dragged));
-    if (intoFolder || regionIntoScan)
-        return DropPlan{&target, nullptr};
-    return DropPlan{model.treeParent(&target), &target};
-}
-
-bool canDrop(const ExperimentTreeModel& model, const TExperimentItem& dragged, const TExperimentItem* target,
-             bool copy) {
-    if (!target)
-        return false;
-    if (!copy && (target == &dragged || isBelow(model, target, &dragged)))
-        return false;
-    const TExperimentItem* draggedParent = model.treeParent(&dragged);
-    const TExperimentItem* targetParent = model.treeParent(target);
-    if (!draggedParent && targetParent)
-        return false;
-    if (dragged.kind() == ItemKind::Region) {
-        if (isScanHoldingData(draggedParent) || isScanHoldingData(target) || isScanHoldingData(targetParent))
-            return false;
-    } else if (targetParent && targetParent->kind() == ItemKind::XPD) {
-        return false;
-    }
-    // The place must take the item, or the tree would hold what its parent cannot keep.
-    const DropPlan plan = planDrop(model, dragged, const_cast<TExperimentItem&>(*target), copy);
-    if (plan.parent)
-        return plan.parent->acceptAsChild(dragged) && (copy || plan.parent != &dragged);
-    return !draggedParent;
-}
-
-// --- Alt+Up / Alt+Down -----------------------------------------------------------------------------
-
-std::vector<std::pair<TExperimentItem*, const TExperimentItem*>>
-planSiblingMoves(const ExperimentTreeModel& model, const std::vector<TExperimentItem*>& selected,
-                 const TExperimentItem* focused, bool up) {
-    std::vector<std::pair<TExperimentItem*, const TExperimentItem*>> moves;
-    if (!focused || selected.empty())
-        return moves;
-    const TExperimentItem* parent = model.treeParent(focused);
-    for (const TExperimentItem* item : selected)
-        if (model.treeParent(item) != parent)
-            return moves;
-    std::vector<TExperimentItem*> order = siblingsOf(model, *focused);
-    auto isSelected = [&](const TExperimentItem* item) {
-        return std::find(selected.begin(), selected.end(), item) != selected.end();
-    };
-    if (order.empty() || (up && isSelected(order.front())) || (!up && isSelected(order.back())))
-        return moves;
-    std::vector<TExperimentItem*> chosen;
-    for (TExperimentItem* item : order)
-        if (isSelected(item))
-            chosen.push_back(item);
-    if (!up)
-        std::reverse(chosen.begin(), chosen.end());
-    for (TExperimentItem* item : chosen) {
-        const std::size_t i = indexAmong(order, item);
-        order.erase(order.begin() + std::ptrdiff_t(i));
-        const std::size_t to = up ? i - 1 : i + 1;
-        order.insert(order.begin() + std::ptrdiff_t(to), item);
-        moves.emplace_back(item, to + 1 < order.size() ? order[to + 1] : nullptr);
-    }
-    return moves;
 }
 
 // --- selection -------------------------------------------------------------------------------------
@@ -295,28 +121,6 @@ std::vector<TExperimentItem*> itemsWithSameName(const ExperimentTreeModel& model
 }
 
 // --- titles ----------------------------------------------------------------------------------------
-
-std::vector<std::pair<TExperimentItem*, std::string>> planEnumerate(const ExperimentTreeModel& model,
-                                                                    TExperimentItem& selected, int tag, int first) {
-    std::vector<TExperimentItem*> visit;
-    if (tag & 2) {
-        const std::vector<TExperimentItem*> siblings = siblingsOf(model, selected);
-        visit.assign(siblings.begin() + std::ptrdiff_t(indexAmong(siblings, &selected)), siblings.end());
-    } else {
-        visit = treeChildren(model, &selected);
-    }
-    std::vector<std::pair<TExperimentItem*, std::string>> out;
-    int n = first;
-    for (TExperimentItem* item : visit) {
-        std::string title = item->getTitleCaption();
-        const bool number = !(tag & 4) && ((tag & 1) || item->kind() != ItemKind::Item);
-        if (number)
-            title = std::to_string(n++) + " - " + title;
-        if (title != item->Title)
-            out.emplace_back(item, title);
-    }
-    return out;
-}
 
 std::optional<double> meshCurrentOfTitle(std::string_view title, std::string* withoutRecord) {
     // From the end: the number (digits and points), blanks, then "mc".

@@ -1,0 +1,135 @@
+// Clipboard, drag and drop, Alt+Up/Down, numbering titles and colouring children in the workspace:
+// each user action one step of a document's history; the rules are in TreePlans.
+#include "workspace/Workspace.h"
+
+#include "data/CommandGroup.h"
+#include "data/InsertItemCommand.h"
+#include "data/TreeCommands.h"
+#include "workspace/TreePlans.h"
+
+#include <algorithm>
+
+namespace ordexa {
+
+TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
+    TPasteResult result;
+    std::vector<const TExperimentItem*> raw;
+    for (const auto& i : items)
+        raw.push_back(i.get());
+    const PastePlan plan = planPaste(*this, target, after, raw);
+    if (!plan.possible)
+        return result;
+    auto group = std::make_unique<TCommandGroup>("Paste");
+    TExperimentItem* parent = plan.parent;
+    if (plan.newExperiment) {
+        ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
+        parent = experiment.get();
+        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(),
+                                                        "New experiment"));
+    }
+    std::vector<TExperimentItem*> placed;
+    std::size_t index = plan.index;
+    for (ExperimentItemPtr& item : items) {
+        placed.push_back(item.get());
+        group->add(std::make_unique<TInsertItemCommand>(std::move(item), *parent, index, "Paste"));
+        // Children keep their order; items placed after the target all go right behind it.
+        if (plan.asChildren)
+            ++index;
+    }
+    // A new experiment is its own document: its history begins with the paste.
+    run(std::move(group), *parent);
+    result.placed = std::move(placed);
+    result.parent = parent;
+    result.select = plan.select;
+    result.asChildren = plan.asChildren;
+    return result;
+}
+
+TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes) {
+    if (!canDrop(*this, dragged, &target, copy))
+        return nullptr;
+    const DropPlan plan = planDrop(*this, dragged, target, copy);
+    const std::string path = pathOf(dragged);
+    TExperimentItem& anchor = plan.parent ? *plan.parent : target;
+    if (copy) {
+        std::vector<ExperimentItemPtr> copies = itemsFromText(itemsToText({&dragged}));
+        if (copies.size() != 1)
+            return nullptr;
+        ExperimentItemPtr item = std::move(copies.front());
+        if (notes)
+            item->Notes.insert(item->Notes.begin(), "Copied from " + path);
+        TExperimentItem* result = item.get();
+        const std::vector<TExperimentItem*> siblings = treeChildren(*this, plan.parent);
+        const std::size_t at = plan.before ? std::size_t(std::find(siblings.begin(), siblings.end(), plan.before) -
+                                                         siblings.begin())
+                                           : siblings.size();
+        if (plan.parent)
+            run(std::make_unique<TInsertItemCommand>(std::move(item), *plan.parent, at, "Drag copy"), anchor);
+        else
+            run(std::make_unique<TInsertItemCommand>(std::move(item), documents_, at, "Drag copy"), anchor);
+        return result;
+    }
+    auto group = std::make_unique<TCommandGroup>("Move " + dragged.Title);
+    if (notes && treeParent(dragged) != plan.parent) {
+        TItemTexts moved = TItemTexts::capture(dragged);
+        moved.notes.insert(moved.notes.begin(), "Moved from " + path);
+        group->add(std::make_unique<TItemTextsCommand>(dragged, "Note", TItemTexts::capture(dragged), moved));
+    }
+    group->add(std::make_unique<TMoveItemCommand>(dragged, plan.parent, plan.before, treeParentOf(), documents_,
+                                                  "Move"));
+    run(std::move(group), anchor);
+    return &dragged;
+}
+
+bool TWorkspace::moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up) {
+    const auto moves = planSiblingMoves(*this, selected, focused, up);
+    if (moves.empty())
+        return false;
+    auto group = std::make_unique<TCommandGroup>(up ? "Move up" : "Move down");
+    for (const auto& [item, before] : moves)
+        group->add(std::make_unique<TMoveItemCommand>(*item, treeParent(*item), before, treeParentOf(), documents_,
+                                                      "Move"));
+    run(std::move(group), *moves.front().first);
+    return true;
+}
+
+bool TWorkspace::enumerate(TExperimentItem& selected, int tag, int first) {
+    const auto titles = planEnumerate(*this, selected, tag, first);
+    if (titles.empty())
+        return false;
+    auto group = std::make_unique<TCommandGroup>(tag & enumerateRemoveOnly ? "Remove numbers" : "Enumerate");
+    for (const auto& [item, title] : titles) {
+        TItemTexts after = TItemTexts::capture(*item);
+        after.title = title;
+        group->add(std::make_unique<TItemTextsCommand>(*item, "Title", TItemTexts::capture(*item), after));
+    }
+    run(std::move(group), *titles.front().first);
+    return true;
+}
+
+bool TWorkspace::autoColorize(TExperimentItem& item) {
+    std::vector<std::pair<TExperimentItem*, TItemTexts>> before;
+    auto walk = [&](auto& self, TExperimentItem* i) -> void {
+        before.emplace_back(i, TItemTexts::capture(*i));
+        for (TExperimentItem* c : treeChildren(*this, i))
+            self(self, c);
+    };
+    walk(walk, &item);
+    // The colouring rule works on the items in place: its colours are read off and put back, and the
+    // history makes them again, through its lock test.
+    item.colorize(true, true, false);
+    auto group = std::make_unique<TCommandGroup>("Auto colorize");
+    for (auto& [i, was] : before) {
+        TItemTexts now = TItemTexts::capture(*i);
+        if (!(now == was)) {
+            group->add(std::make_unique<TItemTextsCommand>(*i, "Colour", was, now));
+            was.applyTo(*i);
+        }
+    }
+    if (group->empty())
+        return false;
+    run(std::move(group), item);
+    return true;
+}
+
+} // namespace ordexa
