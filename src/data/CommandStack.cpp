@@ -119,24 +119,28 @@ void TCommandStack::clear() {
 std::size_t TCommandStack::discardCommands(const std::function<bool(const TExperimentItem&)>& affected) {
     if (running_)
         throw ERangeError("A command's history was changed while the command ran");
+    // Decided for every command before any is moved: most removals touch nothing of this history,
+    // which must then stay exactly as it was.
+    std::vector<bool> drop(commands_.size());
     std::size_t dropped = 0;
     std::size_t doneDropped = 0;
-    std::vector<std::unique_ptr<TCommand>> kept;
-    kept.reserve(commands_.size());
     for (std::size_t i = 0; i < commands_.size(); ++i) {
         const auto items = commands_[i]->items();
-        const bool drop = std::any_of(items.begin(), items.end(),
-                                      [&](const TExperimentItem* it) { return it && affected(*it); });
-        if (!drop) {
-            kept.push_back(std::move(commands_[i]));
+        drop[i] = std::any_of(items.begin(), items.end(),
+                              [&](const TExperimentItem* it) { return it && affected(*it); });
+        if (!drop[i])
             continue;
-        }
         ++dropped;
         if (i < index_)
             ++doneDropped;
     }
     if (dropped == 0)
         return 0;
+    std::vector<std::unique_ptr<TCommand>> kept;
+    kept.reserve(commands_.size() - dropped);
+    for (std::size_t i = 0; i < commands_.size(); ++i)
+        if (!drop[i])
+            kept.push_back(std::move(commands_[i]));
     commands_ = std::move(kept);
     index_ -= doneDropped;
     // Something was removed outside the history: the document is no longer the saved one.

@@ -200,6 +200,32 @@ TEST(CommandStack, DiscardDropsTheCommandsOfRemovedItemsAndKeepsTheRestInOrder) 
     EXPECT_EQ(stack.discardCommands([](const TExperimentItem&) { return false; }), 0u);
 }
 
+TEST(CommandStack, ADiscardThatTouchesNothingLeavesTheHistoryWholeAndClean) {
+    // Every removal outside a command asks every history, most of which hold nothing of it.
+    std::string log;
+    TExperimentFolder a, elsewhere;
+    TCommandStack stack;
+    int changes = 0;
+    stack.execute(cmd(log, 'p', &a));
+    stack.execute(cmd(log, 'q', &a));
+    stack.setClean();
+    stack.onChanged = [&] { ++changes; };
+    EXPECT_EQ(stack.discardCommands([&](const TExperimentItem& i) { return &i == &elsewhere; }), 0u);
+    EXPECT_EQ(changes, 0);
+    EXPECT_TRUE(stack.isClean());
+    ASSERT_EQ(stack.count(), 2u);
+    EXPECT_EQ(stack.command(0).text(), "add p");
+    EXPECT_EQ(stack.undoText(), "add q");
+    stack.undo();
+    stack.undo();
+    EXPECT_EQ(log, "");
+    stack.redo();
+    EXPECT_EQ(log, "p");
+    // A later removal still finds the commands to drop.
+    EXPECT_EQ(stack.discardCommands([&](const TExperimentItem& i) { return &i == &a; }), 2u);
+    EXPECT_EQ(stack.count(), 0u);
+}
+
 TEST(DocumentCommands, OneHistoryPerDocumentWithTheSharedLockAndCallback) {
     std::string log;
     TExperimentFolder doc1, doc2, busy;
