@@ -2,6 +2,8 @@
 // focused item, and what the region view asks of the window (commands, the tree, the marked item).
 #include "ui/MainWindow.h"
 
+#include "ui/ScanView.h"
+
 #include "data/CommandGroup.h"
 #include "data/DocumentCommands.h"
 #include "data/InsertItemCommand.h"
@@ -119,6 +121,8 @@ void MainWindow::afterHistoryStep() {
         chart->display();
     else if (auto* item = qobject_cast<ItemView*>(dispFrame_))
         item->reload();
+    else if (auto* scan = qobject_cast<ScanView*>(dispFrame_))
+        scan->reload();
     else if (auto* graph = shownGraph())
         graph->redraw(true);
     // After the views: the region view's chart binds the model to the whole spectrum.

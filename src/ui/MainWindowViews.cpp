@@ -11,6 +11,8 @@
 #include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
+#include "ui/ScanView.h"
+#include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
 
@@ -66,6 +68,8 @@ void MainWindow::commitViewEdits() {
     else if (auto* view = qobject_cast<ItemView*>(dispFrame_))
         view->commitEdits();
     else if (auto* view = qobject_cast<ChartItemView*>(dispFrame_))
+        view->commitEdits();
+    else if (auto* view = qobject_cast<ScanView*>(dispFrame_))
         view->commitEdits();
 }
 
@@ -142,6 +146,14 @@ void MainWindow::updateViews() {
     if (item->kind() == ItemKind::Region) {
         auto* view = new RegionView(*static_cast<TXPSRegion*>(item), *this, viewArea_);
         connect(view, &RegionView::itemChanged, this,
+                [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+        showView(view, item);
+        updateUndoActions();
+        return;
+    }
+    if (item->kind() == ItemKind::XPD) {
+        auto* view = new ScanView(static_cast<TXPD&>(*item), *this, viewArea_);
+        connect(view, &ScanView::itemChanged, this,
                 [this](TExperimentItem* changed) { model_->itemChanged(changed); });
         showView(view, item);
         updateUndoActions();

@@ -7,6 +7,7 @@
 #include "ui/ItemView.h"
 #include "ui/MainWindow.h"
 #include "ui/RegionView.h"
+#include "ui/ScanView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,7 @@ struct WindowFixture {
 
 } // namespace
 
-TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheItemView) {
+TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheirSetUp) {
     WindowFixture f;
     f.window->openFiles({fixture("time-seq.xpd"), fixture("edac-map.xpd")}, 0, false);
     EXPECT_TRUE(f.prompter.messages.empty()) << f.prompter.messages.front();
@@ -74,7 +75,11 @@ TEST(MainWindowScans, OpenedScansShowTheirRegionsAndTheItemView) {
 
     f.window->selectItem(scans[0]);
     f.window->updateViews();
-    EXPECT_NE(qobject_cast<ItemView*>(f.window->currentView()), nullptr);
+    // A scan shows its set-up, with the notes and title of the item view below it.
+    auto* scanView = qobject_cast<ScanView*>(f.window->currentView());
+    ASSERT_NE(scanView, nullptr);
+    EXPECT_EQ(&scanView->scan(), scans[0]);
+    EXPECT_NE(scanView->findChild<ItemView*>(), nullptr);
     EXPECT_EQ(f.window->dispItem(), scans[0]);
     EXPECT_EQ(f.window->displayedScan(), scans[0]);
     f.window->selectItem(scans[0]->child(1));

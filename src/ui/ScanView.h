@@ -1,0 +1,46 @@
+#pragma once
+// The views of a selected scan, one above the other, each in a panel that collapses: "XPD" the set-up
+// view (always), "Regions" the spectrum of a point with the live spectrum of the running point (when
+// the scan has a region). The acquisition's point handler reaches the open views through here.
+#include <QWidget>
+
+namespace ordexa {
+
+class IRegionViewHost;
+class ScanPointView;
+class TExperimentItem;
+class TFrameXPD;
+class TWave;
+class TXPD;
+
+class ScanView : public QWidget {
+    Q_OBJECT
+public:
+    ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent = nullptr);
+
+    TXPD& scan() const { return scan_; }
+    TFrameXPD* setupView() const { return setup_; }
+    // Null while the scan has no region.
+    ScanPointView* pointView() const { return point_; }
+
+    void commitEdits();
+    // The scan changed by an undo or a redo.
+    void reload();
+    // A point was measured: the point view moves to it.
+    void showScanPoint(int polIndex, int azIndex);
+    // The live spectrum of the running point (null: none).
+    void showLiveSpectrum(const TWave* live);
+
+signals:
+    void itemChanged(TExperimentItem* item);
+
+private:
+    void rebuildPointView();
+
+    TXPD& scan_;
+    TFrameXPD* setup_ = nullptr;
+    QWidget* pointPanel_ = nullptr;
+    ScanPointView* point_ = nullptr;
+};
+
+} // namespace ordexa
