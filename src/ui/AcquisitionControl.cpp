@@ -1,6 +1,7 @@
 #include "ui/AcquisitionControl.h"
 
 #include "acquisition/AcqThread.h"
+#include "acquisition/Measurement.h"
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/Analyzer.h"
 #include "acquisition/Instruments.h"
@@ -15,6 +16,7 @@
 #include "data/XPSRegion.h"
 #include "support/DateTime.h"
 #include "ui/AcquisitionPanel.h"
+#include "ui/AcquisitionScans.h"
 #include "ui/AcquisitionStatusShape.h"
 #include "ui/GuiPrompter.h"
 #include "ui/QtGuiThread.h"
@@ -98,7 +100,10 @@ struct AcquisitionControl::Impl {
     IAcquisitionHost& host;
     std::unique_ptr<QtGuiThread> gui;
     QtScanAlert alert;
-    std::unique_ptr<TAcqThread> thread;
+    // The running measurement and its worker; null between runs.
+    std::unique_ptr<TMeasurement> measurement;
+    TAcqThread* thread = nullptr;
+    AcquisitionScans* scans = nullptr;
     std::unordered_set<const TExperimentItem*> setRegions;
 
     AcqState state = AcqState::Disconnected;
@@ -137,6 +142,10 @@ struct AcquisitionControl::Impl {
     }
 
     void setPanelVisible(bool visible) { panelAction->setChecked(visible); }
+    void freeThread() {
+        measurement.reset();
+        thread = nullptr;
+    }
 
     void updateControls();
     void connectButtonClick(bool down);
@@ -202,6 +211,10 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
                                   QStyle::SP_DialogSaveButton, style, "acqAutosave");
     d.autosaveAction->setCheckable(true);
     d.autosaveAction->setChecked(true);
+    connect(d.autosaveAction, &QAction::toggled, this, [this](bool on) {
+        if (d_->measurement)
+            d_->measurement->setSaveEnabled(on);
+    });
     d.autoDisconnectAction =
         makeAction(QStringLiteral("Auto-disconnect"), QStringLiteral("Auto-disconnect analyzer"),
                    QStyle::SP_BrowserStop, style, "acqAutoDisconnect");
@@ -220,8 +233,7 @@ AcquisitionControl::AcquisitionControl(QWidget* window, IAcquisitionHost& host)
 
     d.panel = new AcquisitionPanel(window);
     d.panel->hide();
-    // The window does not drive a scan's sequence yet: its controls stay visible but unusable.
-    d.panel->sequenceGroup()->setEnabled(false);
+    d.scans = new AcquisitionScans(*d.panel, host, this);
     d.panelAction = new QAction(QStringLiteral("Acquisition panel"), this);
     d.panelAction->setObjectName(QStringLiteral("acqPanelAction"));
     d.panelAction->setToolTip(QStringLiteral("Analyzer control panel"));
@@ -248,7 +260,7 @@ AcquisitionControl::~AcquisitionControl() {
             d.gui->waitForJob(std::chrono::milliseconds(20));
         }
         d.gui->runPendingJobs();
-        d.thread.reset();
+        d.freeThread();
     }
 }
 
@@ -323,7 +335,7 @@ void AcquisitionControl::setPrompter(IPrompter* prompter) {
 }
 
 TAcqThread* AcquisitionControl::acqThread() const {
-    return d_->thread.get();
+    return d_->thread;
 }
 
 // --- control states ---------------------------------------------------------------------------------
@@ -522,7 +534,7 @@ void AcquisitionControl::start() {
 }
 
 void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
-    thread.reset();
+    freeThread();
     setRegions.clear();
     try {
         TAcqThread::Instruments instruments(analyzer(), gui.get());
@@ -534,7 +546,20 @@ void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
         // The heating client stays while the worker runs: its toggle is locked until the end.
         instruments.xantrex = xantrex.get();
         instruments.alert = &alert;
-        thread = std::make_unique<TAcqThread>(item, instruments);
+        // Saved after every scan point to the autosave file while the autosave is on.
+        measurement = std::make_unique<TMeasurement>(item, instruments, autosaveFile());
+        measurement->setSaveEnabled(autosaveAction->isChecked());
+        // A failed autosave is told once and the measurement goes on; the message waits until the
+        // worker's hand-over has returned.
+        measurement->setSaveErrorHandler([this](const std::string& message) {
+            QMetaObject::invokeMethod(
+                &self,
+                [this, text = QString::fromStdString(message)] {
+                    host.reportError(QStringLiteral("Autosave failed: ") + text);
+                },
+                Qt::QueuedConnection);
+        });
+        thread = &measurement->thread();
         collectSetRegions(item, setRegions);
         timer.start();
         lastAutosave = 0;
@@ -548,11 +573,12 @@ void AcquisitionControl::Impl::startInAcqThread(TExperimentItem& item) {
             QMetaObject::invokeMethod(
                 &self, [this] { host.repaintTree(); }, Qt::QueuedConnection);
         };
-        thread->setPause(panel->sequencePause()->isChecked());
+        scans->attach(thread);
         thread->start();
     } catch (...) {
         const std::string message = errorText(std::current_exception());
-        thread.reset();
+        freeThread();
+        scans->attach(nullptr);
         setRegions.clear();
         timer.stop();
         setState(AcqState::Idle);
@@ -641,11 +667,10 @@ void AcquisitionControl::Impl::acqStateChanged() {
     }
     const bool stoppedByButton = t.stopByButton.load();
     if (!t.wait.load()) {
-        thread.reset();
+        freeThread();
         setRegions.clear();
         timer.stop();
-        panel->sequencePause()->setChecked(false);
-        panel->sequenceSpinner()->setEnabled(false);
+        scans->runEnded();
         setState(AcqState::Idle);
     }
     // After the thread is gone, so that the rebuilt view no longer counts as measured.
@@ -665,9 +690,15 @@ void AcquisitionControl::Impl::acqStateChanged() {
 }
 
 void AcquisitionControl::Impl::acqNewData(TXPSRegion* region) {
+    scans->newData(region, *analyzer());
     if (!region || host.shownItem() != region)
         return;
-    region->computeDispWave(*analyzer(), &thread->acqLock);
+    {
+        // The worker writes the region's window and channels under the lock: the display is built
+        // from them as they stand between two steps.
+        TSimpleLock::WriteGuard guard(thread->acqLock);
+        region->computeDispWave(*analyzer(), nullptr);
+    }
     host.redrawShownRegion(*region);
 }
 
@@ -686,8 +717,8 @@ bool AcquisitionControl::autosave(TExperimentItem* exp, bool checkTime) {
     if (checkTime && !autosaveDue(d.lastAutosave, now))
         return false;
     d.lastAutosave = now;
-    if (d.thread)
-        writeAutosaveDocument(d.thread->RootTask(), autosaveFile());
+    if (d.measurement)
+        d.measurement->saveFinal();
     return true;
 }
 

@@ -19,6 +19,8 @@ class IPrompter;
 class TAcqThread;
 class TAnalyzer;
 class TExperimentItem;
+class TWave;
+class TXPD;
 class TXPSRegion;
 
 // What the acquisition control needs from the main window.
@@ -47,6 +49,18 @@ public:
     // Called once the measurement of `item` is decided, before it begins: the host's views let go of
     // the spectra it will overwrite.
     virtual void releaseForAcquisition(const TExperimentItem& item) { (void)item; }
+
+    // --- the shown scan while it is measured (AcquisitionScans.h) ------------------------------------
+    // A point was measured: the views of points move to it ("Refresh Regions").
+    virtual void showScanPoint(TXPD& scan, int polIndex, int azIndex) {
+        (void)scan, (void)polIndex, (void)azIndex;
+    }
+    // The scan views follow the new point ("Refresh Scans") and the image is computed again ("Refresh
+    // Image"): the views of the scan the window has open.
+    virtual void refreshScanViews(TXPD& scan) { (void)scan; }
+    virtual void refreshScanImage(TXPD& scan) { (void)scan; }
+    // The spectrum of the running point as it grows ("Show New Data"); null removes it.
+    virtual void showLiveSpectrum(TXPD& scan, const TWave* live) { (void)scan, (void)live; }
 };
 
 // The acquisition as its controls show it. Running, Paused and Stopping (and only they) hold the

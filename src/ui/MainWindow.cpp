@@ -1,5 +1,7 @@
 #include "ui/MainWindow.h"
 
+#include "ui/ScanView.h"
+
 #include "ui/FitView.h"
 #include "ui/InstrumentControl.h"
 
@@ -388,6 +390,26 @@ void MainWindow::redrawShownRegion(TXPSRegion& region) {
 
 void MainWindow::refreshShownView() {
     updateViews();
+}
+
+ScanView* MainWindow::shownScanView(const TXPD& scan) const {
+    auto* view = qobject_cast<ScanView*>(dispFrame_);
+    return view && &view->scan() == &scan ? view : nullptr;
+}
+
+void MainWindow::showScanPoint(TXPD& scan, int polIndex, int azIndex) {
+    if (ScanView* view = shownScanView(scan))
+        view->showScanPoint(polIndex, azIndex);
+}
+
+// The scan's own scan and image views come with the views of a scan's regions; until then a scan
+// shows its set-up and its points, which follow the measurement through showScanPoint.
+void MainWindow::refreshScanViews(TXPD&) {}
+void MainWindow::refreshScanImage(TXPD&) {}
+
+void MainWindow::showLiveSpectrum(TXPD& scan, const TWave* live) {
+    if (ScanView* view = shownScanView(scan))
+        view->showLiveSpectrum(live);
 }
 
 void MainWindow::repaintTree() {

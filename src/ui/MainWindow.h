@@ -48,6 +48,7 @@ class IPrompter;
 class InstrumentControl;
 class ProgressDisplay;
 class ProgressScope;
+class ScanView;
 class TCommandStack;
 class TDetectorNLCorrection;
 class TDocumentCommands;
@@ -189,6 +190,10 @@ public:
     void reportError(const QString& message) override;
     bool refuseAcquisition(const TExperimentItem& item) override;
     void releaseForAcquisition(const TExperimentItem& item) override;
+    void showScanPoint(TXPD& scan, int polIndex, int azIndex) override;
+    void refreshScanViews(TXPD& scan) override;
+    void refreshScanImage(TXPD& scan) override;
+    void showLiveSpectrum(TXPD& scan, const TWave* live) override;
 
     // --- undo (MainWindowUndo.cpp) -----------------------------------------------------------------
 
@@ -275,6 +280,8 @@ private:
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
     // The graph shown (of several regions, or inside a chart item's view); null for other views.
     GraphFrame* shownGraph() const;
+    // The views of `scan` when they are shown; null otherwise.
+    ScanView* shownScanView(const TXPD& scan) const;
     GraphFrameHost graphHost();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);

@@ -1,10 +1,17 @@
 // The scan set-up view and its binder: per-region lists, values shown in every bound control, the
-// Points of a grid with their sign fixes, Accept and Clear as steps of undo.
+// Points of a grid with their sign fixes, Accept and Clear as steps of undo; and an angle map set up,
+// accepted and measured in the window with the simulators, every point seen and autosaved.
+#include "acquisition/AcqThread.h"
 #include "data/XPD.h"
+#include "data/XPSRegion.h"
+#include "formats/FormatRegistry.h"
 #include "support/Config.h"
+#include "ui/AcquisitionPanel.h"
 #include "ui/MainWindow.h"
+#include "ui/ScanPointView.h"
 #include "ui/ScanSetupView.h"
 #include "ui/ScanView.h"
+#include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/ScanSetupRules.h"
 #include "ui/logic/VokData.h"
 
@@ -18,6 +25,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+
+#include <set>
 
 using namespace ordexa;
 using namespace ordexa::test;
@@ -229,6 +238,64 @@ TEST(ScanSetupView, APhotonEnergyScanShowsItsRangeAndAGridBeyondTheLimitsIsRefus
     EXPECT_FALSE(map.valid);
     ASSERT_EQ(w.prompter.messages.size(), 1u);
     EXPECT_EQ(w.prompter.messages[0], "The scan's polar angle 94 is above [Manipulator] Pol_Max = 90");
+}
+
+TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPointByPoint) {
+    ScanWindow w;
+    TXPD& scan = w.insertScan("XPD angle diffraction");
+    w.type(frPolFrom, "0");
+    w.type(frPolTo, "10");
+    w.type(frPolStep, "5");
+    w.type(frAzFrom, "0");
+    w.type(frAzTo, "30");
+    w.type(frAzStep, "10");
+    EXPECT_EQ(w.setup().pointsText(), "4 x 3 = 12");
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(scan.valid);
+
+    AcquisitionControl& acq = w.window->acquisition();
+    acq.connectAnalyzer("Simulation");
+    ASSERT_EQ(acq.acqState(), AcqState::Idle);
+    w.window->selectItem(&scan);
+    w.window->updateViews();
+    ASSERT_NE(w.view(), nullptr);
+    ScanPointView* points = w.view()->pointView();
+    ASSERT_NE(points, nullptr);
+    acq.start();
+    ASSERT_EQ(acq.acqState(), AcqState::Running);
+
+    // While it runs: the point view follows the points and the running point's spectrum grows.
+    std::set<std::pair<int, int>> visited;
+    bool liveSeen = false;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            if (ScanView* v = w.view(); v && v->pointView()) {
+                visited.emplace(v->pointView()->polIndex(), v->pointView()->azIndex());
+                liveSeen = liveSeen || v->pointView()->liveCount() > 0;
+            }
+            return acq.acqState() == AcqState::Idle;
+        },
+        60000));
+    int stored = 0;
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a)
+            stored += scan.getWaveByIndex(a, p, 0) != nullptr;
+    EXPECT_EQ(stored, 12);
+    EXPECT_GE(visited.size(), 4u);
+    EXPECT_TRUE(liveSeen);
+    EXPECT_EQ(w.window->acquisition().panelAction()->isChecked(), true);
+
+    auto saved = loadFromFile(w.folders.folder() / "autosave.exp");
+    ASSERT_NE(saved, nullptr);
+    ASSERT_EQ(saved->childCount(), 1u);
+    auto* savedScan = dynamic_cast<TXPD*>(saved->child(0));
+    ASSERT_NE(savedScan, nullptr);
+    int savedPoints = 0;
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a)
+            savedPoints += savedScan->getWaveByIndex(a, p, 0) != nullptr;
+    EXPECT_EQ(savedPoints, 12);
+    EXPECT_TRUE(w.prompter.messages.empty());
 }
 
 } // namespace
