@@ -5,9 +5,12 @@
 //                      (the worker's steps, the hand-overs, the stored spectra, the write of the
 //                      document), against the goal of 5 ms
 //   own / exposures    that time against the simulator's own work for the same point (its counts)
+//   own processor time the same in processor time (the process's, less the exposures' and moves' own
+//                      threads' time): it varies much less with the machine's load than wall time
 // and the same map measured in the main window (offscreen) with the scan's views open: a 5 ms timer
 // shows how long the window ever went without handling events while the points arrived (goal: no
-// stall over 50 ms), with the number of points the point view followed.
+// stall over 50 ms), with the number of points the point view followed; and the most processor time
+// the GUI thread spent between two ticks of that timer, the stall as it would be on an idle machine.
 // The machine's load average is printed with the figures, which mean something only with it.
 // Usage: scan_measure_bench [ROWS POINTS CHANNELS]   (defaults 20 90 300)
 #include "acquisition/AnalSimulator.h"
@@ -23,15 +26,17 @@
 #include "support/Config.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/MainWindow.h"
-#include "ui/logic/NewItems.h"
 #include "ui/ScanPointView.h"
 #include "ui/ScanView.h"
+#include "workspace/NewItems.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -52,6 +57,19 @@ double seconds(Clock::duration d) {
     return std::chrono::duration<double>(d).count();
 }
 
+// Processor time of the calling thread, or of the whole process, in seconds.
+double cpuSeconds(clockid_t clock) {
+    timespec t{};
+    ::clock_gettime(clock, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) * 1e-9;
+}
+double threadCpu() {
+    return cpuSeconds(CLOCK_THREAD_CPUTIME_ID);
+}
+double processCpu() {
+    return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
+}
+
 std::string loadAverage() {
     double load[3] = {0, 0, 0};
     if (::getloadavg(load, 3) != 3)
@@ -67,10 +85,13 @@ public:
     TimedSimulator() { setTimeScale(0); }
     void acquire(std::vector<double>& x, std::vector<double>& y) override {
         const auto start = Clock::now();
+        const double cpuStart = threadCpu();
         TAnalSimulator::acquire(x, y);
+        cpu += threadCpu() - cpuStart;
         spent += Clock::now() - start;
     }
     Clock::duration spent{};
+    double cpu = 0;
 };
 
 // A manipulator that simulates and counts the time of its moves.
@@ -84,10 +105,15 @@ public:
 private:
     template <class F> std::string timed(F f) {
         const auto start = Clock::now();
+        const double cpuStart = threadCpu();
         std::string r = f();
+        cpu += threadCpu() - cpuStart;
         spent += Clock::now() - start;
         return r;
     }
+
+public:
+    double cpu = 0;
 };
 
 void setUpScan(TXPD& scan, int rows, int points, int channels) {
@@ -137,10 +163,13 @@ void measureCore(int rows, int points, int channels, const fs::path& folder) {
     TMeasurement measurement(*scan, instruments, file);
     const std::string loadBefore = loadAverage();
     const auto start = Clock::now();
+    const double cpuStart = processCpu();
     measurement.thread().start();
     measurement.thread().waitFor();
+    const double cpu = processCpu() - cpuStart;
     const auto wall = Clock::now() - start;
     const int n = rows * points;
+    const double ownCpuMs = (cpu - analyzer.cpu - manipulator.cpu) * 1e3 / n;
     const double ownMs = (seconds(wall) - seconds(analyzer.spent) - seconds(manipulator.spent)) * 1e3 / n;
     const double exposuresMs = seconds(analyzer.spent) * 1e3 / n;
     std::printf("map %d x %d, %d channels: %d points (%d stored) in %.2f s; exposures %.2f s, moves %.3f s; "
@@ -150,18 +179,21 @@ void measureCore(int rows, int points, int channels, const fs::path& folder) {
     std::printf("own time / point    %.3f ms   goal <= %.0f ms   ratio %.2f\n", ownMs, pointGoalMs,
                 ownMs / pointGoalMs);
     std::printf("own / exposures     %.2f   (exposures %.3f ms / point)\n", ownMs / exposuresMs, exposuresMs);
+    std::printf("own processor time / point  %.3f ms   goal <= %.0f ms   ratio %.2f   (exposures %.3f ms)\n",
+                ownCpuMs, pointGoalMs, ownCpuMs / pointGoalMs, analyzer.cpu * 1e3 / n);
     std::printf("load average before %s, after %s; error text \"%s\"\n", loadBefore.c_str(), loadAverage().c_str(),
                 measurement.thread().status().errorMsg().c_str());
 }
 
 // The same map in the main window with the scan's views open; the longest time without events.
-void measureWindow(int rows, int points, int channels) {
+void measureWindow(CoreContext& core, int rows, int points, int channels) {
     setDefault("XPSRegion", "Start", 100.0);
     setDefault("XPSRegion", "Step", 0.05);
     setDefault("XPSRegion", "End", 100 + 0.05 * (channels - 1));
     setDefault("XPSRegion", "Bind", false);
     setDefault("XPSRegion", "Dwell", 1.0);
-    MainWindow window;
+    TWorkspace workspace(core);
+    MainWindow window(workspace);
     window.resize(1400, 900);
     window.show();
     auto* doc = window.insertNew(NewMenuEntry{"Experiment File", NewItemTag::ExperimentFile});
@@ -188,12 +220,18 @@ void measureWindow(int rows, int points, int channels) {
 
     QElapsedTimer sinceTick;
     double longest = 0;
+    double longestCpu = 0; // seconds of the GUI thread's processor time between two ticks
+    double cpuAtTick = threadCpu();
     bool running = false;
     QTimer ticker;
     ticker.setInterval(5);
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        if (running)
+        const double cpuNow = threadCpu();
+        if (running) {
             longest = std::max(longest, double(sinceTick.elapsed()));
+            longestCpu = std::max(longestCpu, cpuNow - cpuAtTick);
+        }
+        cpuAtTick = cpuNow;
         sinceTick.restart();
     });
     std::set<std::pair<int, int>> followed;
@@ -214,6 +252,8 @@ void measureWindow(int rows, int points, int channels) {
                 storedPoints(*scan), seconds(wall), followed.size());
     std::printf("window longest stall %.0f ms   goal <= %.0f ms   ratio %.2f\n", longest, stallGoalMs,
                 longest / stallGoalMs);
+    std::printf("window longest stall in GUI-thread processor time %.1f ms   goal <= %.0f ms   ratio %.2f\n",
+                longestCpu * 1e3, stallGoalMs, longestCpu * 1e3 / stallGoalMs);
     std::printf("load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
     acq.disconnectAnalyzer();
 }
@@ -239,7 +279,7 @@ int main(int argc, char** argv) {
         setDefault("Manipulator", "SimulationWait", 0);
         setDefault("Analyzer", "SimulationChannelCount", 9);
         measureCore(rows, points, channels, folder);
-        measureWindow(rows, points, channels);
+        measureWindow(core, rows, points, channels);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);
