@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
 #include <QAbstractButton>
@@ -37,15 +38,6 @@ using namespace ordexa;
 using namespace ordexa::test;
 
 namespace {
-
-void shot(QWidget* w, const char* name) {
-    const char* dir = std::getenv("ORDEXA_SHOT_DIR");
-    if (!dir || !w)
-        return;
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) + QStringLiteral(".png"));
-}
 
 // C 1s: two overlapping lines 1.2 eV apart on a Shirley-like step, binding energies falling.
 std::filesystem::path writeDocument(const std::filesystem::path& folder, int points = 241) {

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "Screenshot.h"
 #include "ModalScript.h"
 #include "ui/QtTestApp.h"
 
@@ -38,17 +39,6 @@ using namespace ordexa;
 using namespace ordexa::test;
 
 namespace {
-
-void shot(QWidget* w, const char* name) {
-    const char* dir = std::getenv("ORDEXA_SHOT_DIR");
-    if (!dir || !w)
-        return;
-    // Layouts settle before the picture is taken.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    w->grab().save(QString::fromLocal8Bit(dir) + QLatin1Char('/') + QLatin1String(name) +
-                   QStringLiteral(".png"));
-}
 
 // A C 1s document of two overlapping peaks on a sloping background.
 std::filesystem::path writeDocument(const std::filesystem::path& folder) {

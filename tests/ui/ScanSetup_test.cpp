@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
 #include <QCheckBox>
@@ -229,6 +230,8 @@ TEST(ScanSetupView, APhotonEnergyScanShowsItsRangeAndAGridBeyondTheLimitsIsRefus
     EXPECT_EQ(scan.getFrmVar(frAzStep).toText(), "-5");
     EXPECT_EQ(w.setup().pointsText(), "41");
     EXPECT_FALSE(w.setup().quantityBox()->isEnabled());
+    w.window->resize(1400, 900);
+    shot(w.window.get(), "scan-setup-cis");
 
     // An angle map the manipulator cannot reach: the set-up takes polar angles up to 100, the motor
     // program's manipulator 90. The message names the setting.
@@ -252,6 +255,8 @@ TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPo
     EXPECT_EQ(w.setup().pointsText(), "4 x 3 = 12");
     w.setup().acceptButton()->click();
     ASSERT_TRUE(scan.valid);
+    w.window->resize(1400, 900);
+    shot(w.window.get(), "scan-setup-map");
 
     AcquisitionControl& acq = w.window->acquisition();
     acq.connectAnalyzer("Simulation");
@@ -267,11 +272,16 @@ TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPo
     // While it runs: the point view follows the points and the running point's spectrum grows.
     std::set<std::pair<int, int>> visited;
     bool liveSeen = false;
+    bool halfShot = false;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
             if (ScanView* v = w.view(); v && v->pointView()) {
                 visited.emplace(v->pointView()->polIndex(), v->pointView()->azIndex());
                 liveSeen = liveSeen || v->pointView()->liveCount() > 0;
+                if (visited.size() == 6 && !halfShot) {
+                    halfShot = true;
+                    shot(w.window.get(), "scan-running");
+                }
             }
             return acq.acqState() == AcqState::Idle;
         },
