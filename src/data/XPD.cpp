@@ -89,6 +89,12 @@ std::unique_ptr<TXPD> TXPD::createNew(TXPDTyp kind) {
     case rtTS:
         scan->icon = 5;
         scan->AzTitle = "Sequence position";
+        // The search stays off (frPrm2 0), but its factors start where the monochromator kinds' do:
+        // left at 0, Accept would raise them to its least, 0.0001, and a search switched on later
+        // would dwell ten thousand times longer on a ten thousand times finer step.
+        f[frPrm3] = TFrmValue(10);
+        f[frPrm4] = TFrmValue(1);
+        f[frPrm5] = TFrmValue(1);
         break;
     default:
         break;

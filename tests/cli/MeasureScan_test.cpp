@@ -128,7 +128,8 @@ TEST(CliMeasureScan, ATimeSequenceOfSeqNPointsAndTheMonochromatorMapAndSequence)
     writeSettings(home, "[Monochromator]\r\nSimulationSettle=0\r\nMoveWait=0\r\nE_Min=0\r\nE_Max=2000\r\n"
                         "PM_Min=-1000\r\nPM_Max=1000\r\nPG_Min=-1000\r\nPG_Max=1000\r\n");
     const auto ts = home / "ts.exp";
-    auto r = run(home, test::quoted(ts.string()) + " --quiet --kind ts --set SeqN=5 " + kRegion);
+    // With the peak search switched on (its other factors are a new sequence's).
+    auto r = run(home, test::quoted(ts.string()) + " --quiet --kind ts --set SeqN=5 --set prm2=0.5 " + kRegion);
     ASSERT_EQ(r.status, 0) << r.err;
     auto doc = open(ts);
     TXPD& sequence = scanOf(*doc);

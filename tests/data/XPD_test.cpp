@@ -73,6 +73,11 @@ TEST(XPDModel, CreationDefaultsByKind) {
     EXPECT_EQ(ts->icon, 5);
     EXPECT_EQ(ts->AzTitle, "Sequence position");
     EXPECT_EQ(ts->getFrmInt(frPrm1), 0);
+    // The peak search is off, with the factors it takes when switched on.
+    EXPECT_EQ(ts->getFrmInt(frPrm2), 0);
+    EXPECT_EQ(ts->getFrmInt(frPrm3), 10);
+    EXPECT_EQ(ts->getFrmInt(frPrm4), 1);
+    EXPECT_EQ(ts->getFrmInt(frPrm5), 1);
 }
 
 TEST(XPDModel, SetTypeGivesIconsAndCaptionsAndRefusesUnknownKinds) {
