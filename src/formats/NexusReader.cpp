@@ -243,9 +243,9 @@ ChildLimits readLimits(const std::filesystem::path& fileName) {
     size = ec ? 0 : std::min<std::uintmax_t>(size, std::uintmax_t(1) << 40);
     ChildLimits limits;
     limits.time = std::chrono::minutes(2);
-    // A tenth of a second (a small file takes a few milliseconds), and 5 s per MB of file:
+    // A tenth of a second (a small file takes a few milliseconds), and 2 s per MB of file:
     // inflating a megabyte of zeros into a gigabyte takes about one.
-    limits.processorTime = std::chrono::milliseconds(100 + size / 200);
+    limits.processorTime = std::chrono::milliseconds(100 + size / 500);
     limits.memoryBytes = (std::size_t(128) << 20) + std::size_t(size) * 32;
     return limits;
 }
