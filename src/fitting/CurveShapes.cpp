@@ -233,6 +233,29 @@ bool TCurveLinear::getDerivatives(double x, int, double* dyda) {
     return true;
 }
 
+bool TCurveLinear::addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                           long stride) {
+    if (byIndex)
+        return TCurve::addValuesAndDerivatives(X, n, byIndex, sum, dyda, stride);
+    const double k = coefs[0], q = coefs[1];
+    for (int i = 0; i < n; ++i, dyda += stride) {
+        dyda[0] = X[i];
+        dyda[1] = 1;
+        sum[i] += k * X[i] + q;
+    }
+    return true;
+}
+
+void TCurveLinear::addValues(const double* X, int n, bool byIndex, double* sum) {
+    if (byIndex) {
+        TCurve::addValues(X, n, byIndex, sum);
+        return;
+    }
+    const double k = coefs[0], q = coefs[1];
+    for (int i = 0; i < n; ++i)
+        sum[i] += k * X[i] + q;
+}
+
 double TCurveLinear::getPrm(int) {
     return 0;
 }

@@ -101,6 +101,10 @@ public:
     double getY(double x) override;
     double getYbyIndex(int index) override;
     bool getDerivatives(double x, int index, double* dyda) override;
+    // The background line of most fits: its points without a virtual call each.
+    bool addValuesAndDerivatives(const double* X, int n, bool byIndex, double* sum, double* dyda,
+                                 long stride) override;
+    void addValues(const double* X, int n, bool byIndex, double* sum) override;
     // A line has no area: 0 (the model's total area leaves lines out); width 0.
     double getPrm(int prm) override;
     void manualDraw(std::span<const double> values) override;
