@@ -5,8 +5,11 @@
 //   cfityk (fityk, Levenberg-Marquardt): wall time of the script with "fit" minus the same script
 //       without it, so that start-up and reading the data are left out; the best of seven;
 //   lmfit (leastsq) under /usr/bin/python3: timed inside Python around Model.fit.
-// Our Levenberg-Marquardt is timed as the best of seven runs. Besides the times, the bench prints how
-// far our final chi^2 lies from the best peer's and how our standard errors compare with lmfit's.
+// Our Levenberg-Marquardt is timed as the best of seven runs. Against cfityk the bench also gives the
+// ratio of processor times (our fitting thread's; cfityk's user and system time, fit minus no fit, best
+// of seven each): on a loaded machine the wall times swing with the load, the processor times far less.
+// Besides the times, the bench prints how far our final chi^2 lies from the best peer's and how our
+// standard errors compare with lmfit's.
 // Each reports its final chi^2 (plain sum of squared residuals). A missing peer is reported as such;
 // our own figures come regardless. The data file and the peer scripts are written to a temporary folder
 // that is removed at the end.
@@ -41,6 +44,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -72,6 +76,20 @@ struct Start {
 
 double seconds(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double>(b - a).count();
+}
+
+double threadCpuSeconds() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) + 1e-9 * double(t.tv_nsec);
+}
+
+// User and system time of the child processes waited for so far.
+double childrenCpuSeconds() {
+    rusage u{};
+    ::getrusage(RUSAGE_CHILDREN, &u);
+    auto secs = [](const timeval& v) { return double(v.tv_sec) + 1e-6 * double(v.tv_usec); };
+    return secs(u.ru_utime) + secs(u.ru_stime);
 }
 
 std::string num(double v) {
@@ -139,6 +157,9 @@ struct Result {
     bool ran = false;
     std::string note;
     double time = NAN;
+    // Processor time (ours: the fitting thread's; cfityk's: the process's, user and system), best of
+    // the same runs; NAN where not measured.
+    double cpu = NAN;
     double chi2 = NAN;
     std::string steps;
     // Standard errors and final values in model order (k, q, then pos, area, lwid, gwid per peak);
@@ -158,16 +179,19 @@ Result runOurs(const Problem& pr, const TWave& data, Method method) {
     // The best of kFastRuns runs for the fast method, as for cfityk; one run for the slow ones.
     const int runs = method == Method::lm ? kFastRuns : 1;
     r.time = INFINITY;
+    r.cpu = INFINITY;
     TFitOutcome outcome = TFitOutcome::none;
     for (int run = 0; run < runs; ++run) {
         auto model = makeModel(startValues(pr));
         TFit fit(model.get());
+        const double c0 = threadCpuSeconds();
         const auto t0 = Clock::now();
         outcome = method == Method::simplex ? fit.fitAmeba(&data)
                   : method == Method::lm    ? fit.fitLM(&data)
                                             : fit.fit(&data);
         const auto t1 = Clock::now();
         r.time = std::min(r.time, seconds(t0, t1));
+        r.cpu = std::min(r.cpu, threadCpuSeconds() - c0);
         r.chi2 = fit.err;
         r.steps = std::to_string(fit.iteration) + (method == Method::simplex ? " iterations" : " steps");
         r.errors.clear();
@@ -280,19 +304,23 @@ Result runFityk(const Problem& pr, const fs::path& dir) {
     writeFile(withFit, head + "fit\n" + tail);
     writeFile(withoutFit, head + tail);
 
-    // The best of kFastRuns runs each, to damp process start-up noise.
-    auto timed = [&](const fs::path& script, std::string& out) {
+    // The best of kFastRuns runs each, to damp process start-up noise; wall and processor time.
+    auto timed = [&](const fs::path& script, std::string& out, double& cpu) {
         double best = INFINITY;
+        cpu = INFINITY;
         for (int i = 0; i < kFastRuns; ++i) {
+            const double c0 = childrenCpuSeconds();
             const auto t0 = Clock::now();
             out = capture("cfityk -n -q -I " + quoted(script) + " 2>&1", status);
             best = std::min(best, seconds(t0, Clock::now()));
+            cpu = std::min(cpu, childrenCpuSeconds() - c0);
         }
         return best;
     };
     std::string outFit, outNoFit;
-    const double tFit = timed(withFit, outFit);
-    const double tNoFit = timed(withoutFit, outNoFit);
+    double cpuFit = NAN, cpuNoFit = NAN;
+    const double tFit = timed(withFit, outFit, cpuFit);
+    const double tNoFit = timed(withoutFit, outNoFit, cpuNoFit);
     // The last line printed is the sum of squares.
     std::string last;
     const std::size_t end = outFit.find_last_not_of("\r\n");
@@ -307,6 +335,7 @@ Result runFityk(const Problem& pr, const fs::path& dir) {
     }
     r.ran = true;
     r.time = tFit - tNoFit;
+    r.cpu = cpuFit - cpuNoFit;
     const std::size_t ev = outFit.find(" evaluations");
     if (ev != std::string::npos) {
         const std::size_t from = outFit.rfind(' ', ev - 1);
@@ -326,7 +355,10 @@ void printRow(const char* name, const Result& r) {
 }
 
 void printRatio(const char* what, const Result& a, const Result& b) {
-    if (a.ran && b.ran)
+    if (a.ran && b.ran && std::isfinite(a.cpu) && std::isfinite(b.cpu))
+        std::printf("  %-26s time %8.3f   chi2 %8.4f   processor time %8.3f\n", what, a.time / b.time,
+                    a.chi2 / b.chi2, a.cpu / b.cpu);
+    else if (a.ran && b.ran)
         std::printf("  %-26s time %8.3f   chi2 %8.4f\n", what, a.time / b.time, a.chi2 / b.chi2);
     else
         std::printf("  %-26s (peer not available)\n", what);
@@ -434,14 +466,12 @@ int main(int argc, char** argv) {
             for (int run = 0; run < 21; ++run) {
                 auto model = makeModel(startValues(pr));
                 TFit fit(model.get());
-                timespec c0{}, c1{};
-                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c0);
+                const double c0 = threadCpuSeconds();
                 const auto t0 = Clock::now();
                 fit.fitLM(&data);
                 const auto t1 = Clock::now();
-                ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &c1);
                 wall = std::min(wall, seconds(t0, t1));
-                cpu = std::min(cpu, double(c1.tv_sec - c0.tv_sec) + 1e-9 * double(c1.tv_nsec - c0.tv_nsec));
+                cpu = std::min(cpu, threadCpuSeconds() - c0);
                 chi2 = fit.err;
             }
             std::printf("%d Voigt peaks on %d points: chi2 %.9f, least of 21: wall %.3f ms, cpu %.3f ms\n", pr.peaks,
