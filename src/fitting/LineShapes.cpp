@@ -225,7 +225,7 @@ bool isMiddle(double X, double Y) {
 // then the points of each nearer region are gathered and formed the same way, the central region's
 // exponential and sine and cosine by the library point by point. Each lane does a point's operations
 // exactly as the scalar form does them.
-constexpr std::size_t kVoigtBlock = 256;
+constexpr std::size_t kVoigtBlock = 64;
 struct VoigtBlock {
     double X[kVoigtBlock], K[kVoigtBlock], dX[kVoigtBlock], dY[kVoigtBlock];
     // The points that are not far; gathered into the middle, inner and central regions, in that order,

@@ -122,8 +122,8 @@ TEST(Voigt, ColumnIsThePointFormToTheBit) {
     const Profile profiles[] = {{1.5, 30, 0.3, 1.0}, {-0.25, 12, 1e-4, 0.4}, {3, 5, 2.5, 0.2},
                                 {0, 1, 0.6, 0}, {-7, 80, 0.05, 3}};
     for (const Profile& p : profiles) {
-        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(256), std::size_t(257),
-                              x.size()}) {
+        for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(7), std::size_t(63), std::size_t(64),
+                              std::size_t(65), std::size_t(257), x.size()}) {
             SCOPED_TRACE("pos " + std::to_string(p.pos) + ", wL " + std::to_string(p.wL) + ", wG " +
                          std::to_string(p.wG) + ", points " + std::to_string(n));
             // Six entries per point, two of them not the profile's: they must stay as they were.
