@@ -226,6 +226,15 @@ bool isMiddle(double X, double Y) {
 // exponential and sine and cosine by the library point by point. Each lane does a point's operations
 // exactly as the scalar form does them.
 constexpr std::size_t kVoigtBlock = 64;
+// Complex numbers of a block, real and imaginary parts apart, so that lanes hold points.
+struct CxLanes {
+    double re[kVoigtBlock], im[kVoigtBlock];
+    void set(std::size_t g, Cx v) {
+        re[g] = v.re;
+        im[g] = v.im;
+    }
+    Cx at(std::size_t g) const { return {re[g], im[g]}; }
+};
 struct VoigtBlock {
     double X[kVoigtBlock], K[kVoigtBlock], dX[kVoigtBlock], dY[kVoigtBlock];
     // The points that are not far; gathered into the middle, inner and central regions, in that order,
@@ -233,9 +242,7 @@ struct VoigtBlock {
     std::size_t place[kVoigtBlock], nearPlace[kVoigtBlock];
     double gatheredX[kVoigtBlock], gatheredK[kVoigtBlock], gatheredDX[kVoigtBlock], gatheredDY[kVoigtBlock];
     // The central region's polynomials, and exp(u).
-    double ure[kVoigtBlock], uim[kVoigtBlock], dure[kVoigtBlock], duim[kVoigtBlock], nre[kVoigtBlock],
-        nim[kVoigtBlock], dnre[kVoigtBlock], dnim[kVoigtBlock], qre[kVoigtBlock], qim[kVoigtBlock],
-        ddre[kVoigtBlock], ddim[kVoigtBlock], ere[kVoigtBlock], eim[kVoigtBlock];
+    CxLanes u, du, n, dn, q, dd, e;
     // The four slopes of each point, side by side as the Jacobian holds them.
     double slopes[4 * kVoigtBlock];
 };
@@ -278,28 +285,18 @@ __attribute__((always_inline)) inline void centralPart(VoigtBlock& b, std::size_
                                                        double Y) {
     for (std::size_t g = from; g < to; ++g) {
         const CentralPolynomials c = centralPolynomials({Y, -b.gatheredX[g]});
-        b.ure[g] = c.u.re;
-        b.uim[g] = c.u.im;
-        b.dure[g] = c.du.re;
-        b.duim[g] = c.du.im;
-        b.nre[g] = c.n.re;
-        b.nim[g] = c.n.im;
-        b.dnre[g] = c.dn.re;
-        b.dnim[g] = c.dn.im;
-        b.qre[g] = c.q.re;
-        b.qim[g] = c.q.im;
-        b.ddre[g] = c.dd.re;
-        b.ddim[g] = c.dd.im;
+        b.u.set(g, c.u);
+        b.du.set(g, c.du);
+        b.n.set(g, c.n);
+        b.dn.set(g, c.dn);
+        b.q.set(g, c.q);
+        b.dd.set(g, c.dd);
     }
+    for (std::size_t g = from; g < to; ++g)
+        b.e.set(g, expOf(b.u.at(g)));
     for (std::size_t g = from; g < to; ++g) {
-        const Cx e = expOf({b.ure[g], b.uim[g]});
-        b.ere[g] = e.re;
-        b.eim[g] = e.im;
-    }
-    for (std::size_t g = from; g < to; ++g) {
-        const CentralPolynomials c{{b.ure[g], b.uim[g]}, {b.dure[g], b.duim[g]}, {b.nre[g], b.nim[g]},
-                                   {b.dnre[g], b.dnim[g]}, {b.qre[g], b.qim[g]},   {b.ddre[g], b.ddim[g]}};
-        keep(b, g, centralFinish(c, {b.ere[g], b.eim[g]}));
+        const CentralPolynomials c{b.u.at(g), b.du.at(g), b.n.at(g), b.dn.at(g), b.q.at(g), b.dd.at(g)};
+        keep(b, g, centralFinish(c, b.e.at(g)));
     }
 }
 
