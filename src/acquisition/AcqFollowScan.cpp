@@ -2,8 +2,10 @@
 // point's spectrum stored with the zero-count alert, and the end of a sequence point.
 #include "acquisition/AcqThread.h"
 
+#include "acquisition/FollowedRegions.h"
 #include "acquisition/GuiThread.h"
 #include "acquisition/ScanAlert.h"
+#include "data/ScanGridCheck.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 
@@ -25,6 +27,32 @@ void TAcqThread::storeFollowedSpectrum(TXPSRegion& region, const std::string& wh
     setState(message);
     if (IScanAlert* alert = instruments_.alert)
         gui().runSync([alert, &message] { alert->zeroCounts(message); });
+}
+
+void TAcqThread::storeSequenceSpectrum(TXPD& scan, TXPSRegion& region, int r, int index,
+                                       const std::string& label, const std::string& where) {
+    storeFollowedSpectrum(region, where, [&scan, r, index, &label](std::unique_ptr<TWave> w) {
+        w->Az = w->Pol = index + 1;
+        w->note = label;
+        if (scan.getWaveCount(0) < index + 1)
+            resizeGrid(scan, 1, index + 1, scan.regionCount());
+        scan.Waves[0][std::size_t(index)][std::size_t(r)] = std::move(w);
+    });
+}
+
+void TAcqThread::followRegions(TXPD& scan, const std::function<void()>& body) {
+    const TFollowedRegions followed(scan);
+    try {
+        body();
+    } catch (...) {
+        // The scan's own error is the one to report.
+        try {
+            followed.restore(acqLock);
+        } catch (...) {
+        }
+        throw;
+    }
+    followed.restore(acqLock);
 }
 
 void TAcqThread::finishSequencePoint(TXPD& scan, double pol, double az, int indexAz, int indexReg) {

@@ -204,9 +204,15 @@ protected:
     // counts is told to the user (the alert and the status line).
     void storeFollowedSpectrum(TXPSRegion& region, const std::string& where,
                                const std::function<void(std::unique_ptr<TWave> spectrum)>& fill);
+    // The same as point `index` of a sequence's row 0 (lengthened to it), with Az = Pol = index + 1.
+    void storeSequenceSpectrum(TXPD& scan, TXPSRegion& region, int r, int index, const std::string& label,
+                               const std::string& where);
     // After a point of the sequences: the save, then the point published and the wait for the GUI
     // and while paused (scanPointHandshake).
     void finishSequencePoint(TXPD& scan, double pol, double az, int indexAz, int indexReg);
+    // Runs a peak-following scan; its regions get their windows and excitation energies back
+    // whatever ends it (FollowedRegions.h).
+    void followRegions(TXPD& scan, const std::function<void()>& body);
 
     TManipulator& scanManipulator() const;
     TMonochromator& scanMonochromatorDevice() const;

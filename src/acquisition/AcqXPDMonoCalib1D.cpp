@@ -6,7 +6,6 @@
 // their own back when it ends.
 #include "acquisition/AcqThread.h"
 
-#include "acquisition/FollowedRegions.h"
 #include "acquisition/Monochromator.h"
 #include "acquisition/ScanWaits.h"
 #include "data/ScanGridCheck.h"
@@ -37,9 +36,7 @@ void TAcqThread::AcqXPDMonoCalib1D(TXPD& scan) {
         resizeGrid(scan, 1, n, regions);
         scan.CalibWaves.clear();
     });
-    const TFollowedRegions followed(scan);
-
-    try {
+    followRegions(scan, [&] {
         int j = 0, length = 0;
         do {
             // By index: a sum of steps would drift away from the values the user set.
@@ -70,13 +67,7 @@ void TAcqThread::AcqXPDMonoCalib1D(TXPD& scan) {
                                           ": PM=" + formatGeneral(mono.pm.load(), 8) +
                                           ", PG=" + formatGeneral(mono.pg.load(), 8) +
                                           ", Cff=" + formatGeneral(mono.cff.load(), 8);
-                storeFollowedSpectrum(*region, "step " + formatInt(j + 1), [&, r](std::unique_ptr<TWave> w) {
-                    w->Az = w->Pol = n + 1;
-                    w->note = label;
-                    if (scan.getWaveCount(0) < n + 1)
-                        resizeGrid(scan, 1, n + 1, regions);
-                    scan.Waves[0][std::size_t(n)][std::size_t(r)] = std::move(w);
-                });
+                storeSequenceSpectrum(scan, *region, r, n, label, "step " + formatInt(j + 1));
                 ++done;
             }
             if (done > 0)
@@ -90,15 +81,8 @@ void TAcqThread::AcqXPDMonoCalib1D(TXPD& scan) {
             ++j;
             changeScan([&] { length = int(roundHalfEven(scan.polB)); });
         } while (length <= 0 || j < length);
-    } catch (...) {
-        try {
-            followed.restore(acqLock);
-        } catch (...) {
-        }
-        throw;
-    }
+    });
     setState("Az scan done");
-    followed.restore(acqLock);
 }
 
 } // namespace ordexa

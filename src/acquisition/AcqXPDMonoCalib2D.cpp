@@ -9,7 +9,6 @@
 // same point, so that the simulated lines move and the search has something to follow.
 #include "acquisition/AcqThread.h"
 
-#include "acquisition/FollowedRegions.h"
 #include "acquisition/Monochromator.h"
 #include "acquisition/ScanWaits.h"
 #include "data/XPD.h"
@@ -70,7 +69,6 @@ void TAcqThread::AcqXPDMonoCalib2D(TXPD& scan) {
         scan.ClearData();
         scan.sizeGrid(g.rows, g.points, g.regions);
     });
-    const TFollowedRegions followed(scan);
     const bool simulated = mono.simulation.load();
     SimulatedDrift drift(g.points);
 
@@ -97,7 +95,7 @@ void TAcqThread::AcqXPDMonoCalib2D(TXPD& scan) {
         }
     };
 
-    try {
+    followRegions(scan, [&] {
         bool stopped = false;
         for (int p = 0; p < g.rows && !stopped; ++p) {
             const double pg = g.polStart + p * g.polStep;
@@ -159,14 +157,7 @@ void TAcqThread::AcqXPDMonoCalib2D(TXPD& scan) {
             if (abortRequested())
                 stopped = true;
         }
-    } catch (...) {
-        try {
-            followed.restore(acqLock);
-        } catch (...) {
-        }
-        throw;
-    }
-    followed.restore(acqLock);
+    });
 }
 
 } // namespace ordexa

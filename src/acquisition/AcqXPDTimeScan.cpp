@@ -5,7 +5,6 @@
 // the sequence honours Stop and Pause after every point.
 #include "acquisition/AcqThread.h"
 
-#include "acquisition/FollowedRegions.h"
 #include "acquisition/Monochromator.h"
 #include "data/ScanGridCheck.h"
 #include "data/XPD.h"
@@ -38,7 +37,6 @@ void TAcqThread::AcqXPDTimeScan(TXPD& scan) {
         resizeGrid(scan, 1, n, regions);
         scan.CalibWaves.clear();
     });
-    const TFollowedRegions followed(scan);
     // Only regions that use the monochromator need one.
     auto mesh = [this] {
         TMonochromator& mono = scanMonochromatorDevice();
@@ -46,7 +44,7 @@ void TAcqThread::AcqXPDTimeScan(TXPD& scan) {
         return mono.mesh.load();
     };
 
-    try {
+    followRegions(scan, [&] {
         int length = 0;
         do {
             setState2("Scan # " + formatInt(n + 1) + " ");
@@ -72,13 +70,7 @@ void TAcqThread::AcqXPDTimeScan(TXPD& scan) {
                 if (region->UseMono)
                     label += "mc=" + formatGeneral(mc, 4) + ", ";
                 label += "t=" + pointTime();
-                storeFollowedSpectrum(*region, where, [&, r](std::unique_ptr<TWave> w) {
-                    w->Az = w->Pol = n + 1;
-                    w->note = label;
-                    if (scan.getWaveCount(0) < n + 1)
-                        resizeGrid(scan, 1, n + 1, regions);
-                    scan.Waves[0][std::size_t(n)][std::size_t(r)] = std::move(w);
-                });
+                storeSequenceSpectrum(scan, *region, r, n, label, where);
                 ++done;
             }
             if (done > 0)
@@ -91,14 +83,7 @@ void TAcqThread::AcqXPDTimeScan(TXPD& scan) {
             ++n;
             changeScan([&] { length = int(roundHalfEven(scan.polB)); });
         } while (length <= 0 || n < length);
-    } catch (...) {
-        try {
-            followed.restore(acqLock);
-        } catch (...) {
-        }
-        throw;
-    }
-    followed.restore(acqLock);
+    });
     setState("Time scan done");
 }
 
