@@ -128,7 +128,8 @@ TEST(Voigt, ColumnIsThePointFormToTheBit) {
                          std::to_string(p.wG) + ", points " + std::to_string(n));
             // Six entries per point, two of them not the profile's: they must stay as they were.
             const long stride = 6;
-            std::vector<double> out(std::size_t(stride) * n, -3.0), sum(n);
+            // At least one row, so that the offset below is never taken from an empty vector's null data.
+            std::vector<double> out(std::size_t(stride) * std::max<std::size_t>(n, 1), -3.0), sum(n);
             for (std::size_t i = 0; i < n; ++i)
                 sum[i] = 0.1 * double(i);
             lineshape::voigtColumn(x.data(), n, p.pos, p.area, p.wL, p.wG, sum.data(), out.data() + 1, stride);
