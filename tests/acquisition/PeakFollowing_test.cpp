@@ -367,10 +367,11 @@ TEST_F(FollowScan, ATimeSequenceStopsAtEveryStepKeepingItsPointsAndGivingTheWind
         scan->polB = 0; // until stopped
         TLineAnalyzer line;
         ScanRun run(*scan, line, nullptr, &clock, &mono);
-        TAcqThread* thread = nullptr;
+        // The worker exists before its thread starts, so the callback asks the run for it; a pointer
+        // set after start() would be read by the worker before it is written.
         line.onVisit = [&](int visit) {
             if (visit == c.stopAtVisit)
-                thread->stop();
+                run.thread().stop();
         };
         if (c.stopAtVisit < 0)
             run.onPoint = [&] {
@@ -378,7 +379,7 @@ TEST_F(FollowScan, ATimeSequenceStopsAtEveryStepKeepingItsPointsAndGivingTheWind
                     run.thread().setPause(true);
             };
         run.start();
-        thread = &run.thread();
+        TAcqThread* thread = &run.thread();
         if (c.stopAtVisit < 0) {
             const auto limit = std::chrono::steady_clock::now() + 20s;
             while (!thread->isWaitingInPause() && std::chrono::steady_clock::now() < limit)
