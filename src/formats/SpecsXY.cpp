@@ -110,7 +110,13 @@ void loadRegionFromSpecsXY(TXPSRegion& r, const StringList& lines, int& fromLine
         while (i < n && (trim(lines[std::size_t(i)]).empty() || lines[std::size_t(i)][0] == '#') &&
                !opensRegion(lines[std::size_t(i)]) && !opensGroup(lines[std::size_t(i)]))
             ++i;
+        // A damaged header may declare far more curves than the file holds: once a curve takes no
+        // line, every later one would be empty too, so stop instead of making an empty sub-region
+        // for each curve it names.
+        const int curveStart = i;
         TWave curve = readCurve(lines, i);
+        if (c > 0 && i == curveStart)
+            break;
         if (c == 0) {
             r.DispData = std::move(curve);
             const int points = r.DispData.N();
