@@ -9,7 +9,6 @@
 #include "support/TextLines.h"
 #include "support/NumberText.h"
 
-#include <algorithm>
 #include <optional>
 
 namespace ordexa {
@@ -107,10 +106,8 @@ int runImageCommand(TWorkspace& workspace, const std::vector<std::string>& args,
     if (a.palette)
         scan->setFrmVar(frPal, TFrmValue(*a.palette));
     scan->applyPointValueSettings();
-    // The cursor the scan view left in the form: the energy maps are cut there.
-    scan->pol = std::clamp(scan->getFrmInt(frPol), 0, std::max(0, scan->getWaveCount() - 1));
-    scan->az = std::clamp(scan->getFrmInt(frAz), 0, std::max(0, scan->getWaveCount(scan->pol) - 1));
-    scan->indexToAngle(scan->az, scan->pol, scan->azA, scan->polA);
+    // The energy maps are cut at the cursor.
+    applyFormCursor(*scan);
 
     TDimInfo axisX, axisY;
     computeImage(*scan, nullptr, a.width, a.height, &axisX, &axisY);

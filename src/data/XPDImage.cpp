@@ -251,9 +251,16 @@ void TImagePixelMap::apply(const Grid& grid, std::vector<std::vector<float>>& ro
     tbb::parallel_for(tbb::blocked_range<int>(0, height_, 16), drawRows);
 }
 
+void applyFormCursor(TXPD& x) {
+    x.pol = std::clamp(x.getFrmInt(frPol), 0, std::max(0, x.getWaveCount() - 1));
+    x.az = std::clamp(x.getFrmInt(frAz), 0, std::max(0, x.getWaveCount(x.pol) - 1));
+    x.indexToAngle(x.az, x.pol, x.azA, x.polA);
+}
+
 // --- computeImage ----------------------------------------------------------------------------------------
 
-void computeImage(TXPD& x, IProgress* progress, int width, int height, TDimInfo* axisX, TDimInfo* axisY) {
+void computeImage(TXPD& x, IProgress* progress, int width, int height, TDimInfo* axisX, TDimInfo* axisY,
+                  TImageMapCache* cache) {
     TXPSRegion* region = x.getRegion(x.reg);
     if (!region)
         return;
@@ -297,8 +304,19 @@ void computeImage(TXPD& x, IProgress* progress, int width, int height, TDimInfo*
 
     RowProgress rowProgress(progress, int(rows.size()));
     if (geometry.readsGrid()) {
-        const TImagePixelMap map(x, geometry, p);
-        map.apply(TImagePixelMap::readGrid(x), rows);
+        if (cache) {
+            std::vector<double> key = geometry.mapKey(x);
+            if (!cache->map || key != cache->key) {
+                cache->map.reset();
+                cache->map = std::make_unique<TImagePixelMap>(x, geometry, p);
+                cache->key = std::move(key);
+                ++cache->builds;
+            }
+            cache->map->apply(TImagePixelMap::readGrid(x), rows);
+        } else {
+            const TImagePixelMap map(x, geometry, p);
+            map.apply(TImagePixelMap::readGrid(x), rows);
+        }
         rowProgress.row(int(rows.size()));
     } else {
         // A position that is not a number has no edge to compensate.
@@ -394,6 +412,26 @@ TRgbImage drawImage(const TXPD& x, int palette, double gamma, double minimum, do
 }
 
 // --- 2-D wave --------------------------------------------------------------------------------------------
+
+std::unique_ptr<TDouble2DWave> imageDataWave(const TXPD& x, const TDimInfo& axisX, const TDimInfo& axisY, int palette) {
+    if (x.reg < 0 || std::size_t(x.reg) >= x.ImgData.size() || x.ImgData[std::size_t(x.reg)].empty())
+        return nullptr;
+    const auto& rows = x.ImgData[std::size_t(x.reg)];
+    const int height = int(rows.size());
+    const int width = int(rows[0].size());
+    auto wave = std::make_unique<TDouble2DWave>();
+    wave->setSize(width, height);
+    wave->DimInfo[0] = axisX;
+    wave->DimInfo[1] = axisY;
+    for (int r = 0; r < height; ++r)
+        for (int c = 0; c < width; ++c)
+            wave->setValue(c, r, c < int(rows[std::size_t(r)].size()) ? double(rows[std::size_t(r)][std::size_t(c)])
+                                                                     : TDouble2DWave::NaN);
+    static const char* const names[] = {"Grays", "YellowHot", "BlueHot"};
+    if (palette >= 0 && palette < 3)
+        wave->Palette = names[palette];
+    return wave;
+}
 
 std::unique_ptr<TDouble2DWave> make2DWave(TXPD& x) {
     TXPSRegion* region = x.getRegion(x.reg);

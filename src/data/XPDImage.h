@@ -106,6 +106,15 @@ public:
     // True when the scan holds no spectrum at all: the image is one pixel without a value.
     bool empty() const { return empty_; }
     TPixelSample sample(int column, int row) const;
+    // Where the point at (polar, azimuth) shows: the column and row (row 0 the image's first row) in
+    // the plane projections; in the maps along the energy the row of the angle they run along, with
+    // the column NaN (the point is the whole row). False when the projection does not show the point
+    // (E vs. k||, a momentum map below the work function, an empty scan).
+    bool pixelOf(double polar, double azimuth, double& column, double& row) const;
+    // Everything a pixel map built over this geometry depends on: what sample() reads, the grid's
+    // ranges, steps and shape, the interpolation and the polar compensation. Two equal keys give the
+    // same map.
+    std::vector<double> mapKey(const TXPD& x) const;
 
 private:
     void setCircle(const TXPD& x, int width, int height);
@@ -188,11 +197,24 @@ private:
     std::vector<double> compensation_;
 };
 
+// The cursor the scan views left in the form (frPol, frAz), clamped into the grid, as the scan's
+// current point with its angles: where the views and ordexa-cli cut the energy maps.
+void applyFormCursor(TXPD& x);
+
+// The pixel map a view keeps between its images: computeImage builds it again only when its key
+// (TImageGeometry::mapKey) changed, so a change of the values alone costs one pass over the grid.
+struct TImageMapCache {
+    std::vector<double> key;
+    std::unique_ptr<TImagePixelMap> map;
+    int builds = 0; // how often a map was built
+};
+
 // Computes ImgData, PizzaPrms and the image axes of the current region (nothing without one);
 // progress, when given, receives percentages. width/height as for TImageGeometry.
-// `axisX`/`axisY` receive the image axes when given.
+// `axisX`/`axisY` receive the image axes when given. With `cache` the grid-reading projections reuse
+// its pixel map while the geometry stays the same.
 void computeImage(TXPD& x, IProgress* progress = nullptr, int width = 0, int height = 0,
-                  TDimInfo* axisX = nullptr, TDimInfo* axisY = nullptr);
+                  TDimInfo* axisX = nullptr, TDimInfo* axisY = nullptr, TImageMapCache* cache = nullptr);
 
 // The last step of the Cartesian and energy images, in this order: "Y" and "X" normalisation by the
 // mean of the valid values, then X and Y Gaussian smoothing and X and Y high-pass (widths times the
@@ -208,6 +230,11 @@ void imageColorRange(const TXPD& x, const TImageParams& params, double& minimum,
 // (equal values take PizzaPrms [0] and [1]).
 TRgbImage drawImage(const TXPD& x, int palette, double gamma, double minimum, double maximum,
                     IProgress* progress = nullptr);
+
+// The current region's computed image as a 2-D wave of (pixels per row) x (rows), pixel (c, r) of
+// row r at (c, r), NaN kept, with the image axes as its dimensions; palettes 0, 1 and 2 name the
+// wave's palette "Grays", "YellowHot" and "BlueHot", others none. Null before an image was computed.
+std::unique_ptr<TDouble2DWave> imageDataWave(const TXPD& x, const TDimInfo& axisX, const TDimInfo& axisY, int palette);
 
 // A new 2-D wave of the current region's data in the current projection.
 std::unique_ptr<TDouble2DWave> make2DWave(TXPD& x);

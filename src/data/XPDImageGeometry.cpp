@@ -6,6 +6,7 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
+#include "waves/Wave.h"
 
 #include <algorithm>
 #include <cmath>
@@ -285,6 +286,59 @@ double TImageGeometry::foldAzimuth(double phi, bool& valid) const {
     }
     valid = folded >= 0 && folded <= w;
     return p_.az1 + folded / w * (p_.az2 - p_.az1);
+}
+
+std::vector<double> TImageGeometry::mapKey(const TXPD& x) const {
+    return {double(plot_), empty_ ? 1.0 : 0.0, double(lastCol_), double(lastRow_), prms_[0], prms_[1], prms_[2],
+            prms_[3], x0_, dx_, y0_, dy_, cx_, cy_, perPixel_, polStart_, polEnd_, azStart_, azEnd_, polA_, azA_,
+            binding_ ? 1.0 : 0.0, excitation_, momentumEnergy_, double(p_.expand), p_.az1, p_.az2, p_.rangeWidth,
+            p_.mirror ? 1.0 : 0.0, p_.rotation, p_.kmax, p_.workFunction, double(p_.interpolation), p_.polComp,
+            x.polStep, x.azStep, double(x.getWaveCount()), double(x.getMaxAzCount())};
+}
+
+bool TImageGeometry::pixelOf(double polar, double azimuth, double& column, double& row) const {
+    column = row = TWave::NaN;
+    if (empty_)
+        return false;
+    if (isCircle()) {
+        double distance;
+        if (plot_ == ipMomentum) {
+            if (momentumEnergy_ <= p_.workFunction || !(perPixel_ > 0))
+                return false;
+            const double k = std::sin(polar / kDegPerRad) *
+                             (std::sqrt((momentumEnergy_ - p_.workFunction) * kElectronCharge) * 1.279e19);
+            distance = k / perPixel_;
+        } else {
+            if (!(perPixel_ > 0))
+                return false;
+            distance = polar / perPixel_;
+        }
+        double phi = azimuth;
+        if (plot_ != ipPolar) {
+            // The first sector shows the measured one as it is.
+            if (p_.az2 == p_.az1)
+                return false;
+            phi = (azimuth - p_.az1) / (p_.az2 - p_.az1) * p_.rangeWidth;
+        }
+        const double angle = -(phi - p_.rotation) / kDegPerRad;
+        column = cx_ + distance * std::cos(angle);
+        row = cy_ - distance * std::sin(angle);
+        return std::isfinite(column) && std::isfinite(row);
+    }
+    switch (plot_) {
+    case ipCartesian:
+        column = (azimuth - x0_) / dx_;
+        row = (polar - y0_) / dy_;
+        return std::isfinite(column) && std::isfinite(row);
+    case ipEnergyAzimuth:
+        row = (azimuth - y0_) / dy_;
+        return std::isfinite(row);
+    case ipEnergyPolar:
+        row = (polar - y0_) / dy_;
+        return std::isfinite(row);
+    default:
+        return false;
+    }
 }
 
 TPixelSample TImageGeometry::sample(int column, int row) const {

@@ -79,6 +79,50 @@ TEST(ScanImage, CartesianMapsColumnsToAzimuthAndRowsToPolar) {
     EXPECT_EQ(prms, (std::vector<double>{0, 60100, 20, 12, 0, 10, 0, 10}));
 }
 
+TEST(ScanImage, APointShowsWhereThePixelsSampleIt) {
+    test::SettingsScope settings;
+    auto x = linearScan(60, 350);
+    x->setFrmVar(frExpand, 3);
+    x->setFrmVar(frkmax, 3);
+    struct Case {
+        int plot;
+        double rotation;
+        double az2, rangeWidth;
+    };
+    // The plane projections, with and without rotation, and a pizza repeating 0..120 three times.
+    const Case cases[] = {{ipCartesian, 0, 60, 360}, {ipPolar, 0, 60, 360}, {ipPolar, 30, 60, 360},
+                          {ipPizza, 0, 120, 120},    {ipPizza, 45, 120, 120}, {ipMomentum, 15, 350, 360}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.plot);
+        SCOPED_TRACE(c.rotation);
+        x->setFrmVar(frPlot, c.plot);
+        x->setFrmVar(frRot, c.rotation);
+        x->setFrmVar(frAz2, c.az2);
+        x->setFrmVar(frRW, c.rangeWidth);
+        const TImageParams p = TImageParams::fromItem(*x);
+        const TImageGeometry g(*x, p, 301, 301);
+        for (double polar : {10.0, 25.0, 50.0})
+            for (double azimuth : {20.0, 75.0, 110.0}) {
+                double column, row;
+                ASSERT_TRUE(g.pixelOf(polar, azimuth, column, row)) << polar << " " << azimuth;
+                const TPixelSample s = g.sample(int(std::lround(column)), int(std::lround(row)));
+                ASSERT_TRUE(s.valid) << polar << " " << azimuth;
+                // Within a pixel or two of the geometry's resolution.
+                EXPECT_NEAR(s.polar, polar, 1.5) << azimuth;
+                EXPECT_NEAR(std::remainder(s.azimuth - azimuth, 360), 0, polar > 20 ? 2 : 5) << polar;
+            }
+    }
+    // The energy maps mark the row of the angle they run along; E vs. k|| marks nothing.
+    x->setFrmVar(frPlot, ipEnergyAzimuth);
+    const TImageGeometry alongAz(*x, TImageParams::fromItem(*x));
+    double column, row;
+    ASSERT_TRUE(alongAz.pixelOf(30, 120, column, row));
+    EXPECT_TRUE(std::isnan(column));
+    EXPECT_NEAR(alongAz.sample(0, int(std::lround(row))).azimuth, 120, 1e-9);
+    x->setFrmVar(frPlot, ipEnergyMomentum);
+    EXPECT_FALSE(TImageGeometry(*x, TImageParams::fromItem(*x)).pixelOf(30, 120, column, row));
+}
+
 TEST(ScanImage, PolarCompensationDividesByAPowerOfTheCosine) {
     test::SettingsScope settings;
     for (double power : {0.0, 1.0, 2.0}) {
