@@ -2,7 +2,9 @@
 
 #include "data/XPD.h"
 #include "ui/CollapsiblePanel.h"
+#include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
+#include "ui/ScanRegionView.h"
 #include "ui/ScanSetupView.h"
 
 #include <QScrollArea>
@@ -10,7 +12,7 @@
 
 namespace ordexa {
 
-ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget(parent), scan_(scan) {
+ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget(parent), scan_(scan), host_(host) {
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     auto* scroll = new QScrollArea(this);
@@ -30,10 +32,14 @@ ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget
     connect(setup_, &TFrameXPD::scanChanged, this, [this] {
         if (point_)
             point_->redraw();
+        if (image_)
+            image_->scheduleCompute();
     });
 
     pointPanel_ = new CollapsiblePanel(QStringLiteral("Regions"), content);
     layout->addWidget(pointPanel_);
+    imagePanel_ = new CollapsiblePanel(QStringLiteral("Image"), content);
+    layout->addWidget(imagePanel_);
     layout->addStretch(1);
     rebuildPointView();
 }
@@ -41,10 +47,30 @@ ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget
 void ScanView::rebuildPointView() {
     auto* panel = static_cast<CollapsiblePanel*>(pointPanel_);
     if (scan_.regionCount() > 0 && !point_) {
+        region_ = new ScanRegionView(scan_, host_, panel->body());
+        panel->bodyLayout()->addWidget(region_);
         point_ = new ScanPointView(scan_, panel->body());
         panel->bodyLayout()->addWidget(point_);
     }
     panel->setVisible(point_ != nullptr);
+    auto* imagePanel = static_cast<CollapsiblePanel*>(imagePanel_);
+    if (scan_.regionCount() > 0 && !image_) {
+        image_ = new ScanImageView(scan_, host_, imagePanel->body());
+        imagePanel->bodyLayout()->addWidget(image_);
+        // The cursor is one: moved in the region view or by a click on the image, all views follow.
+        connect(region_, &ScanRegionView::cursorMoved, this, [this] {
+            image_->cursorChanged();
+            point_->showPoint(scan_.pol, scan_.az);
+        });
+        connect(image_, &ScanImageView::cursorRequested, region_, &ScanRegionView::setCursorAngles);
+        connect(region_, &ScanRegionView::aboutToChange, this, &ScanView::commitEdits);
+        connect(region_, &ScanRegionView::spectraChanged, this, [this] {
+            setup_->reload();
+            image_->scheduleCompute();
+            point_->redraw();
+        });
+    }
+    imagePanel->setVisible(image_ != nullptr);
 }
 
 void ScanView::commitEdits() {
@@ -54,8 +80,12 @@ void ScanView::commitEdits() {
 void ScanView::reload() {
     setup_->reload();
     rebuildPointView();
+    if (region_)
+        region_->reload();
     if (point_)
         point_->redraw();
+    if (image_)
+        image_->reload();
 }
 
 void ScanView::showScanPoint(int polIndex, int azIndex) {

@@ -1,13 +1,16 @@
 #pragma once
 // The views of a selected scan, one above the other, each in a panel that collapses: "XPD" the set-up
-// view (always), "Regions" the spectrum of a point with the live spectrum of the running point (when
-// the scan has a region). The acquisition's point handler reaches the open views through here.
+// view (always), "Regions" the cursor over the points with the spectrum there and its fit, the point the
+// measurement is at with its live spectrum, and "Image" the map of the current region (when the
+// scan has a region). The acquisition's point handler reaches the open views through here.
 #include <QWidget>
 
 namespace ordexa {
 
 class IRegionViewHost;
+class ScanImageView;
 class ScanPointView;
+class ScanRegionView;
 class TExperimentItem;
 class TFrameXPD;
 class TWave;
@@ -22,6 +25,9 @@ public:
     TFrameXPD* setupView() const { return setup_; }
     // Null while the scan has no region.
     ScanPointView* pointView() const { return point_; }
+    // Null while the scan has no region.
+    ScanImageView* imageView() const { return image_; }
+    ScanRegionView* regionView() const { return region_; }
 
     void commitEdits();
     // The scan changed by an undo or a redo.
@@ -41,6 +47,10 @@ private:
     TFrameXPD* setup_ = nullptr;
     QWidget* pointPanel_ = nullptr;
     ScanPointView* point_ = nullptr;
+    ScanRegionView* region_ = nullptr;
+    QWidget* imagePanel_ = nullptr;
+    ScanImageView* image_ = nullptr;
+    IRegionViewHost& host_;
 };
 
 } // namespace ordexa
