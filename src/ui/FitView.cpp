@@ -17,6 +17,7 @@
 #include "support/TextLines.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/FitComponents.h"
+#include "workspace/Workspace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -460,8 +461,8 @@ void FitView::endChange(const std::string& text) {
         before.parts |= rpScanFits;
         before.scanFits = std::move(changeScanBefore_);
     }
-    if (auto command = TRegionCommand::sinceState(*region_, text, std::move(before)))
-        host_.recordCommand(*region_, std::move(command));
+    TXPSRegion& region = *region_;
+    host_.runAction(region, [&] { return host_.workspace().commitRegionEdit(region, text, before); });
     emit sourceChanged(region_);
     logic_.ensureBound();
     // The Undo button names the step just made.

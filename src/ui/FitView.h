@@ -165,6 +165,8 @@ private:
     // Document undo: the model as it was before a change, and the change recorded after it.
     void beginChange();
     void endChange(const std::string& text);
+    // The regions ticked in `regs` (in the order of regions_), without the one shown.
+    std::vector<TXPSRegion*> chosenRegions(const std::vector<bool>& regs) const;
 
     void stepReady();
     void showLatestStep();

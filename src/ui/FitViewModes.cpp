@@ -11,6 +11,7 @@
 #include "support/Progress.h"
 #include "ui/ExportDialogs.h"
 #include "ui/RegionViewHost.h"
+#include "workspace/Workspace.h"
 
 #include <QCursor>
 #include <QDialog>
@@ -285,35 +286,27 @@ void FitView::copyPrms(const std::vector<bool>& prms, const std::vector<bool>& p
     if (!model)
         return;
     auto on = [](const std::vector<bool>& v, std::size_t i) { return i < v.size() && v[i]; };
-    for (std::size_t k = 0; k < regions_.size(); ++k) {
-        TXPSRegion& r = *regions_[k];
-        if (&r == region_ || !on(regs, k))
-            continue;
-        TRegionState before = TRegionState::capture(r, rpFit);
-        TMultiPeakCurve& dest = r.fitcurve;
-        for (int g = 0; g < model->coefCount; ++g) {
-            if (!on(prms, std::size_t(g)))
-                continue;
-            const int d = dest.getCoefIndex(model->getCoefExp(g));
-            if (d < 0)
-                continue;
-            if (on(props, 0))
-                *dest.getCoef(d) = *model->getCoef(g);
-            if (on(props, 1))
-                *dest.getCoefFix(d) = *model->getCoefFix(g);
-            if (on(props, 2))
-                *dest.getCoefMin(d) = *model->getCoefMin(g);
-            if (on(props, 3))
-                *dest.getCoefMax(d) = *model->getCoefMax(g);
-            if (on(props, 4))
-                dest.setCoefCalc(d, model->getCoefCalcExp(g));
-        }
-        dest.compileExpressions();
-        dest.saveCoefs(r.DispData.fitCoefs);
-        if (auto command = TRegionCommand::sinceState(r, "Fit: copy values", std::move(before)))
-            host_.recordCommand(r, std::move(command));
-        emit sourceChanged(&r);
-    }
+    // The check list's order: Value, Fixing, Min, Max, Expression.
+    static constexpr FitValuePart listed[] = {fitValue, fitFixed, fitLower, fitUpper, fitExpression};
+    unsigned parts = 0;
+    for (std::size_t i = 0; i < std::size(listed); ++i)
+        if (on(props, i))
+            parts |= listed[i];
+    const std::vector<TXPSRegion*> targets = chosenRegions(regs);
+    if (targets.empty())
+        return;
+    host_.runAction(*targets.front(),
+                    [&] { return host_.workspace().copyFitValues(*model, prms, parts, targets) > 0; });
+    for (TXPSRegion* r : targets)
+        emit sourceChanged(r);
+}
+
+std::vector<TXPSRegion*> FitView::chosenRegions(const std::vector<bool>& regs) const {
+    std::vector<TXPSRegion*> chosen;
+    for (std::size_t k = 0; k < regions_.size() && k < regs.size(); ++k)
+        if (regs[k] && regions_[k] != region_)
+            chosen.push_back(regions_[k]);
+    return chosen;
 }
 
 void FitView::copyFitsToRegions() {
@@ -333,24 +326,12 @@ void FitView::copyFitsToRegions() {
 
 void FitView::copyFits(const std::vector<bool>& regs) {
     TMultiPeakCurve* model = logic_.model();
-    if (!model)
+    const std::vector<TXPSRegion*> targets = chosenRegions(regs);
+    if (!model || targets.empty())
         return;
-    StringList text;
-    model->saveToStringList(text);
-    for (std::size_t k = 0; k < regions_.size() && k < regs.size(); ++k) {
-        TXPSRegion& r = *regions_[k];
-        if (&r == region_ || !regs[k])
-            continue;
-        TRegionState before = TRegionState::capture(r, rpFit);
-        std::unique_ptr<TWave> data = r.DispData.getRangeWave();
-        int line = 0;
-        r.fitcurve.loadFromStringList(text, line, data.get(), false, r.AxisBind ? axisBind : axisKin);
-        r.fitcurve.compileExpressions();
-        r.fitcurve.saveCoefs(r.DispData.fitCoefs);
-        if (auto command = TRegionCommand::sinceState(r, "Fit: copy fit", std::move(before)))
-            host_.recordCommand(r, std::move(command));
-        emit sourceChanged(&r);
-    }
+    host_.runAction(*targets.front(), [&] { return host_.workspace().copyFit(*model, targets) > 0; });
+    for (TXPSRegion* r : targets)
+        emit sourceChanged(r);
 }
 
 void FitView::deleteFits() {
@@ -362,17 +343,15 @@ void FitView::deleteFits() {
     }
     if (!showCheckList(this, QStringLiteral("Select regions where fits should be deleted"), names, regs))
         return;
-    for (std::size_t k = 0; k < regions_.size() && k < regs.size(); ++k) {
-        if (!regs[k])
-            continue;
-        TXPSRegion& r = *regions_[k];
-        TRegionState before = TRegionState::capture(r, rpFit);
-        r.fitcurve.deleteAllPeaks();
-        r.DispData.fitCoefs.clear();
-        if (auto command = TRegionCommand::sinceState(r, "Fit: delete fit", std::move(before)))
-            host_.recordCommand(r, std::move(command));
-        emit sourceChanged(&r);
-    }
+    std::vector<TXPSRegion*> targets;
+    for (std::size_t k = 0; k < regions_.size() && k < regs.size(); ++k)
+        if (regs[k])
+            targets.push_back(regions_[k]);
+    if (targets.empty())
+        return;
+    host_.runAction(*targets.front(), [&] { return host_.workspace().deleteFits(targets) > 0; });
+    for (TXPSRegion* r : targets)
+        emit sourceChanged(r);
     if (region_)
         bind(region_);
 }
@@ -392,39 +371,16 @@ bool FitView::saveSettings(const QString& file) {
 }
 
 bool FitView::loadSettings(const QString& file, bool merge) {
-    if (!logic_.model() || fitting())
+    if (!logic_.model() || !logic_.source() || fitting())
         return false;
-    beginChange();
-    bool ok = false;
-    try {
-        ok = loadFitSettings(std::filesystem::path(file.toStdString()), *logic_.model(), merge,
-                             logic_.inverted() ? axisBind : axisKin);
-    } catch (const EOrdexaError& e) {
-        changeBefore_.reset();
-        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+    TXPSRegion& region = *region_;
+    TWave& spectrum = *logic_.source();
+    if (!host_.runAction(region, [&] {
+            host_.workspace().loadFitSettings(region, spectrum, std::filesystem::path(file.toStdString()), merge);
+            return true;
+        }))
         return false;
-    }
-    if (!ok) {
-        changeBefore_.reset();
-        host_.viewPrompter().showMessage("Not a fit settings file", PromptKind::Error);
-        return false;
-    }
-    logic_.model()->compileExpressions();
-    logic_.storeCoefs();
     logic_.rebind();
-    const std::string path = file.toStdString();
-    const StringList notesBefore = region_->Notes;
-    region_->addNote(merge ? "Fit merged with settings in file \"" + path + "\""
-                           : "Fit loaded from file \"" + path + "\"");
-    TRegionState before;
-    before.parts = rpFit | rpNotes;
-    before.fit = std::move(*changeBefore_);
-    changeBefore_.reset();
-    // The note went in with the model: both come back with one undo.
-    before.notes = notesBefore;
-    if (auto command = TRegionCommand::sinceState(*region_, merge ? "Fit: merge settings" : "Fit: load settings",
-                                                  std::move(before)))
-        host_.recordCommand(*region_, std::move(command));
     emit sourceChanged(region_);
     refreshAll();
     return true;

@@ -219,6 +219,8 @@ public:
     IPrompter& viewPrompter() override { return prompter(); }
     bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
     void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    // Also every tree action of the window (MainWindowTree.cpp).
+    bool runAction(TExperimentItem& item, const std::function<bool()>& action) override;
     TCommandStack* historyOf(const TExperimentItem& item) override;
     void stepHistoryOf(const TExperimentItem& item, bool redo) override;
     bool isLocked(const TExperimentItem& item) const override;
@@ -302,9 +304,6 @@ private:
     bool refuseIfBusy(const std::vector<TExperimentItem*>& items);
     bool askScanDataLoss(const std::vector<TExperimentItem*>& items);
     bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
-    // Runs a tree action of the workspace on `item`'s document: its refusal or error is shown, the
-    // Edit menu follows. Returns what the action returned (false after an error).
-    bool runTreeAction(TExperimentItem& item, const std::function<bool()>& action);
     std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
     bool treeDragEvent(QEvent* event);
     void buildTreeActions();

@@ -125,7 +125,7 @@ bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::str
     return done;
 }
 
-bool MainWindow::runTreeAction(TExperimentItem& item, const std::function<bool()>& action) {
+bool MainWindow::runAction(TExperimentItem& item, const std::function<bool()>& action) {
     if (TExperimentItem* document = documentOf(item))
         lastDocument_ = document;
     bool done = false;
@@ -375,7 +375,7 @@ void MainWindow::moveSelectedSiblings(bool up) {
     TExperimentItem* focused = focusedItem();
     if (planSiblingMoves(workspace_, selected, focused, up).empty() || refuseIfBusy(selected))
         return;
-    if (!runTreeAction(*focused, [&] { return workspace_.moveSiblings(selected, focused, up); }))
+    if (!runAction(*focused, [&] { return workspace_.moveSiblings(selected, focused, up); }))
         return;
     // The moved nodes stay selected, collapsed.
     QItemSelection selection;
@@ -531,7 +531,7 @@ void MainWindow::enumerate(int tag) {
 }
 
 void MainWindow::enumerateFrom(TExperimentItem& selected, int tag, int first) {
-    if (runTreeAction(selected, [&] { return workspace_.enumerate(selected, tag, first); }))
+    if (runAction(selected, [&] { return workspace_.enumerate(selected, tag, first); }))
         model_->repaintAll();
 }
 
@@ -539,7 +539,7 @@ void MainWindow::autoColorizeChildren() {
     TExperimentItem* item = focusedItem();
     if (!item)
         return;
-    runTreeAction(*item, [&] { return workspace_.autoColorize(*item); });
+    runAction(*item, [&] { return workspace_.autoColorize(*item); });
     tree_->viewport()->update();
     updateViews();
 }
@@ -630,7 +630,7 @@ void MainWindow::mergeDataWith() {
         return;
     TMergeForm form(static_cast<TXPD&>(*item), *model_,
                     [this, item](const TXPD& source, const TScanMerge& merge) {
-                        return runTreeAction(*item, [&] {
+                        return runAction(*item, [&] {
                             workspace_.mergeScans(static_cast<TXPD&>(*item), source, merge);
                             return true;
                         });

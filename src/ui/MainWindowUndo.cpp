@@ -164,10 +164,10 @@ bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> com
 void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
     if (!command)
         return;
-    // What the view showed as it was typed is taken back and made again by the history, through its
-    // lock test, like every other change.
-    command->undo();
-    runCommand(item, std::move(command));
+    runAction(item, [&] {
+        workspace_.commitEdit(std::move(command), item);
+        return true;
+    });
 }
 
 bool MainWindow::isLocked(const TExperimentItem& item) const {

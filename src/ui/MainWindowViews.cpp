@@ -212,7 +212,7 @@ GraphFrameHost MainWindow::graphHost() {
         return runCommand(item, std::move(command));
     };
     host.setDataRange = [this](TXPSRegion& region, double x1, double x2, const std::string& text) {
-        runTreeAction(region, [&] { return workspace_.setDataRange(region, x1, x2, text); });
+        runAction(region, [&] { return workspace_.setDataRange(region, x1, x2, text); });
     };
     host.repaintTree = [this] { tree_->viewport()->update(); };
     host.setAllItems = [this](const std::vector<TExperimentItem*>& items) { return setToAllItems(items); };

@@ -2,7 +2,6 @@
 
 #include "acquisition/Analyzer.h"
 #include "data/AcqData.h"
-#include "data/CommandGroup.h"
 #include "data/ScanRegion.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
@@ -15,6 +14,7 @@
 #include "ui/RegionViewHost.h"
 #include "ui/ShirleyTestForm.h"
 #include "ui/VokButton.h"
+#include "workspace/Workspace.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -509,19 +509,22 @@ void RegionView::titleChanged() {
 }
 
 void RegionView::recordHeaderEdit(std::unique_ptr<TCommand> textEdit) {
+    TXPSRegion& region = *region_;
     if (!levelFromTitle_ || !editBefore_) {
-        host_.recordCommand(*region_, std::move(textEdit));
+        host_.runAction(region, [&] {
+            host_.workspace().commitEdit(std::move(textEdit), region);
+            return true;
+        });
         return;
     }
     // The core level the new title filled in goes with the title: one step.
     levelFromTitle_ = false;
-    auto step = std::make_unique<TCommandGroup>(textEdit->text());
-    step->add(std::move(textEdit));
-    TRegionState before = std::move(*editBefore_);
+    const TRegionState before = std::move(*editBefore_);
     editBefore_.reset();
-    if (auto level = TRegionCommand::sinceState(*region_, "Edit Core level", std::move(before)))
-        step->add(std::move(level));
-    host_.recordCommand(*region_, std::move(step));
+    host_.runAction(region, [&] {
+        host_.workspace().commitEditWith(std::move(textEdit), region, before);
+        return true;
+    });
 }
 
 } // namespace ordexa

@@ -21,6 +21,7 @@
 #include "ui/FlowLayout.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/PointTable.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -400,8 +401,8 @@ void RegionView::rangeDragFinished() {
     if (rangeBefore_) {
         TRegionState before = std::move(*rangeBefore_);
         rangeBefore_.reset();
-        if (auto command = TRegionCommand::sinceState(*region_, "Working range", std::move(before)))
-            host_.recordCommand(*region_, std::move(command));
+        TXPSRegion& region = *region_;
+        host_.runAction(region, [&] { return host_.workspace().commitRegionEdit(region, "Working range", before); });
     }
     repaintChart();
 }
@@ -413,15 +414,8 @@ void RegionView::setRange(double x1, double x2, const QString& text) {
     if (refuseWhileMeasured())
         return;
     commitEdits();
-    TWave result = region_->DispData;
-    result.x1 = x1;
-    result.x2 = x2;
-    TRegionState before = TRegionState::capture(*region_, rpData);
-    TRegionState after;
-    after.parts = rpData;
-    after.data = std::move(result);
-    if (host_.runCommand(*region_, std::make_unique<TRegionCommand>(*region_, text.toStdString(),
-                                                                    std::move(before), std::move(after))))
+    TXPSRegion& region = *region_;
+    if (host_.runAction(region, [&] { return host_.workspace().setDataRange(region, x1, x2, text.toStdString()); }))
         afterDataChange();
 }
 
@@ -502,13 +496,9 @@ void RegionView::editPoint(int row, int column, const QString& text) {
         PointTable::editedWave(region_->DispData, row, column, text.toStdString());
     if (edited && !refuseWhileMeasured()) {
         commitEdits();
-        TRegionState before = TRegionState::capture(*region_, rpData);
-        TRegionState after;
-        after.parts = rpData;
-        after.data = *edited;
         const std::string what = "Point " + std::to_string(row) + (column == 1 ? " X" : " Y");
-        host_.runCommand(
-            *region_, std::make_unique<TRegionCommand>(*region_, what, std::move(before), std::move(after)));
+        TXPSRegion& region = *region_;
+        host_.runAction(region, [&] { return host_.workspace().setData(region, *edited, what); });
     }
     // The table is rebuilt once the edit has ended: a number shows its new value, anything else
     // the old one.

@@ -11,6 +11,7 @@
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
+#include "workspace/Workspace.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -94,9 +95,9 @@ void RegionView::commitSession() {
         return;
     TRegionState before = std::move(*editBefore_);
     editBefore_.reset();
-    if (auto command =
-            TRegionCommand::sinceState(*region_, "Edit " + editLabel_.toStdString(), std::move(before)))
-        host_.recordCommand(*region_, std::move(command));
+    TXPSRegion& region = *region_;
+    const std::string text = "Edit " + editLabel_.toStdString();
+    host_.runAction(region, [&] { return host_.workspace().commitRegionEdit(region, text, before); });
 }
 
 // --- fields ----------------------------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // What the region view needs from the window that shows it: the undo history of the region's
 // document, the tree (paths, the marked item, where new regions go), the lock of what is being
 // measured, and the questions and messages of the window.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -25,8 +26,12 @@ public:
     // Runs the command in the history of the document that holds `item`; a refusal or an error is
     // shown to the user. True when the change was made.
     virtual bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
-    // A change the view already shows (typed settings, a drag): it is taken back and run as above.
+    // A change the view already shows (typed settings, a drag): it is taken back and run as above
+    // (TWorkspace::commitEdit).
     virtual void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
+    // Runs an action of workspace() that changes the document holding `item`; an error is shown to
+    // the user and the Edit menu follows. Returns what the action returned (false after an error).
+    virtual bool runAction(TExperimentItem& item, const std::function<bool()>& action) = 0;
     // The history of the document that holds `item` (null when it is in no document), and Undo or
     // Redo in it as Edit > Undo does; a refusal is shown.
     virtual TCommandStack* historyOf(const TExperimentItem& item) = 0;

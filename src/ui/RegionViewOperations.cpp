@@ -378,18 +378,8 @@ void RegionView::showSweepData() {
         return;
     const std::vector<bool> channels = form.channelSelection();
     const std::vector<bool> sweeps = form.sweepSelection();
-    std::optional<TWave> result = sweepSelectionResult(*region_, channels, sweeps);
-    if (!result)
-        return;
-    // The ticks are part of the step: after an undo the dialog shows the choice the data were made from.
-    TRegionState before = TRegionState::capture(*region_, rpData | rpSweepSelection);
-    TRegionState after;
-    after.parts = rpData | rpSweepSelection;
-    after.data = std::move(*result);
-    after.channels = channels;
-    after.sweeps = sweeps;
-    if (host_.runCommand(*region_, std::make_unique<TRegionCommand>(*region_, "MCD/Sweeps selection",
-                                                                     std::move(before), std::move(after))))
+    TXPSRegion& region = *region_;
+    if (host_.runAction(region, [&] { return host_.workspace().selectSweeps(region, channels, sweeps); }))
         afterDataChange();
 }
 

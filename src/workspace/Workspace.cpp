@@ -64,12 +64,16 @@ void TWorkspace::closeDocument(TExperimentItem& document) {
     if (it == documents_.end())
         throw ERangeError("\"" + document.Title + "\" is not an open document");
     if (anyBelow(document, [this](const TExperimentItem& item) { return isLocked(item); }))
-        throw ECommandRefused("\"" + document.Title + "\" is being measured. Stop the acquisition first.");
+        throw measuredRefusal(document);
     histories_->remove(document);
     // Commands of other histories that still refer to it go too (a move between documents).
     histories_->discardCommands([&](const TExperimentItem& item) { return &documentOf(item) == &document; });
     ExperimentItemPtr owned = std::move(*it);
     documents_.erase(it);
+}
+
+ECommandRefused TWorkspace::measuredRefusal(const TExperimentItem& item) {
+    return ECommandRefused("\"" + item.Title + "\" is being measured. Stop the acquisition first.");
 }
 
 TExperimentItem* TWorkspace::treeParent(const TExperimentItem& item) const {

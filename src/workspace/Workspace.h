@@ -14,7 +14,8 @@
 // Implementation files by topic: Workspace.cpp (documents, histories, paths), WorkspaceFiles.cpp
 // (open, save, convert, export), WorkspaceItems.cpp (new items, tree edits), WorkspaceTree.cpp
 // (clipboard, drag and drop, moves, titles, colours), WorkspaceFit.cpp (fit a
-// region, fit a scan's points), WorkspaceMeasure.cpp (measure), WorkspaceProcess.cpp (data operations,
+// region, fit a scan's points), WorkspaceEdits.cpp (typed edits, the fit window's model actions),
+// WorkspaceMeasure.cpp (measure), WorkspaceProcess.cpp (data operations,
 // merging scans).
 #include "data/Command.h"
 #include "data/ExperimentItem.h"
@@ -38,10 +39,22 @@ class CoreContext;
 class IProgress;
 class TCommandStack;
 class TDocumentCommands;
+class TMultiPeakCurve;
 class TOpenTarget;
 class TXPD;
 class TXPSRegion;
+struct TRegionState;
 struct TScanMerge;
+class TWave;
+
+// What "Copy values" of the fit window carries of each chosen coefficient.
+enum FitValuePart : unsigned {
+    fitValue = 1,
+    fitFixed = 2,
+    fitLower = 4,
+    fitUpper = 8,
+    fitExpression = 16,
+};
 
 class TWorkspace {
 public:
@@ -198,6 +211,36 @@ public:
     TScanFitReport fitScan(TXPD& scan, const TScanFitOptions& options, const std::filesystem::path& modelFile = {},
                            IProgress* progress = nullptr);
 
+    // --- typed edits and the fit window's model actions (WorkspaceEdits.cpp) -------------------------
+
+    // A change the view already shows, made as the user typed or dragged since `before` (the parts
+    // it holds): taken back and made again by the history, so that it passes the lock test like
+    // every other change; one step named `text`. False, and no step, when nothing changed. A refused
+    // change stays taken back and ECommandRefused goes on.
+    bool commitRegionEdit(TXPSRegion& region, const std::string& text, const TRegionState& before);
+    // The same for any other command that has already made its change (an item's texts, a chart's
+    // lists, a title with the core level it filled in).
+    void commitEdit(std::unique_ptr<TCommand> done, const TExperimentItem& anchor);
+    // A text edit of the region already made (its title typed) with what the region changed along
+    // with it since `before` (a core level the new title filled in): one step, named as the edit.
+    void commitEditWith(std::unique_ptr<TCommand> done, TXPSRegion& region, const TRegionState& before);
+    // "Copy values": the coefficients of `model` chosen by index in `coefs` into the model of each
+    // region, where it has a coefficient of the same name, with the parts chosen (FitValuePart).
+    // One step "Fit: copy values" for each region whose model changed; returns how many did.
+    int copyFitValues(const TMultiPeakCurve& model, const std::vector<bool>& coefs, unsigned parts,
+                      const std::vector<TXPSRegion*>& regions);
+    // "Copy fit": each region's model becomes `model` (as its text, read with the region's energy
+    // axis and data); one step "Fit: copy fit" for each region whose model changed.
+    int copyFit(const TMultiPeakCurve& model, const std::vector<TXPSRegion*>& regions);
+    // "Delete fit": each region's model and its fitted values go; one step "Fit: delete fit" each.
+    int deleteFits(const std::vector<TXPSRegion*>& regions);
+    // Reads a fit settings file into the region's model (merged into it with `merge`); its values
+    // become the fitted values of `spectrum` (the display data, or one of the region's point spectra
+    // in its scan) and the notes say where the model came from. One step "Fit: load settings" or
+    // "Fit: merge settings"; EOrdexaError "Not a fit settings file", and nothing changed, for
+    // anything else.
+    void loadFitSettings(TXPSRegion& region, TWave& spectrum, const std::filesystem::path& file, bool merge);
+
     // --- measuring (WorkspaceMeasure.cpp) ----------------------------------------------------------
 
     // A new document with a new region set up by `request.settings` (the region view's field rules
@@ -222,12 +265,27 @@ public:
     // The region's data window set to [x1, x2] ("Copy range settings to all regions" of a graph); one
     // step named `text`. False when the window is that already.
     bool setDataRange(TXPSRegion& region, double x1, double x2, const std::string& text);
+    // The display data replaced by `data` (a point edited in the table); one step named `text`.
+    // False when they are those already.
+    bool setData(TXPSRegion& region, const TWave& data, const std::string& text);
+    // "MCD/Sweeps selection": the display data made again from the raw counts with the chosen
+    // channels and sweeps (data/RegionOperations.h), the choice kept with them; one step. False, and
+    // nothing changed, when the choice gives no data (no raw counts, nothing chosen, a choice that
+    // does not fit them) or the same data and choice.
+    bool selectSweeps(TXPSRegion& region, const std::vector<bool>& channels, const std::vector<bool>& sweeps);
     // "Merge data with ...": the source scan's spectra combined into the destination's
     // (data/ScanMergeCommand.h); one step "Merge data". ERangeError when nothing was merged; nothing
     // changes then.
     void mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge);
 
 private:
+    // Makes `change` to the region and records it as one step named `text` (commitRegionEdit); a
+    // change that throws is taken back first. False when nothing changed.
+    bool changeRegion(TXPSRegion& region, const std::string& text, unsigned parts,
+                      const std::function<void(TXPSRegion&)>& change);
+    // The refusal for an item the acquisition worker owns.
+    static ECommandRefused measuredRefusal(const TExperimentItem& item);
+
     CoreContext& core_;
     ItemList documents_;
     std::unique_ptr<TDocumentCommands> histories_;

@@ -2,9 +2,12 @@
 #include "workspace/Workspace.h"
 
 #include "data/RegionCommands.h"
+#include "data/RegionOperations.h"
 #include "data/ScanMergeCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+
+#include <optional>
 
 namespace ordexa {
 
@@ -22,6 +25,34 @@ bool TWorkspace::setDataRange(TXPSRegion& region, double x1, double x2, const st
     if (after.sameAs(before))
         return false;
     run(std::make_unique<TRegionCommand>(region, text, before, after), region);
+    return true;
+}
+
+bool TWorkspace::setData(TXPSRegion& region, const TWave& data, const std::string& text) {
+    const TRegionState before = TRegionState::capture(region, rpData);
+    TRegionState after;
+    after.parts = rpData;
+    after.data = data;
+    if (after.sameAs(before))
+        return false;
+    run(std::make_unique<TRegionCommand>(region, text, before, std::move(after)), region);
+    return true;
+}
+
+bool TWorkspace::selectSweeps(TXPSRegion& region, const std::vector<bool>& channels, const std::vector<bool>& sweeps) {
+    std::optional<TWave> result = sweepSelectionResult(region, channels, sweeps);
+    if (!result)
+        return false;
+    // The ticks are part of the step: after an undo the dialog shows the choice the data were made from.
+    const TRegionState before = TRegionState::capture(region, rpData | rpSweepSelection);
+    TRegionState after;
+    after.parts = rpData | rpSweepSelection;
+    after.data = std::move(*result);
+    after.channels = channels;
+    after.sweeps = sweeps;
+    if (after.sameAs(before))
+        return false;
+    run(std::make_unique<TRegionCommand>(region, "MCD/Sweeps selection", before, std::move(after)), region);
     return true;
 }
 

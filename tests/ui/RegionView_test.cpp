@@ -72,8 +72,18 @@ public:
         }
     }
     void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
-        command->undo();
-        runCommand(item, std::move(command));
+        runAction(item, [&] {
+            workspace_.commitEdit(std::move(command), item);
+            return true;
+        });
+    }
+    bool runAction(TExperimentItem&, const std::function<bool()>& action) override {
+        try {
+            return action();
+        } catch (const EOrdexaError& e) {
+            prompter.showMessage(e.message(), PromptKind::Error);
+            return false;
+        }
     }
     TWorkspace& workspace() const override { return workspace_; }
     TCommandStack* historyOf(const TExperimentItem&) override { return &history; }
