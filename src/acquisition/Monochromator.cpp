@@ -333,8 +333,8 @@ void TMonochromator::SetEnergy(TMonoAxis axis, double axisPos) {
     } movingFlag{moving};
 
     const std::string name = axisName(axis);
-    const double high = getDefault("Monochromator", name + "_Max", 0.0);
-    const double low = getDefault("Monochromator", name + "_Min", 0.0);
+    const AxisLimits limits = axisLimits(axis);
+    const double high = limits.max, low = limits.min;
     // The limits are the beamline's, set by hand: the message says where (both are 0 until then).
     // Written so that a target that is not a number is refused too.
     if (!(axisPos >= low && axisPos <= high))

@@ -100,7 +100,7 @@ public:
 
     static std::string axisName(TMonoAxis axis);
     // The range SetEnergy moves an axis in: [Monochromator] name + "_Min" .. name + "_Max" (both 0
-    // unless set).
+    // unless set). The scans' set-up clamps into and checks against the same range (ScanLimits.h).
     struct AxisLimits {
         double min = 0, max = 0;
     };

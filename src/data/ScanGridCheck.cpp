@@ -165,7 +165,7 @@ void checkScanGrid(const TXPD& scan, const TScanGrid& g, const TScanLimits& limi
         if (!(chosen >= 0 && chosen <= 2))
             throw EOrdexaError("The scan's axis " + formatGeneral(g.azEnd) +
                                " is none of 0 (energy), 1 (PM) and 2 (PG)");
-        const TLimit& limit = chosen == 1 ? limits.monoPM : chosen == 2 ? limits.monoPG : limits.monoEnergy;
+        const TLimit& limit = limits.mono(int(chosen));
         const char* what = chosen == 1 ? "PM" : chosen == 2 ? "PG" : "photon energy";
         // Until stopped: the first step is known; each later one is checked as it is sent.
         const long long steps = std::max(1LL, sequenceLength(g.polB));

@@ -24,6 +24,8 @@ struct TScanLimits {
     TLimit azimuth, polar;
     // The monochromator's move limits of the photon energy, PM and PG.
     TLimit monoEnergy, monoPM, monoPG;
+    // Those of a monochromator axis by its number: 0 the photon energy, 1 PM, 2 PG.
+    const TLimit& mono(int axis) const { return axis == 1 ? monoPM : axis == 2 ? monoPG : monoEnergy; }
     // The most memory the spectra of one scan may take ([Acquisition] MaxScanMemory).
     double maxSpectraBytes = 0;
     std::string maxSpectraKey;

@@ -147,6 +147,14 @@ void clampAngles(Clamp& clamp, bool polar) {
     clamp(backlash, min, first);
 }
 
+// The monochromator's own limits, the ones it refuses its moves by. Where they leave no range (both 0
+// until the beamline's limits are set) nothing is clamped: the values would all become that one
+// position and the monochromator would be sent there; the grid check refuses them, naming the key.
+void clampToMonochromator(Clamp& clamp, int field, const TLimit& limit) {
+    if (limit.min < limit.max)
+        clamp(field, limit.min, limit.max);
+}
+
 void clampSequence(Clamp& clamp) {
     clamp(frPrm1, 0, 10000);
     clamp(frPrm2, 0, 1000);
@@ -219,21 +227,19 @@ std::unique_ptr<TCommand> makeAcceptScanCommand(TXPD& scan, const TScanLimits& l
                 after.frmData[frPrm4] = TFrmValue(false);
         }
         break;
-    case rtMC: {
+    case rtMC:
         clampSequence(clamp);
-        const TXPD::AxisLimits polar = TXPD::mcAxisLimits(true), azimuth = TXPD::mcAxisLimits(false);
+        // Rows are PG positions (polar fields), points PM positions (azimuth fields, with the PM
+        // approach in the azimuth backlash).
         for (int f : {frAzB, frAzFrom, frAzTo})
-            clamp(f, azimuth.min, azimuth.max);
+            clampToMonochromator(clamp, f, limits.monoPM);
         for (int f : {frPolB, frPolFrom, frPolTo})
-            clamp(f, polar.min, polar.max);
+            clampToMonochromator(clamp, f, limits.monoPG);
         break;
-    }
     case rtMC1D: {
         clamp(frPolB, 0, 1000000);
         clampSequence(clamp);
-        const int moveWith = int(roundHalfEven(clamp.real(frAzTo, 0)));
-        const std::string name = moveWith == 1 ? "PM" : moveWith == 2 ? "PG" : "E";
-        clamp(frAzFrom, setting("Monochromator", name + "_min", -1000), setting("Monochromator", name + "_max", 1000));
+        clampToMonochromator(clamp, frAzFrom, limits.mono(int(roundHalfEven(clamp.real(frAzTo, 0)))));
         clamp(frAzStep, -1000, 1000);
         break;
     }

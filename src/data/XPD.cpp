@@ -5,7 +5,6 @@
 
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
-#include "support/Config.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
@@ -283,12 +282,6 @@ double TXPD::getAzAngle(int azIndex) const {
     default:
         return azStart + azIndex * azStep;
     }
-}
-
-TXPD::AxisLimits TXPD::mcAxisLimits(bool polarFields) {
-    const std::string quantity = polarFields ? mcPolarQuantity : mcAzimuthQuantity;
-    return {getDefault("Monochromator", quantity + "_min", -1000.0),
-            getDefault("Monochromator", quantity + "_max", 1000.0)};
 }
 
 double TXPD::getPolAngle(int polIndex) const {

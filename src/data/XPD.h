@@ -66,16 +66,10 @@ public:
     static constexpr long long maxGridSpectra = 1LL << 24; // grid points x regions
     static constexpr int maxRegions = 4096;
 
-    // The monochromator map sends the polar values as PG and the azimuth values as PM; captions and
-    // limits follow the same assignment.
+    // The monochromator map sends the polar values as PG and the azimuth values as PM; its captions,
+    // the set-up view's columns and Accept's limits follow the same assignment.
     static constexpr const char* mcPolarQuantity = "PG";
     static constexpr const char* mcAzimuthQuantity = "PM";
-    struct AxisLimits {
-        double min = 0, max = 0;
-    };
-    // The [Monochromator] limits ("PG_min" ...; -1000 and 1000 by default) of the quantity the polar
-    // or the azimuth fields of a monochromator map command: what their values are clamped into.
-    static AxisLimits mcAxisLimits(bool polarFields);
 
     std::vector<WaveList> CalibWaves;         // [pol][region]; entries may be empty
     std::vector<std::vector<WaveList>> Waves; // [pol][az][region]; empty where nothing was measured

@@ -41,21 +41,33 @@ void ScanPointView::showPoint(int polIndex, int azIndex) {
 
 void ScanPointView::redraw() {
     const int region = std::max(scan_.reg, 0);
-    const TXPSRegion* r = scan_.getRegion(region);
-    QString text = QStringLiteral("Polar %1, azimuth %2").arg(pol_).arg(az_);
-    if (r)
-        text += QStringLiteral(": ") + QString::fromStdString(r->Title);
-    if (pol_ < scan_.getWaveCount())
-        text += QStringLiteral(" (") + QString::fromStdString(scan_.PolTitle) + QStringLiteral(" ") +
-                QString::fromStdString(formatGeneral(scan_.getPolAngle(pol_), 6)) + QStringLiteral(", ") +
-                QString::fromStdString(scan_.AzTitle) + QStringLiteral(" ") +
-                QString::fromStdString(formatGeneral(scan_.getAzAngle(az_), 6)) + QStringLiteral(")");
-    caption_->setText(text);
+    caption_->setText(pointCaption(region));
     if (const TWave* w = scan_.getWaveByIndex(az_, pol_, region))
         point_ = displayWave(*w, *chart_, point_, kPointColor, w->N() < 1000);
     else if (point_)
         point_->data()->clear();
     replot();
+}
+
+QString ScanPointView::pointCaption(int region) const {
+    const auto value = [](const std::string& title, double v) {
+        return QString::fromStdString(title) + QLatin1Char(' ') + QString::fromStdString(formatGeneral(v, 6));
+    };
+    // Counted from 1, as the status counts the points. The photon-energy scan and the sequences
+    // measure one row: a point is its place in the row with its energy or sequence position; the
+    // maps give both axes' values.
+    const bool oneRow = scan_.typ == rtCIS || scan_.typ == rtMC1D || scan_.typ == rtTS;
+    QString text = oneRow ? QStringLiteral("Point %1").arg(az_ + 1)
+                          : QStringLiteral("Row %1, point %2").arg(pol_ + 1).arg(az_ + 1);
+    if (const TXPSRegion* r = scan_.getRegion(region))
+        text += QStringLiteral(": ") + QString::fromStdString(r->Title);
+    if (pol_ < scan_.getWaveCount()) {
+        text += QStringLiteral(" (");
+        if (!oneRow)
+            text += value(scan_.PolTitle, scan_.getPolAngle(pol_)) + QStringLiteral(", ");
+        text += value(scan_.AzTitle, scan_.getAzAngle(az_)) + QStringLiteral(")");
+    }
+    return text;
 }
 
 void ScanPointView::showLive(const TWave* live) {

@@ -35,6 +35,7 @@ public:
 
 private:
     void replot();
+    QString pointCaption(int region) const;
 
     TXPD& scan_;
     int pol_ = 0, az_ = 0;

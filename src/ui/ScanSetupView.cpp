@@ -138,8 +138,9 @@ void TFrameXPD::build() {
     ag->addWidget(new QLabel(QStringLiteral("Az-step for pol"), adaptiveGroup_), 1, 0);
     ag->addWidget(boundEdit(adaptiveGroup_, frPrm1), 1, 1);
     ag->addWidget(new QLabel(QStringLiteral("min step"), adaptiveGroup_), 2, 0);
+    // Only shows the azimuth step: read-only, and looks it, whatever the group's state.
     minStep_ = boundEdit(adaptiveGroup_, frAzStep);
-    minStep_->setReadOnly(true);
+    freezeEdit(minStep_, true);
     ag->addWidget(minStep_, 2, 1);
     ag->addWidget(new QLabel(QStringLiteral("max step"), adaptiveGroup_), 3, 0);
     ag->addWidget(boundEdit(adaptiveGroup_, frPrm3), 3, 1);
@@ -166,10 +167,10 @@ void TFrameXPD::build() {
         fg->addWidget(sequenceEdits_[field] = boundEdit(searchFactors_, field), f, 1);
         ++f;
     }
-    auto* search = new TRadioGroupBox(QStringLiteral("Search"), {QStringLiteral("peak"), QStringLiteral("fermi edge")},
-                                      searchFactors_);
-    setBoundTag(search, setupTag(frPrm6));
-    fg->addWidget(search, 0, 2, f, 1);
+    search_ = new TRadioGroupBox(QStringLiteral("Search"), {QStringLiteral("peak"), QStringLiteral("fermi edge")},
+                                 searchFactors_);
+    setBoundTag(search_, setupTag(frPrm6));
+    fg->addWidget(search_, 0, 2, f, 1);
     sg->addWidget(searchFactors_, 1, 0, 1, 3);
     maxSequence_ = new QWidget(sequence_);
     auto* mg = new QHBoxLayout(maxSequence_);
@@ -257,16 +258,35 @@ QString TFrameXPD::headerText() const {
     return header_->text();
 }
 
+QStringList TFrameXPD::shownGroups() const {
+    QStringList shown;
+    const std::pair<const char*, const QWidget*> groups[] = {
+        {"angles", angles_},         {"adaptive", adaptiveGroup_},           {"sequence", sequence_},
+        {"max sequence", maxSequence_}, {"monochromator", monochromator_}, {"photon range", photonRange_}};
+    for (const auto& [name, group] : groups)
+        if (group->isVisibleTo(this))
+            shown << QString::fromLatin1(name);
+    return shown;
+}
+
+QString TFrameXPD::captionsText() const {
+    return azCaption_->text() + QLatin1Char('|') + polCaption_->text() + QLatin1Char('|') + delayCaption_->text();
+}
+
+void TFrameXPD::freezeEdit(QLineEdit* edit, bool readOnly) {
+    edit->setReadOnly(readOnly);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, readOnly ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
+    edit->setPalette(p);
+}
+
 void TFrameXPD::setReadOnly(QWidget* container, bool readOnly, const std::vector<QWidget*>& except) {
     for (QWidget* w : container->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
         if (w->property(kBoundTagProperty).toInt() == 0 ||
             std::find(except.begin(), except.end(), w) != except.end())
             continue;
         if (auto* e = qobject_cast<QLineEdit*>(w)) {
-            e->setReadOnly(readOnly);
-            QPalette p = e->palette();
-            p.setColor(QPalette::Base, readOnly ? palette().color(QPalette::Button) : palette().color(QPalette::Base));
-            e->setPalette(p);
+            freezeEdit(e, readOnly);
         } else if (qobject_cast<QCheckBox*>(w) || qobject_cast<TRadioGroupBox*>(w)) {
             w->setEnabled(!readOnly);
         }
@@ -344,7 +364,7 @@ void TFrameXPD::showAdaptivePlan() {
 }
 
 void TFrameXPD::checkOptimisationFrom() {
-    const bool inRange = optimisationFromInRange(binder_);
+    const bool inRange = optimisationFromInRange(binder_, readScanLimits());
     QPalette p = optimisationFrom_->palette();
     p.setColor(QPalette::Base, inRange ? palette().color(QPalette::Base) : QColor(Qt::yellow));
     optimisationFrom_->setPalette(p);

@@ -13,6 +13,7 @@
 #include "ui/logic/ScanSetupRules.h"
 #include "ui/logic/VokData.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <map>
@@ -57,6 +58,12 @@ public:
     QString headerText() const;
     QCheckBox* adaptiveBox() const { return adaptive_; }
     QComboBox* quantityBox() const { return quantity_; }
+    TRadioGroupBox* moveWithBox() const { return moveWith_; }
+    TRadioGroupBox* searchBox() const { return search_; }
+    // The groups shown for the scan's kind ("angles", "adaptive", "sequence", "max sequence",
+    // "monochromator", "photon range") and the captions of the angle columns and the delay.
+    QStringList shownGroups() const;
+    QString captionsText() const;
     QPushButton* acceptButton() const { return accept_; }
     QPushButton* clearButton() const { return clear_; }
     TVokData& binder() { return binder_; }
@@ -72,6 +79,7 @@ private:
     void build();
     void layoutForKind();
     void setReadOnly(QWidget* container, bool readOnly, const std::vector<QWidget*>& except = {});
+    void freezeEdit(QLineEdit* edit, bool readOnly);
     void anglesChanged(int field);
     void photonRangeChanged();
     void adaptiveRule();
@@ -100,6 +108,7 @@ private:
     QWidget* sequence_ = nullptr;
     QLabel* delayCaption_ = nullptr;
     QGroupBox* searchFactors_ = nullptr;
+    TRadioGroupBox* search_ = nullptr;
     QWidget* maxSequence_ = nullptr;
     QGroupBox* monochromator_ = nullptr;
     TRadioGroupBox* moveWith_ = nullptr;

@@ -244,6 +244,77 @@ TEST(ScanSetup, APhotonEnergyScanIsCheckedAgainstTheAxisItMoves) {
     EXPECT_THROW(checkScanGrid(*scan, limits), EOrdexaError);
 }
 
+TEST(ScanSetup, AcceptingTheMonochromatorScansAndTheTimeSequenceClampsIntoTheMonochromatorsOwnLimits) {
+    test::SettingsScope settings;
+    // Limits unlike the settings' defaults, so that only the ones handed over can give these results.
+    TScanLimits limits = wideLimits();
+    limits.monoPM = {-100, 100, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
+    limits.monoPG = {0, 50, "[Monochromator] PG_Min", "[Monochromator] PG_Max"};
+    limits.monoEnergy = {20, 900, "[Monochromator] E_Min", "[Monochromator] E_Max"};
+    struct Case {
+        TXPDTyp kind;
+        std::vector<std::pair<int, TFrmValue>> typed;
+        std::vector<std::pair<int, const char*>> clamped;
+    };
+    const Case cases[] = {
+        // The map's points (azimuth fields) are PM positions, its rows (polar fields) PG positions.
+        {rtMC,
+         {{frAzB, TFrmValue(-150)}, {frAzFrom, TFrmValue(-200)}, {frAzTo, TFrmValue("300")}, {frAzStep, TFrmValue(50)},
+          {frPolB, TFrmValue(-9)}, {frPolFrom, TFrmValue(-5)}, {frPolTo, TFrmValue(60)}, {frPolStep, TFrmValue(25)},
+          {frPrm1, TFrmValue(20000)}, {frPrm2, TFrmValue(-1)}, {frPrm3, TFrmValue(0)}, {frPrm5, TFrmValue(5000)}},
+         {{frAzB, "-100"}, {frAzFrom, "-100"}, {frAzTo, "100"}, {frAzStep, "50"}, {frPolB, "0"}, {frPolFrom, "0"},
+          {frPolTo, "50"}, {frPrm1, "10000"}, {frPrm2, "0"}, {frPrm3, "0.0001"}, {frPrm5, "1000"}}},
+        // "Move with" PG: its From into PG's limits; the step into +-1000; the length at least 0.
+        {rtMC1D,
+         {{frAzTo, TFrmValue(2)}, {frAzFrom, TFrmValue(70)}, {frAzStep, TFrmValue(-2000)}, {frPolB, TFrmValue(-3)},
+          {frPrm4, TFrmValue("x")}},
+         {{frAzFrom, "50"}, {frAzStep, "-1000"}, {frPolB, "0"}, {frPrm4, "500.00005"}, {frAzTo, "2"}}},
+        {rtMC1D,
+         {{frAzTo, TFrmValue(0)}, {frAzFrom, TFrmValue(5)}, {frAzStep, TFrmValue(1)}, {frPolB, TFrmValue(3)}},
+         {{frAzFrom, "20"}, {frPolB, "3"}}},
+        {rtTS, {{frPolB, TFrmValue(2e6)}, {frPrm1, TFrmValue(-4)}}, {{frPolB, "1000000"}, {frPrm1, "0"}, {frPrm3, "10"}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        auto scan = newScan(c.kind);
+        for (const auto& [field, value] : c.typed)
+            set(*scan, field, value);
+        makeAcceptScanCommand(*scan, limits)->execute();
+        EXPECT_TRUE(scan->valid);
+        for (const auto& [field, expected] : c.clamped)
+            EXPECT_EQ(text(*scan, field), expected) << field;
+        EXPECT_EQ(scan->azStart, scan->getFrmVar(frAzFrom).toReal());
+        EXPECT_EQ(scan->polB, scan->getFrmVar(frPolB).toReal());
+    }
+}
+
+TEST(ScanSetup, AMonochromatorWithoutLimitsTakesNoClampAndTheMapIsRefusedNamingTheKey) {
+    test::SettingsScope settings;
+    // Before the beamline's limits are set both are 0: clamped, every value would become 0 and the
+    // monochromator would be sent there.
+    TScanLimits limits = wideLimits();
+    limits.monoPM = {0, 0, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
+    limits.monoPG = {0, 0, "[Monochromator] PG_Min", "[Monochromator] PG_Max"};
+    auto scan = newScan(rtMC);
+    set(*scan, frAzFrom, TFrmValue(10));
+    set(*scan, frAzTo, TFrmValue(20));
+    set(*scan, frAzStep, TFrmValue(10));
+    const auto before = scan->frmData;
+    try {
+        makeAcceptScanCommand(*scan, limits);
+        ADD_FAILURE() << "accepted";
+    } catch (const EOrdexaError& e) {
+        EXPECT_EQ(e.message(), "The scan's PG 70 is above [Monochromator] PG_Max = 0");
+    }
+    EXPECT_FALSE(scan->valid);
+    EXPECT_TRUE(scan->frmData == before);
+    // A map of the one position those limits allow passes.
+    for (int f : {frAzB, frAzFrom, frAzTo, frPolB, frPolFrom, frPolTo})
+        set(*scan, f, TFrmValue(0));
+    makeAcceptScanCommand(*scan, limits)->execute();
+    EXPECT_TRUE(scan->valid);
+}
+
 TEST(ScanSetup, ClearDiscardsTheSpectraMakesTheSetUpEditableAndUndoBringsThemBack) {
     test::SettingsScope settings;
     auto scan = newScan(rtAcq);

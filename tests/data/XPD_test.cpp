@@ -101,23 +101,6 @@ TEST(XPDModel, SetTypeGivesIconsAndCaptionsAndRefusesUnknownKinds) {
     EXPECT_EQ(bad.typ, rtAcq);
 }
 
-TEST(XPDModel, MonochromatorMapFieldsAreLimitedLikeTheQuantityTheyCommand) {
-    test::SettingsScope settings;
-    EXPECT_EQ(TXPD::mcAxisLimits(true).min, -1000);
-    EXPECT_EQ(TXPD::mcAxisLimits(false).max, 1000);
-    setDefault("Monochromator", "PG_min", -5.0);
-    setDefault("Monochromator", "PG_max", 5.0);
-    setDefault("Monochromator", "PM_min", 10.0);
-    setDefault("Monochromator", "PM_max", 20.0);
-    // The rows are sent as PG and the points as PM, so the polar fields take PG's limits.
-    const TXPD::AxisLimits polar = TXPD::mcAxisLimits(true);
-    const TXPD::AxisLimits azimuth = TXPD::mcAxisLimits(false);
-    EXPECT_EQ(polar.min, -5);
-    EXPECT_EQ(polar.max, 5);
-    EXPECT_EQ(azimuth.min, 10);
-    EXPECT_EQ(azimuth.max, 20);
-}
-
 struct CountCase {
     double start, end, step;
     int count;

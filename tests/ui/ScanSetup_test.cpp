@@ -2,11 +2,14 @@
 // Points of a grid with their sign fixes, Accept and Clear as steps of undo; and an angle map set up,
 // accepted and measured in the window with the simulators, every point seen and autosaved.
 #include "acquisition/AcqThread.h"
+#include "acquisition/Instruments.h"
+#include "acquisition/Monochromator.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "formats/FormatRegistry.h"
 #include "support/Config.h"
 #include "ui/AcquisitionPanel.h"
+#include "ui/BoundControls.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanPointView.h"
 #include "ui/ScanSetupView.h"
@@ -15,6 +18,7 @@
 #include "ui/logic/ScanSetupRules.h"
 #include "ui/logic/VokData.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
@@ -25,8 +29,10 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 
+#include <functional>
 #include <set>
 
 using namespace ordexa;
@@ -153,6 +159,43 @@ struct ScanWindow {
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
+    // Clicks the item `text` of a radio group, as the user does.
+    static void choose(TRadioGroupBox* group, const char* text) {
+        for (QRadioButton* b : group->findChildren<QRadioButton*>())
+            if (b->text() == QLatin1String(text)) {
+                b->click();
+                return;
+            }
+        ADD_FAILURE() << "no item " << text;
+    }
+    // Monochromator limits as a beamline sets them, and moves that take no time.
+    static void setMonochromatorLimits() {
+        setDefault("Monochromator", "E_Min", 0.0);
+        setDefault("Monochromator", "E_Max", 2000.0);
+        setDefault("Monochromator", "PM_Min", -100.0);
+        setDefault("Monochromator", "PM_Max", 25.0);
+        setDefault("Monochromator", "PG_Min", -50.0);
+        setDefault("Monochromator", "PG_Max", 50.0);
+        setDefault("Monochromator", "SimulationSettle", 0);
+        setDefault("Monochromator", "MoveWait", 0);
+    }
+    // Measures the selected scan with the simulators; true when it ran to its end.
+    bool measure(const std::function<void()>& whileRunning = {}) {
+        AcquisitionControl& acq = window->acquisition();
+        acq.connectAnalyzer("Simulation");
+        if (acq.acqState() != AcqState::Idle)
+            return false;
+        acq.start();
+        if (acq.acqState() != AcqState::Running)
+            return false;
+        return QTest::qWaitFor(
+            [&] {
+                if (whileRunning)
+                    whileRunning();
+                return acq.acqState() == AcqState::Idle;
+            },
+            60000);
+    }
     TestCore folders;
     ScriptedPrompter prompter;
     std::unique_ptr<MainWindow> window;
@@ -241,6 +284,204 @@ TEST(ScanSetupView, APhotonEnergyScanShowsItsRangeAndAGridBeyondTheLimitsIsRefus
     EXPECT_FALSE(map.valid);
     ASSERT_EQ(w.prompter.messages.size(), 1u);
     EXPECT_EQ(w.prompter.messages[0], "The scan's polar angle 94 is above [Manipulator] Pol_Max = 90");
+}
+
+TEST(ScanSetupView, EveryKindShowsItsOwnGroupsAndCaptions) {
+    struct Case {
+        const char* entry;
+        const char* header;
+        QStringList groups;
+        const char* captions; // azimuth column | polar column | delay; "" where not shown
+    };
+    const Case cases[] = {
+        {"XPD angle diffraction", "type: XPD measurement", {"angles", "adaptive"}, "Azimuth|Polar|"},
+        {"CIS / CFS / NEXAFS / RESPES", "type: E(excit) scan", {"photon range"}, ""},
+        // The map's rows (polar fields) are PG positions, its points (azimuth fields) PM positions.
+        {"Monochromator PG+PAM scan", "type: PG+PM scan", {"angles", "sequence"}, "PM|PG|Delay for PG return (ms) "},
+        {"Monochromator PG+PAM optimization", "type: PG+PM optimalization routine",
+         {"sequence", "max sequence", "monochromator"}, "||Extra delay"},
+        {"Time sequence scan", "type: time sequence scan", {"sequence", "max sequence"}, "||Sequence delay"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        ScanWindow w;
+        w.insertScan(c.entry);
+        ASSERT_NE(w.view(), nullptr);
+        EXPECT_EQ(w.setup().headerText(), c.header);
+        EXPECT_EQ(w.setup().shownGroups(), c.groups);
+        const QStringList shown = w.setup().captionsText().split(QLatin1Char('|'));
+        const QStringList expected = QString::fromLatin1(c.captions).split(QLatin1Char('|'));
+        if (c.groups.contains(QStringLiteral("angles"))) {
+            EXPECT_EQ(shown[0], expected[0]);
+            EXPECT_EQ(shown[1], expected[1]);
+        }
+        if (c.groups.contains(QStringLiteral("sequence"))) {
+            EXPECT_EQ(shown[2], expected[2]);
+        }
+        EXPECT_TRUE(w.setup().acceptButton()->isEnabled());
+        EXPECT_FALSE(w.setup().clearButton()->isEnabled());
+    }
+}
+
+TEST(ScanSetupView, AMonochromatorMapIsClampedIntoTheMonochromatorsLimitsFrozenAndFreed) {
+    ScanWindow w;
+    TXPD& map = w.insertScan("Monochromator PG+PAM scan");
+    w.type(frPolFrom, "0");
+    w.type(frPolTo, "10");
+    w.type(frPolStep, "5");
+    w.type(frAzB, "-5");
+    w.type(frAzFrom, "0");
+    w.type(frAzTo, "30");
+    w.type(frAzStep, "10");
+    EXPECT_EQ(w.setup().pointsText(), "4 x 3 = 12");
+    w.type(frPrm1, "20000");
+
+    // Before the beamline's limits are set the monochromator moves nowhere: refused, naming the key.
+    w.setup().acceptButton()->click();
+    EXPECT_FALSE(map.valid);
+    ASSERT_EQ(w.prompter.messages.size(), 1u);
+    EXPECT_EQ(w.prompter.messages[0], "The scan's PG 10 is above [Monochromator] PG_Max = 0");
+    EXPECT_EQ(map.getFrmVar(frAzTo).toText(), "30");
+
+    // With them, PM is clamped into PM's and PG into PG's (PM_Max 25).
+    ScanWindow::setMonochromatorLimits();
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(map.valid);
+    EXPECT_EQ(w.prompter.messages.size(), 1u);
+    EXPECT_EQ(w.setup().edit(frAzTo)->text(), "25");
+    EXPECT_EQ(w.setup().edit(frPrm1)->text(), "10000");
+    EXPECT_EQ(map.azEnd, 25);
+    EXPECT_EQ(map.polEnd, 10);
+    EXPECT_EQ(map.azB, -5);
+    EXPECT_EQ(w.setup().pointsText(), "3 x 3 = 9");
+    for (int field : {frAzFrom, frPolTo, frPrm1, frPrm2, frPrm5})
+        EXPECT_TRUE(w.setup().edit(field)->isReadOnly()) << field;
+    EXPECT_FALSE(w.setup().searchBox()->isEnabled());
+    EXPECT_FALSE(w.setup().acceptButton()->isEnabled());
+
+    w.setup().clearButton()->click();
+    EXPECT_FALSE(map.valid);
+    for (int field : {frAzFrom, frPolTo, frPrm1, frPrm2, frPrm5})
+        EXPECT_FALSE(w.setup().edit(field)->isReadOnly()) << field;
+    EXPECT_TRUE(w.setup().searchBox()->isEnabled());
+}
+
+TEST(ScanSetupView, TheMonochromatorSequencesFromIsJudgedByTheMonochromatorsOwnLimits) {
+    ScanWindow w;
+    TXPD& seq = w.insertScan("Monochromator PG+PAM optimization");
+    QLineEdit* from = w.setup().edit(frAzFrom);
+    ASSERT_NE(from, nullptr);
+    const auto yellow = [from] { return from->palette().color(QPalette::Base) == QColor(Qt::yellow); };
+    // A new sequence moves the photon energy from 50; without limits the monochromator would refuse it.
+    EXPECT_EQ(from->text(), "50");
+    EXPECT_TRUE(yellow());
+
+    ScanWindow::setMonochromatorLimits();
+    TMonochromator* mono = monochromator();
+    ASSERT_NE(mono, nullptr);
+    mono->pm = 12.5;
+    // "Move with" PM: From takes the monochromator's PM, which lies within PM's limits.
+    ScanWindow::choose(w.setup().moveWithBox(), "PM");
+    EXPECT_EQ(from->text(), "12.5");
+    EXPECT_FALSE(yellow());
+    EXPECT_EQ(seq.azStart, 12.5);
+    EXPECT_EQ(seq.azEnd, 1);
+    // Beyond PM_Max 25: yellow, and the sequence keeps the last From that was in range (typed a key
+    // at a time: "4").
+    w.type(frAzFrom, "40");
+    EXPECT_TRUE(yellow());
+    EXPECT_EQ(seq.azStart, 4);
+    w.type(frAzStep, "-2");
+    EXPECT_EQ(seq.azStep, -2);
+    w.type(frPolB, "30");
+    EXPECT_EQ(seq.polB, 30);
+
+    // Accept brings From into the same limits: 40 becomes 25; 30 steps of -2 from there stay in range.
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(seq.valid) << (w.prompter.messages.empty() ? "" : w.prompter.messages[0]);
+    EXPECT_EQ(from->text(), "25");
+    EXPECT_FALSE(yellow());
+    EXPECT_EQ(seq.azStart, 25);
+    EXPECT_EQ(seq.polB, 30);
+    EXPECT_TRUE(w.setup().edit(frPrm2)->isReadOnly());
+    EXPECT_TRUE(w.setup().edit(frPolB)->isReadOnly());
+    EXPECT_FALSE(w.setup().searchBox()->isEnabled());
+    EXPECT_EQ(w.setup().pointsText(), "?"); // a sequence has no grid to count
+    w.window->resize(1400, 900);
+    shot(w.window.get(), "scan-setup-mc1d");
+}
+
+TEST(ScanMeasurementWindow, AMonochromatorMapIsMeasuredWithTheSimulatorsRowsAtPGAndPointsAtPM) {
+    ScanWindow w;
+    ScanWindow::setMonochromatorLimits();
+    TXPD& map = w.insertScan("Monochromator PG+PAM scan");
+    w.type(frPolFrom, "0");
+    w.type(frPolTo, "5");
+    w.type(frPolStep, "5");
+    w.type(frAzB, "-5");
+    w.type(frAzFrom, "0");
+    w.type(frAzTo, "20");
+    w.type(frAzStep, "10");
+    w.type(frPrm2, "0.3"); // a narrow search around the 1 eV window
+    EXPECT_EQ(w.setup().pointsText(), "3 x 2 = 6");
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(map.valid);
+    w.window->resize(1400, 900);
+    shot(w.window.get(), "scan-setup-mc");
+
+    QStringList captions; // of the points the point view followed
+    bool halfShot = false;
+    ASSERT_TRUE(w.measure([&] {
+        if (ScanView* v = w.view(); v && v->pointView()) {
+            if (captions.isEmpty() || captions.back() != v->pointView()->caption())
+                captions << v->pointView()->caption();
+            if (!halfShot && v->pointView()->polIndex() == 1) {
+                halfShot = true;
+                shot(w.window.get(), "scan-running-mc");
+            }
+        }
+    }));
+    EXPECT_TRUE(w.prompter.messages.empty()) << w.prompter.messages[0];
+    for (int p = 0; p < 2; ++p)
+        for (int a = 0; a < 3; ++a) {
+            const TWave* point = map.getWaveByIndex(a, p, 0);
+            ASSERT_NE(point, nullptr) << p << " " << a;
+            EXPECT_EQ(point->Pol, 5 * p);  // PG
+            EXPECT_EQ(point->Az, 10 * a); // PM
+        }
+    EXPECT_TRUE(captions.contains(QStringLiteral("Row 2, point 3: Untitled Region (PG 5, PM 20)"))) << captions.join(
+        QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(monochromator()->pg.load(), 5);
+    EXPECT_EQ(monochromator()->pm.load(), 20);
+}
+
+TEST(ScanMeasurementWindow, ATimeSequenceMeasuresItsLengthWithTheSimulatorsEachPointTimed) {
+    ScanWindow w;
+    TXPD& seq = w.insertScan("Time sequence scan");
+    w.type(frPolB, "3");
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(seq.valid);
+    EXPECT_EQ(seq.polB, 3);
+    EXPECT_TRUE(w.setup().edit(frPrm1)->isReadOnly());
+    w.window->resize(1400, 900);
+    shot(w.window.get(), "scan-setup-ts");
+
+    QStringList captions;
+    ASSERT_TRUE(w.measure([&] {
+        if (ScanView* v = w.view(); v && v->pointView())
+            if (captions.isEmpty() || captions.back() != v->pointView()->caption())
+                captions << v->pointView()->caption();
+    }));
+    EXPECT_TRUE(w.prompter.messages.empty()) << w.prompter.messages[0];
+    ASSERT_EQ(seq.getWaveCount(0), 3);
+    for (int a = 0; a < 3; ++a) {
+        const TWave* point = seq.getWaveByIndex(a, 0, 0);
+        ASSERT_NE(point, nullptr) << a;
+        EXPECT_THAT(point->note, testing::StartsWith("#" + std::to_string(a + 1) + ": t=")) << a;
+    }
+    EXPECT_TRUE(captions.contains(QStringLiteral("Point 3: Untitled Region (Sequence position 3)")))
+        << captions.join(QLatin1Char('\n')).toStdString();
+    shot(w.window.get(), "scan-done-ts");
 }
 
 TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPointByPoint) {

@@ -2,7 +2,6 @@
 
 #include "data/ScanSetup.h"
 #include "data/AdaptiveAzStep.h"
-#include "support/Config.h"
 #include "support/NumberText.h"
 #include "ui/logic/VokData.h"
 
@@ -16,6 +15,11 @@ constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
 
 double real(TVokData& binder, int field) {
     return binder.getReal(setupSlot(field), kNaN);
+}
+
+// "Move with": 0 the photon energy, 1 PM, 2 PG.
+int optimisationAxis(TVokData& binder) {
+    return int(binder.getReal(setupSlot(frAzTo), 0));
 }
 
 } // namespace
@@ -38,8 +42,10 @@ TScanSetupLayout scanSetupLayout(const TXPD& scan, bool manualAxis) {
     case rtMC:
         l.header = "type: PG+PM scan";
         l.angles = l.sequence = true;
-        l.azCaption = "PG";
-        l.polCaption = "PM";
+        // The columns say what the map moves: its rows (polar fields) are PG positions, its points
+        // (azimuth fields) PM positions.
+        l.azCaption = TXPD::mcAzimuthQuantity;
+        l.polCaption = TXPD::mcPolarQuantity;
         break;
     case rtMC1D:
         l.header = "type: PG+PM optimalization routine";
@@ -108,15 +114,14 @@ void fillAdaptiveDefaults(TVokData& binder, bool valid) {
 }
 
 std::string optimisationAxisName(TVokData& binder) {
-    const int choice = int(binder.getReal(setupSlot(frAzTo), 0));
+    const int choice = optimisationAxis(binder);
     return choice == 1 ? "PM" : choice == 2 ? "PG" : "E";
 }
 
-bool optimisationFromInRange(TVokData& binder) {
-    const std::string name = optimisationAxisName(binder);
+bool optimisationFromInRange(TVokData& binder, const TScanLimits& limits) {
+    const TLimit& limit = limits.mono(optimisationAxis(binder));
     const double from = real(binder, frAzFrom);
-    return !std::isnan(from) && from >= getDefault("Monochromator", name + "_min", -1000.0) &&
-           from <= getDefault("Monochromator", name + "_max", 1000.0);
+    return from >= limit.min && from <= limit.max;
 }
 
 } // namespace ordexa

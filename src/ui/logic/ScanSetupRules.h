@@ -5,6 +5,7 @@
 //
 // The view binds its controls to the set-up parameters frAzB .. frPrm9: a parameter's slot is its
 // number - frAzB (setupSlot).
+#include "data/ScanGridCheck.h"
 #include "data/XPD.h"
 
 #include <string>
@@ -51,8 +52,8 @@ std::string photonPointsText(TVokData& binder);
 void fillAdaptiveDefaults(TVokData& binder, bool valid);
 
 // The quantity the optimisation moves ("E", "PM" or "PG", from frAzTo) and whether its "From" lies
-// within [Monochromator] name_min .. name_max (-1000 .. 1000 unless set).
+// within the monochromator's limits of that quantity (those it refuses its moves by).
 std::string optimisationAxisName(TVokData& binder);
-bool optimisationFromInRange(TVokData& binder);
+bool optimisationFromInRange(TVokData& binder, const TScanLimits& limits);
 
 } // namespace ordexa
