@@ -10,6 +10,7 @@
 // longest busy stretch is printed too (what the stall would be on an idle machine), and the number of
 // chart redraws shows that the window did follow the fit.
 // Usage: fit_view_bench [RUNS]   (default 5)
+#include "WindowThreadClock.h"
 #include "context/CoreContext.h"
 #include "workspace/Workspace.h"
 #include "data/ExperimentFolder.h"
@@ -52,27 +53,6 @@ void settle() {
     t.start();
     while (t.elapsed() < 300)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-}
-
-double threadCpuMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-std::string loadAverage() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "?";
-    char buf[64] = {};
-    const bool ok = std::fgets(buf, sizeof buf, f) != nullptr;
-    std::fclose(f);
-    std::string s = ok ? buf : "?";
-    // The first three fields: 1, 5 and 15 minutes.
-    std::size_t end = 0;
-    for (int field = 0; field < 3 && end != std::string::npos; ++field)
-        end = s.find(' ', end + (field ? 1 : 0));
-    return s.substr(0, end);
 }
 
 void writeDocument(const fs::path& file) {

@@ -3,16 +3,21 @@
 // range or of the palette (draw the values through the palette, the colour bar, and paint the
 // widget), against the 16 ms of one frame at 60 Hz; and, for reference in the same run, a
 // recomputation of the values through the view's kept pixel map.
+// Then the cursor moved by one point in the region view: the region view's spectrum, the scan view's
+// curve and the image's mark follow, all painted.
 //   goal   repaint after a colour-range or palette change <= 16 ms of processor time (ratio <= 1)
+//   goal   a cursor move shown in the three views <= 16 ms of processor time (ratio <= 1)
 // The machine's load average is printed with the figures; processor time of the window's thread is
 // what is compared, since wall time on a shared machine includes the waits for a processor.
 // Usage: scan_image_view_bench [REPEATS]   (default 20)
+#include "WindowThreadClock.h"
 #include "context/CoreContext.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanImageCanvas.h"
 #include "ui/ScanImageView.h"
+#include "ui/ScanRegionView.h"
 #include "ui/ScanView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -36,26 +41,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr double frameMs = 16;
-
-double threadCpuMs() {
-    timespec ts{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-std::string loadAverage() {
-    std::FILE* f = std::fopen("/proc/loadavg", "r");
-    if (!f)
-        return "?";
-    char buf[64] = {};
-    const bool ok = std::fgets(buf, sizeof buf, f) != nullptr;
-    std::fclose(f);
-    std::string s = ok ? buf : "?";
-    std::size_t end = 0;
-    for (int field = 0; field < 3 && end != std::string::npos; ++field)
-        end = s.find(' ', end + (field ? 1 : 0));
-    return s.substr(0, end);
-}
 
 // Polar 0..89, azimuth 0..359 in steps of 1, a six-fold pattern of forward-scattering spots.
 void writeScan(const fs::path& file) {
@@ -116,7 +101,7 @@ int main(int argc, char** argv) {
     writeScan(file);
 
     Quiet quiet;
-    std::vector<double> rangeMs, paletteMs, computeMs;
+    std::vector<double> rangeMs, paletteMs, computeMs, cursorMs;
     {
         TWorkspace workspace(*core);
         MainWindow window(workspace);
@@ -157,6 +142,17 @@ int main(int argc, char** argv) {
             image->computeNow();
             computeMs.push_back(threadCpuMs() - t);
         }
+        // The values are cached once, as after the first look at a map.
+        view->regionView()->setCursor(30, 0);
+        view->repaint();
+        for (int i = 0; i < repeats; ++i) {
+            const double t = threadCpuMs();
+            view->regionView()->setCursor(30 + i % 20, (7 * i) % 360);
+            // The charts' queued replots, then the painting.
+            QCoreApplication::processEvents();
+            view->repaint();
+            cursorMs.push_back(threadCpuMs() - t);
+        }
         window.setPrompter(nullptr);
     }
     std::printf("load average %s; %d repeats, medians of the window thread's processor time\n", loadAverage().c_str(),
@@ -165,6 +161,8 @@ int main(int argc, char** argv) {
                 median(rangeMs) / frameMs);
     std::printf("palette repaint        %8.2f ms  ratio to a 16 ms frame %.3f\n", median(paletteMs),
                 median(paletteMs) / frameMs);
+    std::printf("cursor move, 3 views   %8.2f ms  ratio to a 16 ms frame %.3f\n", median(cursorMs),
+                median(cursorMs) / frameMs);
     std::printf("recompute (kept map)   %8.2f ms  (reference: the window thread's share; the rows run on all cores)\n",
                 median(computeMs));
     fs::remove_all(folder);

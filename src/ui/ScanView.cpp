@@ -2,6 +2,7 @@
 
 #include "data/XPD.h"
 #include "ui/CollapsiblePanel.h"
+#include "ui/ScanCurveView.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
 #include "ui/ScanRegionView.h"
@@ -38,6 +39,8 @@ ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget
 
     pointPanel_ = new CollapsiblePanel(QStringLiteral("Regions"), content);
     layout->addWidget(pointPanel_);
+    curvePanel_ = new CollapsiblePanel(QStringLiteral("Scans"), content);
+    layout->addWidget(curvePanel_);
     imagePanel_ = new CollapsiblePanel(QStringLiteral("Image"), content);
     layout->addWidget(imagePanel_);
     layout->addStretch(1);
@@ -53,12 +56,17 @@ void ScanView::rebuildPointView() {
         panel->bodyLayout()->addWidget(point_);
     }
     panel->setVisible(point_ != nullptr);
+    auto* curvePanel = static_cast<CollapsiblePanel*>(curvePanel_);
     auto* imagePanel = static_cast<CollapsiblePanel*>(imagePanel_);
     if (scan_.regionCount() > 0 && !image_) {
+        curves_ = new ScanCurveView(scan_, host_, curvePanel->body());
+        curvePanel->bodyLayout()->addWidget(curves_);
         image_ = new ScanImageView(scan_, host_, imagePanel->body());
         imagePanel->bodyLayout()->addWidget(image_);
+        connect(curves_, &ScanCurveView::valuesChanged, image_, &ScanImageView::scheduleCompute);
         // The cursor is one: moved in the region view or by a click on the image, all views follow.
         connect(region_, &ScanRegionView::cursorMoved, this, [this] {
+            curves_->cursorChanged();
             image_->cursorChanged();
             point_->showPoint(scan_.pol, scan_.az);
         });
@@ -66,10 +74,12 @@ void ScanView::rebuildPointView() {
         connect(region_, &ScanRegionView::aboutToChange, this, &ScanView::commitEdits);
         connect(region_, &ScanRegionView::spectraChanged, this, [this] {
             setup_->reload();
+            curves_->redraw();
             image_->scheduleCompute();
             point_->redraw();
         });
     }
+    curvePanel->setVisible(curves_ != nullptr);
     imagePanel->setVisible(image_ != nullptr);
 }
 
@@ -82,6 +92,8 @@ void ScanView::reload() {
     rebuildPointView();
     if (region_)
         region_->reload();
+    if (curves_)
+        curves_->reload();
     if (point_)
         point_->redraw();
     if (image_)

@@ -1,13 +1,15 @@
 #pragma once
 // The views of a selected scan, one above the other, each in a panel that collapses: "XPD" the set-up
 // view (always), "Regions" the cursor over the points with the spectrum there and its fit, the point the
-// measurement is at with its live spectrum, and "Image" the map of the current region (when the
+// measurement is at with its live spectrum, "Scans" the values along the azimuth or polar angle
+// through the cursor, and "Image" the map of the current region (when the
 // scan has a region). The acquisition's point handler reaches the open views through here.
 #include <QWidget>
 
 namespace ordexa {
 
 class IRegionViewHost;
+class ScanCurveView;
 class ScanImageView;
 class ScanPointView;
 class ScanRegionView;
@@ -28,6 +30,7 @@ public:
     // Null while the scan has no region.
     ScanImageView* imageView() const { return image_; }
     ScanRegionView* regionView() const { return region_; }
+    ScanCurveView* curveView() const { return curves_; }
 
     void commitEdits();
     // The scan changed by an undo or a redo.
@@ -48,6 +51,8 @@ private:
     QWidget* pointPanel_ = nullptr;
     ScanPointView* point_ = nullptr;
     ScanRegionView* region_ = nullptr;
+    QWidget* curvePanel_ = nullptr;
+    ScanCurveView* curves_ = nullptr;
     QWidget* imagePanel_ = nullptr;
     ScanImageView* image_ = nullptr;
     IRegionViewHost& host_;

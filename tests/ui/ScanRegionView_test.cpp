@@ -10,6 +10,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "ui/BoundControls.h"
 #include "ui/MainWindow.h"
+#include "ui/ScanCurveView.h"
 #include "ui/ScanImageCanvas.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
@@ -24,11 +25,16 @@
 #include "ui/QtTestApp.h"
 
 #include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <cmath>
+
+#include <qcustomplot.h>
 
 using namespace ordexa;
 using namespace ordexa::test;
@@ -113,6 +119,15 @@ struct RegionWindow {
     ScanRegionView* region = nullptr;
     ScanImageView* image = nullptr;
 };
+
+// The points of the chart's first curve.
+std::vector<std::pair<double, double>> firstCurve(QCustomPlot* chart) {
+    std::vector<std::pair<double, double>> out;
+    if (chart->graphCount() > 0)
+        for (auto it = chart->graph(0)->data()->constBegin(); it != chart->graph(0)->data()->constEnd(); ++it)
+            out.emplace_back(it->key, it->value);
+    return out;
+}
 
 } // namespace
 
@@ -212,4 +227,55 @@ TEST(ScanRegionView, AnOperationOverAllSpectraIsOneStepOfUndo) {
         for (int a = 0; a < 4; ++a)
             EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->Y, before[k++]);
     EXPECT_TRUE(w.scan->Notes.empty() || w.scan->Notes.front() != "Spectra shifted to zero offset in region C 1s");
+}
+
+TEST(ScanRegionView, TheScanViewDrawsTheChosenValueThroughTheCursor) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    ScanCurveView* curves = w.view->curveView();
+    ASSERT_NE(curves, nullptr);
+    w.region->setCursor(1, 2);
+    // The first peak's amplitude along the azimuth of polar row 1: the fitted 500 + 100·a + 10·p.
+    ASSERT_EQ(curves->peakBox()->itemText(0), "Global_parameters");
+    ASSERT_GE(curves->peakBox()->count(), 3);
+    curves->peakBox()->setCurrentIndex(2);
+    ASSERT_EQ(curves->quantityBox()->itemText(0), "Area");
+    const int amp = curves->quantityBox()->findText(QStringLiteral("amp"));
+    ASSERT_GT(amp, 0);
+    curves->quantityBox()->setCurrentIndex(amp);
+    EXPECT_EQ(w.scan->getFrmInt(frPeak), 2);
+    EXPECT_EQ(w.scan->getFrmInt(frPeakPrm), amp);
+    auto points = firstCurve(curves->chart());
+    ASSERT_EQ(points.size(), 4u);
+    for (int a = 0; a < 4; ++a) {
+        EXPECT_DOUBLE_EQ(points[std::size_t(a)].first, 10.0 * a);
+        EXPECT_NEAR(points[std::size_t(a)].second, 500 + 100 * a + 10, 1e-9);
+    }
+    EXPECT_EQ(curves->chart()->graph(0)->name().toStdString(),
+              curves->peakBox()->itemText(2).toStdString().substr(3) + "_amp");
+    shot(curves, "scan-curves");
+
+    // The polar scan at azimuth index 2 with compensation 1: each value divided by cos θ.
+    curves->scanBox()->findChildren<QAbstractButton*>()[1]->click();
+    w.scan->setFrmVar(frPolComp, TFrmValue(1.0));
+    curves->redraw();
+    points = firstCurve(curves->chart());
+    ASSERT_EQ(points.size(), 3u);
+    for (int p = 0; p < 3; ++p)
+        EXPECT_NEAR(points[std::size_t(p)].second, (500 + 200 + 10 * p) / std::cos(10.0 * p * 3.141 / 180), 1e-6) << p;
+
+    // An expression of the point's variables takes over; one that does not compile says why and the
+    // chosen quantity stays.
+    w.scan->setFrmVar(frPolComp, TFrmValue(0));
+    QTest::keyClicks(curves->expressionEdit(), QStringLiteral("Pol*2"));
+    EXPECT_EQ(curves->expressionStatus()->text(), "OK");
+    points = firstCurve(curves->chart());
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[2].second, 40, 1e-9);
+    EXPECT_EQ(curves->chart()->graph(0)->name(), "Pol*2");
+    QTest::keyClicks(curves->expressionEdit(), QStringLiteral("+("));
+    EXPECT_NE(curves->expressionStatus()->text(), "OK");
+    points = firstCurve(curves->chart());
+    ASSERT_EQ(points.size(), 3u);
+    EXPECT_NEAR(points[2].second, 720, 1e-6);
 }
