@@ -155,6 +155,11 @@ void MainWindow::updateViews() {
         auto* view = new ScanView(static_cast<TXPD&>(*item), *this, viewArea_);
         connect(view, &ScanView::itemChanged, this,
                 [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+        // A fit view of the scan's points shows the point the scan views point at.
+        connect(view, &ScanView::cursorMoved, this, [this](TXPD* scan) {
+            if (fitView_ && fitView_->scan() == scan)
+                fitView_->assignXPD(*scan);
+        });
         showView(view, item);
         updateUndoActions();
         return;

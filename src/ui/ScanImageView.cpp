@@ -7,6 +7,7 @@
 #include "support/NumberText.h"
 #include "support/Progress.h"
 #include "ui/BoundControls.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/RgbImageQt.h"
 #include "ui/ScanImageCanvas.h"
@@ -340,9 +341,11 @@ void ScanImageView::tick() {
 }
 
 void ScanImageView::computeNow() {
-    // The acquisition's worker writes the spectra of a scan it measures: the image waits until it
-    // is done.
-    if (host_.isLocked(xpd_)) {
+    // The acquisition's worker writes the spectra of a scan it measures, and a long operation (a fit
+    // of every point) changes them from its threads while the window shows its progress: the image
+    // waits until either is done, rather than read what is being written.
+    const auto* display = dynamic_cast<const ProgressDisplay*>(&currentProgress());
+    if (host_.isLocked(xpd_) || (display && display->running())) {
         counter_.schedule();
         return;
     }

@@ -69,6 +69,7 @@ void ScanView::rebuildPointView() {
             curves_->cursorChanged();
             image_->cursorChanged();
             point_->showPoint(scan_.pol, scan_.az);
+            emit cursorMoved(&scan_);
         });
         connect(image_, &ScanImageView::cursorRequested, region_, &ScanRegionView::setCursorAngles);
         connect(region_, &ScanRegionView::aboutToChange, this, &ScanView::commitEdits);

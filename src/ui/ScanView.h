@@ -42,6 +42,8 @@ public:
 
 signals:
     void itemChanged(TExperimentItem* item);
+    // The scan's cursor moved in one of the views: a fit view of the scan follows.
+    void cursorMoved(TXPD* scan);
 
 private:
     void rebuildPointView();

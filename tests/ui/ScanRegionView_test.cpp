@@ -9,6 +9,7 @@
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "ui/BoundControls.h"
+#include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanCurveView.h"
 #include "ui/ScanImageCanvas.h"
@@ -278,4 +279,17 @@ TEST(ScanRegionView, TheScanViewDrawsTheChosenValueThroughTheCursor) {
     points = firstCurve(curves->chart());
     ASSERT_EQ(points.size(), 3u);
     EXPECT_NEAR(points[2].second, 720, 1e-6);
+}
+
+TEST(ScanRegionView, TheFitViewOfTheScanFollowsTheCursor) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    w.window->openFitView(*w.scan->getRegion(0));
+    FitView* fit = w.window->fitView();
+    ASSERT_NE(fit, nullptr);
+    ASSERT_EQ(fit->scan(), w.scan);
+    w.region->setCursor(2, 1);
+    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 10"));
+    w.region->azimuthBar()->setValue(3);
+    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 30"));
 }
