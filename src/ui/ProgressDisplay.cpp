@@ -168,4 +168,9 @@ bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
+bool longOperationRunning() {
+    const auto* display = dynamic_cast<const ProgressDisplay*>(&currentProgress());
+    return display && display->running();
+}
+
 } // namespace ordexa

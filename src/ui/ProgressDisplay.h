@@ -62,4 +62,8 @@ private:
     bool inEvents_ = false;
 };
 
+// Whether the calling thread's progress display is in a run: a long operation is under way and the
+// events handled meanwhile must not read or change what it works on.
+bool longOperationRunning();
+
 } // namespace ordexa

@@ -6,6 +6,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
 #include "ui/BoundControls.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
@@ -20,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -147,7 +149,9 @@ void ScanCurveView::bind() {
     });
     compileExpression();
     dontupdate_ = false;
+    rebinding_ = true;
     peakChosen();
+    rebinding_ = false;
 }
 
 void ScanCurveView::reload() {
@@ -177,12 +181,19 @@ void ScanCurveView::peakChosen() {
 
 void ScanCurveView::quantityChosen() {
     const int entry = std::max(0, quantities_->currentIndex());
-    xpd_.fitprm = xpd_.fitpeak == -1 ? entry - 5 : entry - 1;
+    const int prm = xpd_.fitpeak == -1 ? entry - 5 : entry - 1;
+    const bool same = prm == xpd_.fitprm && xpd_.fitpeak == valuesPeak_;
+    xpd_.fitprm = prm;
+    valuesPeak_ = xpd_.fitpeak;
     if (dontupdate_)
         return;
-    xpd_.clearArea();
-    redraw();
-    emit valuesChanged();
+    // Showing the view again with the same choice keeps the values the scan holds (a fit of every
+    // point has just stored them); another choice computes them anew.
+    if (rebinding_ && same) {
+        redraw();
+        return;
+    }
+    valuesEdited();
 }
 
 void ScanCurveView::compileExpression() {
@@ -198,6 +209,11 @@ void ScanCurveView::compileExpression() {
 void ScanCurveView::valuesEdited() {
     if (dontupdate_)
         return;
+    // A long operation (a fit of every point) is writing the values: they are computed when it is done.
+    if (longOperationRunning()) {
+        QTimer::singleShot(100, this, &ScanCurveView::valuesEdited);
+        return;
+    }
     xpd_.clearArea();
     redraw();
     emit valuesChanged();
@@ -233,6 +249,10 @@ TScanCurveOptions ScanCurveView::options() const {
 void ScanCurveView::redraw() {
     if (dontupdate_)
         return;
+    if (longOperationRunning()) {
+        QTimer::singleShot(100, this, &ScanCurveView::redraw);
+        return;
+    }
     chart_->clearGraphs();
     const TScanCurveOptions o = options();
     for (const TScanCurve& c : scanCurves(xpd_, o)) {

@@ -70,6 +70,9 @@ private:
     TVokData binder_;
     std::vector<std::unique_ptr<IBoundControl>> controls_;
     bool dontupdate_ = false;
+    bool rebinding_ = false;
+    // The peak whose quantity the scan's values were last chosen for (-2: none yet).
+    int valuesPeak_ = -2;
 
     TRadioGroupBox* scanType_ = nullptr;
     QCheckBox* allRegions_ = nullptr;

@@ -344,8 +344,7 @@ void ScanImageView::computeNow() {
     // The acquisition's worker writes the spectra of a scan it measures, and a long operation (a fit
     // of every point) changes them from its threads while the window shows its progress: the image
     // waits until either is done, rather than read what is being written.
-    const auto* display = dynamic_cast<const ProgressDisplay*>(&currentProgress());
-    if (host_.isLocked(xpd_) || (display && display->running())) {
+    if (host_.isLocked(xpd_) || longOperationRunning()) {
         counter_.schedule();
         return;
     }

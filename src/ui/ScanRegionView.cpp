@@ -10,6 +10,7 @@
 #include "ui/BoundControls.h"
 #include "ui/ChartTools.h"
 #include "ui/ModelPlot.h"
+#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WavePlot.h"
 
@@ -26,6 +27,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -273,6 +275,11 @@ void ScanRegionView::setCursorAngles(double polar, double azimuth) {
 void ScanRegionView::redraw() {
     if (dontupdate_)
         return;
+    // The spectra are being written by a long operation: drawn when it is done.
+    if (longOperationRunning()) {
+        QTimer::singleShot(100, this, &ScanRegionView::redraw);
+        return;
+    }
     if (shownModel_)
         clearModelDisplay(*shownModel_, *chart_);
     shownModel_.reset();
