@@ -171,6 +171,7 @@ void TFrameXPD::build() {
                                  searchFactors_);
     setBoundTag(search_, setupTag(frPrm6));
     fg->addWidget(search_, 0, 2, f, 1);
+    fg->setColumnStretch(3, 1); // the factors stay beside their captions
     sg->addWidget(searchFactors_, 1, 0, 1, 3);
     maxSequence_ = new QWidget(sequence_);
     auto* mg = new QHBoxLayout(maxSequence_);
@@ -197,6 +198,7 @@ void TFrameXPD::build() {
     auto* moveNowButton = new QPushButton(QStringLiteral("Move now!"), monochromator_);
     og->addWidget(moveNowButton, 2, 1, 1, 2);
     connect(moveNowButton, &QPushButton::clicked, this, [this] { moveNow(); });
+    og->setColumnStretch(3, 1);
     layout->addWidget(monochromator_);
 
     // The photon-energy range.
