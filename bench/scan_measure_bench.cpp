@@ -12,7 +12,7 @@
 // stall over 50 ms), with the number of points the point view followed; and the most processor time
 // the GUI thread spent between two ticks of that timer, the stall as it would be on an idle machine.
 // The machine's load average is printed with the figures, which mean something only with it.
-// Usage: scan_measure_bench [ROWS POINTS CHANNELS]   (defaults 20 90 300)
+// Usage: scan_measure_bench [ROWS POINTS CHANNELS [core|window]]   (defaults 20 90 300, both parts)
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/GuiThread.h"
 #include "acquisition/Manipulator.h"
@@ -278,8 +278,11 @@ int main(int argc, char** argv) {
         CoreContext core(folders);
         setDefault("Manipulator", "SimulationWait", 0);
         setDefault("Analyzer", "SimulationChannelCount", 9);
-        measureCore(rows, points, channels, folder);
-        measureWindow(core, rows, points, channels);
+        const std::string part = argc > 4 ? argv[4] : "";
+        if (part != "window")
+            measureCore(rows, points, channels, folder);
+        if (part != "core")
+            measureWindow(core, rows, points, channels);
     }
     std::error_code ec;
     fs::remove_all(folder, ec);

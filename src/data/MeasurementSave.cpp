@@ -30,6 +30,14 @@ void writeAutosaveDocument(const TExperimentItem& root, const std::filesystem::p
     NullProgress quiet;
     ProgressScope scope(quiet);
     StringList lines;
+    // The point texts of the current cache are lent to `lines`: given back however the write ends.
+    struct GiveBack {
+        StringList& lines;
+        ~GiveBack() {
+            if (TPointTextCache* cache = TPointTextCache::current())
+                cache->reclaim(lines);
+        }
+    } giveBack{lines};
     if (dynamic_cast<const TExperimentFolder*>(&document)) {
         document.saveToStringList(lines);
     } else {

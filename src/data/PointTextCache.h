@@ -10,10 +10,14 @@
 //
 // While a cache is current the writer puts a spectrum's whole text (its lines joined by CR LF) into
 // one element of the line list: only a writer that joins the list with CR LF (the document file
-// writers) may run under a Scope.
+// writers) may run under a Scope. The texts are lent to the list, not copied into it: the writer
+// gives them back (reclaim) once the list is written.
+#include "support/TextLines.h"
+
 #include <cstdint>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace ordexa {
 
@@ -26,6 +30,13 @@ public:
     // joined by CR LF, without a line end after the last.
     const std::string& text(const TXPD& scan, std::size_t pol, std::size_t az, std::size_t region,
                             const TWave& wave, bool withX);
+
+    // The same text, lent to one write instead of copied: the cache has it back from reclaim().
+    std::string lend(const TXPD& scan, std::size_t pol, std::size_t az, std::size_t region, const TWave& wave,
+                     bool withX);
+    // Takes the lent texts back from the list they were written from (in the order lent, moved, not
+    // copied). A text that does not come back is formatted anew the next time it is asked for.
+    void reclaim(StringList& lines);
 
     // Spectra formatted since the cache was made (for tests and benchmarks).
     long long formatted() const { return formatted_; }
@@ -58,8 +69,12 @@ private:
         std::uint64_t hash = 0;
         bool withX = false;
         std::string text;
+        const char* lentBytes = nullptr; // while lent: where the text's bytes are
     };
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    Entry& current(const TXPD& scan, std::size_t pol, std::size_t az, std::size_t region, const TWave& wave,
+                   bool withX);
+    std::unordered_map<Key, Entry, KeyHash> entries_; // its elements stay where they are
+    std::vector<Entry*> lent_;
     long long formatted_ = 0;
 };
 

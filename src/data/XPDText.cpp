@@ -143,7 +143,7 @@ void writeBlock(const TXPD& x, BlockOut& out) {
                 if (spectraOutside)
                     wave->saveOtherDataToStringList(out.lines);
                 else if (cache)
-                    out.lines.push_back(cache->text(x, i, j, k, *wave, withX));
+                    out.lines.push_back(cache->lend(x, i, j, k, *wave, withX));
                 else
                     wave->saveToStringList(out.lines, withX, true, true, true);
                 out.flush();

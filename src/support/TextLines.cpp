@@ -7,11 +7,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <random>
 #include <unistd.h>
+#include <vector>
 
 namespace ordexa {
 
@@ -51,9 +54,97 @@ public:
         }
         return true;
     }
+    // The lines, each followed by CR LF. Long lines (the point spectra of a scan, kilobytes each) go
+    // to the kernel from where they stand, short ones through a small buffer, a few hundred pieces to
+    // a system call: the document is not copied once more in memory before it is written.
+    bool writeLines(const StringList& lines) {
+        if (failAfterBytes.load() >= 0)
+            return writeLinesBuffered(lines); // the simulated full disk counts what write() is given
+        constexpr std::size_t kLong = 512, kBuffer = 64 << 10, kPieces = 512;
+        static const char crlf[] = "\r\n";
+        std::string small;
+        small.reserve(kBuffer);
+        std::vector<iovec> pieces;
+        pieces.reserve(kPieces + 3);
+        std::size_t runStart = 0; // where the short lines not yet in `pieces` begin
+        const auto closeRun = [&] {
+            if (small.size() > runStart)
+                pieces.push_back({small.data() + runStart, small.size() - runStart});
+            runStart = small.size();
+        };
+        const auto flush = [&] {
+            closeRun();
+            const bool ok = writeAll(pieces);
+            pieces.clear();
+            small.clear(); // keeps its capacity, so the pieces of the next batch do not move
+            runStart = 0;
+            return ok;
+        };
+        for (const std::string& line : lines) {
+            if (line.size() >= kLong) {
+                closeRun();
+                pieces.push_back({const_cast<char*>(line.data()), line.size()});
+                pieces.push_back({const_cast<char*>(crlf), 2});
+            } else {
+                if (small.size() + line.size() + 2 > small.capacity() && !flush())
+                    return false;
+                small += line;
+                small += "\r\n";
+            }
+            if (pieces.size() >= kPieces && !flush())
+                return false;
+        }
+        return flush();
+    }
     int error() const { return err_; }
 
 private:
+    bool writeLinesBuffered(const StringList& lines) {
+        constexpr std::size_t kChunk = 4 << 20;
+        std::string buffer;
+        buffer.reserve(kChunk + 4096);
+        for (const std::string& line : lines) {
+            buffer += line;
+            buffer += "\r\n";
+            if (buffer.size() >= kChunk) {
+                if (!write(buffer))
+                    return false;
+                buffer.clear();
+            }
+        }
+        return write(buffer);
+    }
+
+    // Writes the pieces, going on after a short write where it stopped.
+    bool writeAll(std::vector<iovec>& pieces) {
+        std::size_t first = 0;
+        while (first < pieces.size()) {
+            const int count = int(std::min<std::size_t>(pieces.size() - first, IOV_MAX));
+            const ssize_t n = ::writev(fd_, pieces.data() + first, count);
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                err_ = errno;
+                return false;
+            }
+            if (n == 0) {
+                err_ = ENOSPC;
+                return false;
+            }
+            written_ += n;
+            std::size_t done = std::size_t(n);
+            while (first < pieces.size() && done >= pieces[first].iov_len) {
+                done -= pieces[first].iov_len;
+                ++first;
+            }
+            if (done > 0) {
+                pieces[first].iov_base = static_cast<char*>(pieces[first].iov_base) + done;
+                pieces[first].iov_len -= done;
+            }
+        }
+        return true;
+    }
+
     int fd_;
     long long written_ = 0;
     int err_ = 0;
@@ -223,23 +314,10 @@ void writeTextFileLines(const std::filesystem::path& path, const StringList& lin
 }
 
 void writeTextFileLines(const std::filesystem::path& path, const StringList& lines, FileSync sync) {
-    // Written in pieces of a few megabytes rather than joined first: a large document is not held
+    // Written from the lines where they stand rather than joined first: a large document is not held
     // twice in memory.
-    writeAtomically(path, sync, [&](TempFileSink& sink, const std::filesystem::path&) {
-        constexpr std::size_t kChunk = 4 << 20;
-        std::string buffer;
-        buffer.reserve(kChunk + 4096);
-        for (const std::string& line : lines) {
-            buffer += line;
-            buffer += "\r\n";
-            if (buffer.size() >= kChunk) {
-                if (!sink.write(buffer))
-                    return false;
-                buffer.clear();
-            }
-        }
-        return sink.write(buffer);
-    });
+    writeAtomically(path, sync,
+                    [&](TempFileSink& sink, const std::filesystem::path&) { return sink.writeLines(lines); });
 }
 
 void writeFileAtomicByName(const std::filesystem::path& path,

@@ -108,6 +108,31 @@ TEST(TextLines, WritesUtf8WithCrLfAndReadsBack) {
     EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(TextLines, ManyLongAndShortLinesAreWrittenInOrderEachWithCrLf) {
+    // Long lines are written from where they stand, short ones through a buffer, in batches: sizes
+    // around every threshold, more short bytes than the buffer holds and more pieces than a batch.
+    TempFolder dir;
+    fs::path file = dir.path() / "doc.exp";
+    StringList lines;
+    std::string expected;
+    std::mt19937 random(5);
+    for (int i = 0; i < 4000; ++i) {
+        const std::size_t sizes[] = {0, 1, 511, 512, 513, 3000, std::size_t(random() % 200)};
+        std::string line(sizes[std::size_t(i) % std::size(sizes)], char('a' + i % 26));
+        if (!line.empty())
+            line.back() = char('0' + i % 10);
+        expected += line + "\r\n";
+        lines.push_back(std::move(line));
+    }
+    writeTextFileLines(file, lines);
+    EXPECT_EQ(slurp(file), expected);
+    // The same bytes when a simulated full disk is armed beyond them (the byte-counting path).
+    setAtomicWriteFailureAfterBytesForTesting((long long)expected.size() + 1);
+    writeTextFileLines(file, lines);
+    setAtomicWriteFailureAfterBytesForTesting(-1);
+    EXPECT_EQ(slurp(file), expected);
+}
+
 TEST(TextLines, FailedWriteLeavesTheOldFileAndNoTemporary) {
     TempFolder dir;
     fs::path file = dir.path() / "doc.exp";
