@@ -260,10 +260,19 @@ private:
     void factorQR() {
         const int k = k_;
         refresh();
-        Jq_ = chosenColumns().transpose();
+        if (n_ >= k) {
+            Jq_ = chosenColumns().transpose();
+            qtr_ = r_;
+        } else {
+            // Fewer points than free coefficients: R takes k rows, the factor has only n. Rows of zeros
+            // (slopes and residuals of 0) complete it, which leaves the least-squares problem as it is.
+            Jq_.setZero(k, k);
+            Jq_.topRows(n_) = chosenColumns().transpose();
+            qtr_.setZero(k);
+            qtr_.head(n_) = r_;
+        }
         qr_.compute(Jq_);
         R_.topLeftCorner(k, k) = qr_.matrixQR().topLeftCorner(k, k).triangularView<Eigen::Upper>();
-        qtr_ = r_;
         qtr_.applyOnTheLeft(qr_.householderQ().adjoint());
         qtrTop_.head(k) = qtr_.head(k);
     }

@@ -383,6 +383,35 @@ TEST(FitLM, ErrorsThatCannotBeComputedSayWhy) {
     }
 }
 
+TEST(FitLM, MoreFreeCoefficientsThanPointsGiveTheSameFitWhateverTheHeapHolds) {
+    // Six free coefficients on four points: the normal equations are singular and the run takes the
+    // QR factorisation, whose rows then number fewer than the coefficients. A read past them would
+    // make the result depend on what freed memory holds, so each run follows a heap left full of NaN.
+    const TWave data = grid(4, 9, 0.5, [](double x) { return 10 * std::exp(-(x - 10) * (x - 10)) + 1; });
+    std::vector<double> first;
+    for (int run = 0; run < 3; ++run) {
+        for (std::size_t size : {8u, 24u, 40u, 64u, 200u, 1000u}) {
+            std::vector<std::vector<double>> litter(16, std::vector<double>(size, NAN));
+            (void)litter;
+        }
+        TMultiPeakCurve model;
+        model.addPeak(std::make_unique<TCurveGauss>());
+        model.addPeak(std::make_unique<TCurveGauss>());
+        model.loadCoefs({9.8, 8, 1.3, 10.4, 2, 0.8});
+        TFit fit(&model);
+        fit.fitLM(&data);
+        std::vector<double> values;
+        model.saveCoefs(values);
+        for (double v : values)
+            EXPECT_TRUE(std::isfinite(v));
+        EXPECT_TRUE(std::isfinite(fit.err));
+        if (run == 0)
+            first = values;
+        else
+            EXPECT_EQ(values, first) << "run " << run;
+    }
+}
+
 TEST(FitLM, ACostThatIsNoNumberFailsTheRunInsteadOfConverging) {
     TCurveGauss g;
     TWave data = grid(21, 9, 0.1, [](double x) { return 10 * std::exp(-(x - 10) * (x - 10)); });
