@@ -8,62 +8,38 @@
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
+#include "workspace/TreeListing.h"
 #include "workspace/Workspace.h"
 
 #include <filesystem>
 
 namespace ordexa {
 
-namespace {
-
-std::string kindName(const TExperimentItem& item) {
-    std::string name = item.className();
-    if (!name.empty() && name.front() == 'T')
-        name.erase(0, 1);
-    return name;
-}
-
-struct TreeLister {
-    bool withPaths = false;
-    const TWorkspace* workspace = nullptr;
-    std::string text;
-
-    void print(const TExperimentItem& item, int depth) {
-        text.append(std::size_t(depth) * 2, ' ');
-        text += kindName(item);
-        text += '\t';
-        text += item.Title;
-        if (withPaths) {
-            text += '\t';
-            text += workspace->pathOf(item);
-        }
-        text += '\n';
-        for (const auto& child : item.children())
-            print(*child, depth + 1);
-        // A spectrum set keeps its regions in a list of their own; the tree shows them below it.
-        if (const auto* set = dynamic_cast<const TXPS*>(&item))
-            for (const auto& region : set->Regions)
-                print(*region, depth + 1);
-    }
-};
-
-} // namespace
-
 int runTreeCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream&) {
-    TreeLister lister;
+    bool withPaths = false;
     std::vector<std::string> files;
     for (const std::string& a : args) {
         if (a == "--paths")
-            lister.withPaths = true;
+            withPaths = true;
         else
             files.push_back(a);
     }
     if (files.size() != 1)
         throw EOrdexaError("usage: ordexa-cli tree FILE [--paths]");
-    // Paths are read from the top level, where the document is the one item.
-    lister.workspace = &workspace;
-    lister.print(workspace.open(files[0]), 0);
-    out << lister.text;
+    std::string text;
+    for (const TTreeRow& row : treeRows(workspace.open(files[0]))) {
+        text.append(std::size_t(row.depth) * 2, ' ');
+        text += itemKindName(*row.item);
+        text += '\t';
+        text += row.item->Title;
+        if (withPaths) {
+            // Paths are read from the top level, where the document is the one item.
+            text += '\t';
+            text += workspace.pathOf(*row.item);
+        }
+        text += '\n';
+    }
+    out << text;
     return 0;
 }
 

@@ -11,6 +11,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "workspace/FitTables.h"
 #include "workspace/Workspace.h"
 
 #include <filesystem>
@@ -44,11 +45,9 @@ FitArgs parseArgs(const std::vector<std::string>& args) {
             if (i + 1 >= args.size())
                 throw EOrdexaError(arg + " needs a value; " + usage());
             const std::string& value = args[++i];
-            if (arg == "--method") {
-                a.method = findFitMethod(value);
-                if (!a.method)
-                    throw EOrdexaError("unknown method \"" + value + "\" (" + fitMethodNames() + ")");
-            } else
+            if (arg == "--method")
+                a.method = &fitMethodNamed(value);
+            else
                 (arg == "--model" ? a.model : a.out) = value;
         } else if (arg.size() > 1 && arg.front() == '-' && arg.compare(0, 2, "--") == 0) {
             throw EOrdexaError("unknown option " + arg + "; " + usage());
@@ -73,21 +72,19 @@ int runFitCommand(TWorkspace& workspace, const std::vector<std::string>& args, s
     request.modelFile = a.model.empty() ? std::filesystem::path() : std::filesystem::path(a.model);
     const TRegionFitReport report = workspace.fitRegion(region, request);
     const TFitResult& result = report.result;
-    TMultiPeakCurve& model = region.fitcurve;
     if (!a.out.empty())
         workspace.save(workspace.documentOf(region), std::filesystem::absolute(a.out), TSaveForm::text);
 
     std::string text;
-    for (int g = 0; g < model.coefCount; ++g) {
-        text += model.getCoefExp(g);
+    for (const TFittedCoefficient& c : report.coefficients) {
+        text += c.name;
         text += '\t';
-        appendGeneral(text, *model.getCoef(g));
+        appendGeneral(text, c.value);
         if (result.uncertainty) {
-            const TCoefError& e = result.uncertainty->coef[std::size_t(g)];
             text += '\t';
-            appendGeneral(text, e.error);
-            if (!e.reason.empty())
-                text += '\t' + e.reason;
+            appendGeneral(text, c.error);
+            if (!c.reason.empty())
+                text += '\t' + c.reason;
         }
         text += '\n';
     }

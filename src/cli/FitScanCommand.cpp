@@ -12,6 +12,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "workspace/FitTables.h"
 #include "workspace/Workspace.h"
 
 #include <filesystem>
@@ -66,18 +67,9 @@ FitScanArgs parseArgs(const std::vector<std::string>& args) {
         } else if (arg == "--model") {
             a.model = valueOf(args, i, arg);
         } else if (arg == "--method") {
-            const std::string& name = valueOf(args, i, arg);
-            a.options.method = findFitMethod(name);
-            if (!a.options.method)
-                throw EOrdexaError("unknown method \"" + name + "\" (" + fitMethodNames() + ")");
+            a.options.method = &fitMethodNamed(valueOf(args, i, arg));
         } else if (arg == "--start") {
-            const std::string& start = valueOf(args, i, arg);
-            if (start == "model")
-                a.options.start = TScanFitStart::model;
-            else if (start == "neighbour")
-                a.options.start = TScanFitStart::neighbour;
-            else
-                throw EOrdexaError("--start takes model or neighbour, not \"" + start + "\"");
+            a.options.start = scanFitStartNamed(valueOf(args, i, arg));
         } else if (arg == "--threads") {
             a.options.threads = wholeNumber(arg, valueOf(args, i, arg), 1);
         } else if (arg == "--polar" || arg == "--azimuth") {
@@ -112,30 +104,24 @@ int runFitScanCommand(TWorkspace& workspace, const std::vector<std::string>& arg
     if (!scan)
         throw EOrdexaError("\"" + item.Title + "\" is not a scan");
     const TScanFitReport report =
-        workspace.fitScan(*scan, a.options, a.model.empty() ? std::filesystem::path() : std::filesystem::path(a.model));
-    const TMultiPeakCurve& model = scan->getRegion(a.options.region)->fitcurve;
+        workspace.fitScan(*scan, a.options, TFitModelSource{std::filesystem::path(a.model), {}});
+    const TScanFitTable table = scanFitTable(*scan, a.options.region, report);
 
-    std::string text = "#polar\tazimuth\tchi2";
-    for (int g = 0; g < model.coefCount; ++g)
-        text += '\t' + model.getCoefExp(g);
+    std::string text = "#";
+    for (std::size_t c = 0; c < table.columns.size(); ++c)
+        text += (c ? "\t" : "") + table.columns[c];
     text += '\n';
-    std::string failures;
-    for (const TScanPointFit& p : report.points) {
-        appendGeneral(text, scan->getPolAngle(p.polIndex));
-        text += '\t';
-        appendGeneral(text, scan->getAzAngle(p.azIndex));
-        text += '\t';
-        appendGeneral(text, p.chi2);
-        const TWave* w = scan->getWaveByIndex(p.azIndex, p.polIndex, a.options.region);
-        for (int g = 0; g < model.coefCount; ++g) {
-            text += '\t';
-            appendGeneral(text, p.fitted ? w->fitCoefs[std::size_t(g)] : TWave::NaN);
+    for (const std::vector<double>& row : table.rows) {
+        for (std::size_t c = 0; c < row.size(); ++c) {
+            if (c)
+                text += '\t';
+            appendGeneral(text, row[c]);
         }
         text += '\n';
-        if (!p.fitted)
-            failures += "polar " + formatGeneral(scan->getPolAngle(p.polIndex)) + ", azimuth " +
-                        formatGeneral(scan->getAzAngle(p.azIndex)) + ": " + p.error + "\n";
     }
+    std::string failures;
+    for (const std::string& failure : table.failures)
+        failures += failure + "\n";
     out << text;
 
     if (!a.out.empty())

@@ -8,8 +8,8 @@
 #include "support/Errors.h"
 #include "support/TextLines.h"
 #include "support/NumberText.h"
+#include "workspace/ScanViews.h"
 
-#include <optional>
 
 namespace ordexa {
 
@@ -20,9 +20,7 @@ constexpr const char* kUsage = "usage: ordexa-cli image FILE PATH [--region R] [
 
 struct ImageArgs {
     std::string file, path;
-    int region = 0;
-    std::optional<int> projection, palette;
-    int width = 0, height = 0;
+    TScanImageRequest request;
     std::string out, values;
 };
 
@@ -44,19 +42,14 @@ ImageArgs parseArgs(const std::vector<std::string>& args) {
     std::vector<std::string> positional;
     for (std::size_t i = 0; i < args.size(); ++i) {
         if (args[i] == "--region") {
-            a.region = intArgument(args, ++i, "R");
+            a.request.region = intArgument(args, ++i, "R");
         } else if (args[i] == "--projection") {
-            a.projection = intArgument(args, ++i, "The projection");
-            if (*a.projection < 0 || *a.projection >= imagePlotCount)
-                throw EOrdexaError("The projection must be 0 to 6\n" + std::string(kUsage));
+            a.request.projection = intArgument(args, ++i, "The projection");
         } else if (args[i] == "--size") {
-            a.width = intArgument(args, i + 1, "W");
-            a.height = intArgument(args, i + 2, "H");
+            a.request.size = std::pair{intArgument(args, i + 1, "W"), intArgument(args, i + 2, "H")};
             i += 2;
-            if (a.width < 1 || a.height < 1)
-                throw EOrdexaError("The size must be at least 1 x 1\n" + std::string(kUsage));
         } else if (args[i] == "--palette") {
-            a.palette = intArgument(args, ++i, "N");
+            a.request.palette = intArgument(args, ++i, "N");
         } else if (args[i] == "--out") {
             a.out = textArgument(args, ++i);
         } else if (args[i] == "--values") {
@@ -97,35 +90,21 @@ int runImageCommand(TWorkspace& workspace, const std::vector<std::string>& args,
     auto* scan = dynamic_cast<TXPD*>(&item);
     if (!scan)
         throw EOrdexaError("\"" + item.Title + "\" is not a scan");
-    if (a.region < 0 || a.region >= scan->regionCount())
-        throw EOrdexaError("The scan \"" + scan->Title + "\" has no region " + formatInt(a.region) + " (it has " +
-                           formatInt(scan->regionCount()) + ")");
-    scan->reg = a.region;
-    if (a.projection)
-        scan->setFrmVar(frPlot, TFrmValue(*a.projection));
-    if (a.palette)
-        scan->setFrmVar(frPal, TFrmValue(*a.palette));
-    scan->applyPointValueSettings();
-    // The energy maps are cut at the cursor.
-    applyFormCursor(*scan);
-
-    TDimInfo axisX, axisY;
-    computeImage(*scan, nullptr, a.width, a.height, &axisX, &axisY);
-    const TImageParams params = TImageParams::fromItem(*scan);
-    const auto& rows = scan->ImgData[std::size_t(scan->reg)];
-    const double* prms = scan->PizzaPrms.data() + std::size_t(scan->reg) * 8;
+    const TScanImage image = scanImage(*scan, a.request);
     if (!a.out.empty()) {
         double minimum, maximum;
-        imageColorRange(*scan, params, minimum, maximum);
-        writePng(drawImage(*scan, params.palette, params.gamma, minimum, maximum), a.out);
+        imageColorRange(*scan, image.params, minimum, maximum);
+        writePng(drawImage(*scan, image.params.palette, image.params.gamma, minimum, maximum), a.out);
     }
     if (!a.values.empty())
-        writeFileAtomic(a.values, valuesText(rows));
-    out << "projection\t" << params.plot << '\t' << imagePlotCaption(*scan, params.plot) << '\n';
-    out << "size\t" << rows[0].size() << '\t' << rows.size() << '\n';
-    out << "values\t" << formatGeneral(prms[0]) << '\t' << formatGeneral(prms[1]) << '\n';
-    out << "x\t" << axisX.caption << '\t' << formatGeneral(axisX.start) << '\t' << formatGeneral(axisX.step) << '\n';
-    out << "y\t" << axisY.caption << '\t' << formatGeneral(axisY.start) << '\t' << formatGeneral(axisY.step) << '\n';
+        writeFileAtomic(a.values, valuesText(image.rows));
+    const TDimInfo& x = image.axisX;
+    const TDimInfo& y = image.axisY;
+    out << "projection\t" << image.params.plot << '\t' << imagePlotCaption(*scan, image.params.plot) << '\n';
+    out << "size\t" << image.rows[0].size() << '\t' << image.rows.size() << '\n';
+    out << "values\t" << formatGeneral(image.lowest) << '\t' << formatGeneral(image.highest) << '\n';
+    out << "x\t" << x.caption << '\t' << formatGeneral(x.start) << '\t' << formatGeneral(x.step) << '\n';
+    out << "y\t" << y.caption << '\t' << formatGeneral(y.start) << '\t' << formatGeneral(y.step) << '\n';
     return 0;
 }
 

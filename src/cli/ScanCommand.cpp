@@ -6,6 +6,7 @@
 #include "data/XPD.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "workspace/ScanViews.h"
 
 #include <optional>
 
@@ -77,30 +78,14 @@ std::string summary(const TXPD& x) {
 }
 
 std::string values(TXPD& x, int region, const std::optional<std::string>& expression) {
-    if (region < 0 || region >= x.regionCount())
-        throw EOrdexaError("The scan \"" + x.Title + "\" has no region " + formatInt(region) + " (it has " +
-                           formatInt(x.regionCount()) + ")");
-    x.reg = region;
-    if (expression) {
-        x.setPointExpression(*expression, region);
-        if (!x.fitExp)
-            throw EOrdexaError("The expression \"" + *expression + "\" is empty");
-        // Values cached for another quantity do not count.
-        x.clearArea();
-    } else {
-        x.applyPointValueSettings();
-    }
     std::string text;
-    for (int p = 0; p < x.getWaveCount(); ++p) {
-        const double pol = x.getPolAngle(p);
-        for (int a = 0; a < x.getWaveCount(p); ++a) {
-            appendGeneral(text, pol);
-            text += '\t';
-            appendGeneral(text, x.getAzAngle(a));
-            text += '\t';
-            appendGeneral(text, x.getPoint(a, p, region, x.fitpeak, x.fitprm));
-            text += '\n';
-        }
+    for (const TScanPointValue& v : scanPointValues(x, region, expression)) {
+        appendGeneral(text, v.polar);
+        text += '\t';
+        appendGeneral(text, v.azimuth);
+        text += '\t';
+        appendGeneral(text, v.value);
+        text += '\n';
     }
     return text;
 }

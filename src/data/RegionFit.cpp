@@ -6,6 +6,7 @@
 #include "fitting/FitProblem.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
+#include "support/TextLines.h"
 #include "waves/Wave.h"
 
 #include <cmath>
@@ -59,6 +60,15 @@ void readRegionFitModel(TXPSRegion& region, const std::filesystem::path& modelFi
     region.fitcurve.axis = axis;
     if (!loadFitSettings(modelFile, region.fitcurve, false, axis))
         throw EOrdexaError("\"" + modelFile.string() + "\" is not a fit settings file");
+    region.fitcurve.saveCoefs(region.DispData.fitCoefs);
+}
+
+void readRegionFitModelText(TXPSRegion& region, const std::string& text) {
+    const TAxis axis = region.AxisBind ? axisBind : axisKin;
+    region.fitcurve.axis = axis;
+    if (!loadFitSettingsLines(splitLines(text), region.fitcurve, false, axis))
+        throw EOrdexaError("The model text is not a fit settings file: its first line must be " +
+                           std::string(fitSettingsHeader));
     region.fitcurve.saveCoefs(region.DispData.fitCoefs);
 }
 

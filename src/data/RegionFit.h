@@ -50,6 +50,8 @@ void storeFittedValues(TWave& spectrum, TMultiPeakCurve& model);
 // Reads the fit settings file into the region's model (replacing it) with the region's energy axis;
 // its values become the display data's fitted values. EOrdexaError when the file is no fit settings file.
 void readRegionFitModel(TXPSRegion& region, const std::filesystem::path& modelFile);
+// The same from the text of such a file (a script's model given as text).
+void readRegionFitModelText(TXPSRegion& region, const std::string& text);
 
 // Why a region cannot be fitted: no model, an expression that does not compile, no data in the fit
 // range; "" when it can.

@@ -16,7 +16,10 @@ void saveFitSettings(const std::filesystem::path& file, const TMultiPeakCurve& m
 
 bool loadFitSettings(const std::filesystem::path& file, TMultiPeakCurve& model, bool merge,
                      TAxis defaultAxis) {
-    const StringList lines = readTextFileLines(file);
+    return loadFitSettingsLines(readTextFileLines(file), model, merge, defaultAxis);
+}
+
+bool loadFitSettingsLines(const StringList& lines, TMultiPeakCurve& model, bool merge, TAxis defaultAxis) {
     if (lines.empty() || lowerCase(lines[0]) != lowerCase(fitSettingsHeader))
         return false;
     int line = 1;

@@ -221,5 +221,7 @@ void saveFitSettings(const std::filesystem::path& file, const TMultiPeakCurve& m
 // is not the header.
 bool loadFitSettings(const std::filesystem::path& file, TMultiPeakCurve& model, bool merge,
                      TAxis defaultAxis);
+// The same from the lines of such a file, already decoded.
+bool loadFitSettingsLines(const StringList& lines, TMultiPeakCurve& model, bool merge, TAxis defaultAxis);
 
 } // namespace ordexa

@@ -118,4 +118,16 @@ std::unique_ptr<TXPD> scanWithKeys(std::unique_ptr<TXPD> scan, const TKeyValues&
     return fresh;
 }
 
+TKeyValues regionKeys(const TXPSRegion& region) {
+    StringList lines;
+    region.saveToStringList(lines, false);
+    TKeyValues keys;
+    for (std::size_t i = 1; i < lines.size() && !(!lines[i].empty() && lines[i][0] == '['); ++i) {
+        const std::size_t eq = lines[i].find('=');
+        if (eq != std::string::npos)
+            keys.emplace_back(lines[i].substr(0, eq), lines[i].substr(eq + 1));
+    }
+    return keys;
+}
+
 } // namespace ordexa

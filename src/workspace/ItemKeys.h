@@ -26,4 +26,8 @@ std::unique_ptr<TXPSRegion> regionWithKeys(std::unique_ptr<TXPSRegion> region, c
 // set-up parameter that shows it (azStart frm_44, ...), so that an Accept takes the grid given.
 std::unique_ptr<TXPD> scanWithKeys(std::unique_ptr<TXPD> scan, const TKeyValues& keys);
 
+// The keys of the region's [Region] section with their values, in the order and spelling a document
+// holds them.
+TKeyValues regionKeys(const TXPSRegion& region);
+
 } // namespace ordexa

@@ -131,6 +131,45 @@ std::string TWorkspace::pathOf(const TExperimentItem& item) const {
     return item.path(nullptr, &documents_);
 }
 
+TExperimentItem& TWorkspace::itemIn(TExperimentItem& document, const std::string& path) const {
+    if (path.empty())
+        return document;
+    // The first component: bracketed (brackets inside a title nest), or else the whole path, as the
+    // look-up from the top level reads it.
+    std::string_view first = path;
+    std::string_view rest;
+    bool readable = true;
+    if (first.front() == '[') {
+        int depth = 0;
+        std::size_t close = std::string_view::npos;
+        for (std::size_t i = 0; i < first.size() && close == std::string_view::npos; ++i) {
+            if (first[i] == '[')
+                ++depth;
+            else if (first[i] == ']' && --depth == 0)
+                close = i;
+        }
+        readable = close != std::string_view::npos;
+        if (readable) {
+            rest = first.substr(close + 1);
+            first = first.substr(1, close - 1);
+            readable = rest.empty() || rest.front() == '\\';
+            if (!rest.empty())
+                rest.remove_prefix(1);
+            readable = readable && !(rest.empty() && path.back() == '\\');
+        }
+    }
+    TExperimentItem* found = nullptr;
+    if (readable && findItemByTitle(first, std::vector<TExperimentItem*>{&document}) == &document)
+        found = rest.empty() ? &document : pathToExpItem(rest, &document);
+    if (!found)
+        throw EOrdexaError("No item at path " + path);
+    return *found;
+}
+
+std::string TWorkspace::pathInDocument(const TExperimentItem& item) const {
+    return item.path();
+}
+
 // --- histories -------------------------------------------------------------------------------------------
 
 TCommandStack& TWorkspace::historyOf(const TExperimentItem& item) const {

@@ -93,6 +93,11 @@ public:
     // The same, which must be a scan ("... is not a scan").
     TXPD& scanAt(const std::string& path) const;
     std::string pathOf(const TExperimentItem& item) const;
+    // The same within `document` alone: its first component is the document's title as the path of
+    // the document opened on its own has it (`ordexa-cli tree --paths`), whatever else is open; an
+    // empty path is the document. A script keeps several documents open, each named so.
+    TExperimentItem& itemIn(TExperimentItem& document, const std::string& path) const;
+    std::string pathInDocument(const TExperimentItem& item) const;
 
     // --- histories ---------------------------------------------------------------------------------
 
@@ -206,9 +211,9 @@ public:
     // and stores the fitted values with the data; one step of undo.
     TRegionFitReport fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress = nullptr);
     // Fits the model of one of the scan's regions to every point spectrum in the chosen range on all
-    // cores (data/XPDFitAll.h); one step of undo. With `modelFile`, the region's model is read from it
-    // first (part of the same step).
-    TScanFitReport fitScan(TXPD& scan, const TScanFitOptions& options, const std::filesystem::path& modelFile = {},
+    // cores (data/XPDFitAll.h); one step of undo. With `model` (a fit settings file or its text), the
+    // region's model is read from it first (part of the same step).
+    TScanFitReport fitScan(TXPD& scan, const TScanFitOptions& options, const TFitModelSource& model = {},
                            IProgress* progress = nullptr);
 
     // --- typed edits and the fit window's model actions (WorkspaceEdits.cpp) -------------------------

@@ -19,6 +19,28 @@ std::string fitCommandText(const IFitMethod& method) {
     return "Fit (" + std::string(method.name()) + ")";
 }
 
+void readFitModel(TXPSRegion& region, const TFitModelSource& model) {
+    if (!model.text.empty())
+        readRegionFitModelText(region, model.text);
+    else if (!model.file.empty())
+        readRegionFitModel(region, model.file);
+}
+
+std::vector<TFittedCoefficient> fittedCoefficients(TMultiPeakCurve& model, const TFitResult& result) {
+    std::vector<TFittedCoefficient> coefficients;
+    for (int g = 0; g < model.coefCount; ++g) {
+        TFittedCoefficient c;
+        c.name = model.getCoefExp(g);
+        c.value = *model.getCoef(g);
+        if (result.uncertainty) {
+            c.error = result.uncertainty->coef[std::size_t(g)].error;
+            c.reason = result.uncertainty->coef[std::size_t(g)].reason;
+        }
+        coefficients.push_back(std::move(c));
+    }
+    return coefficients;
+}
+
 } // namespace
 
 TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress) {
@@ -27,8 +49,7 @@ TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& re
     settings.method = request.method;
     TRegionFitReport report;
     auto fit = [&](TXPSRegion& r) {
-        if (!request.modelFile.empty())
-            readRegionFitModel(r, request.modelFile);
+        readFitModel(r, {request.modelFile, request.modelText});
         const std::string problem = regionFitProblem(r);
         if (!problem.empty())
             throw EOrdexaError(problem);
@@ -40,12 +61,13 @@ TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& re
         takeFittedValues(r.fitcurve, run.fitted());
         storeFittedValues(r.DispData, r.fitcurve);
         report.warning = fitWarning(r.fitcurve);
+        report.coefficients = fittedCoefficients(r.fitcurve, report.result);
     };
     run(TRegionCommand::byChange(region, fitCommandText(settings.fitMethod()), rpFit, fit), region);
     return report;
 }
 
-TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, const std::filesystem::path& modelFile,
+TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, const TFitModelSource& model,
                                    IProgress* progress) {
     TXPSRegion* region = scan.getRegion(options.region);
     if (!region)
@@ -53,10 +75,9 @@ TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, c
                            formatInt(scan.regionCount()) + ")");
     OptionalProgressScope scope(progress);
     TScanFitReport report;
-    const unsigned parts = rpScanFits | (modelFile.empty() ? 0u : unsigned(rpFit));
+    const unsigned parts = rpScanFits | (model.given() ? unsigned(rpFit) : 0u);
     auto fit = [&](TXPSRegion& r) {
-        if (!modelFile.empty())
-            readRegionFitModel(r, modelFile);
+        readFitModel(r, model);
         report = fitScanPoints(scan, options);
     };
     run(TRegionCommand::byChange(*region, options.cross ? "Fit cursor" : "Fit all points", parts, fit), *region);

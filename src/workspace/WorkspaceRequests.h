@@ -6,6 +6,7 @@
 #include "fitting/FitResult.h"
 #include "formats/AreImport.h"
 
+#include <cmath>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -56,11 +57,31 @@ struct TExportRequest {
 
 // --- fit -------------------------------------------------------------------------------------------
 
+// A fit model read into a region's model first (replacing it): a fit settings file, or the text of
+// one (`text` wins); neither: the region's own model.
+struct TFitModelSource {
+    std::filesystem::path file;
+    std::string text;
+    bool given() const { return !file.empty() || !text.empty(); }
+};
+
 struct TFitRequest {
     // The quad-searching method when null.
     const IFitMethod* method = nullptr;
     // A fit settings file read into the region's model first (replacing it); empty: the region's own.
     std::filesystem::path modelFile;
+    // The text of a fit settings file, read as modelFile is (and instead of it).
+    std::string modelText;
+};
+
+// One coefficient of a fitted model as both programs give it: the name the model prints, the value,
+// and the standard error with the reason there is none (NaN and "" from the methods that estimate
+// none).
+struct TFittedCoefficient {
+    std::string name;
+    double value = NAN;
+    double error = NAN;
+    std::string reason;
 };
 
 struct TRegionFitReport {
@@ -68,6 +89,16 @@ struct TRegionFitReport {
     // Why the values cannot be trusted, as one line: more free coefficients than points, a coefficient
     // ending at a limit; empty when nothing speaks against them.
     std::string warning;
+    std::vector<TFittedCoefficient> coefficients;
+};
+
+// The fit of a scan's points as a table: "polar", "azimuth", "chi2", then the coefficients' names;
+// one row per point in the chosen range, polar-major; NaN for the coefficients of a point that was
+// not fitted. `failures` names each point that could not be fitted and why, one line each.
+struct TScanFitTable {
+    std::vector<std::string> columns;
+    std::vector<std::vector<double>> rows;
+    std::vector<std::string> failures;
 };
 
 // --- measure ---------------------------------------------------------------------------------------
