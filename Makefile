@@ -85,7 +85,7 @@ fuzz: deps
 	@$(call timed,build) cmake --build $(FUZZ_BUILD) -j $(JOBS) --target fuzz_targets
 	@$(call timed,test) env FUZZ_JOBS=$(JOBS) bash tests/fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS) $(FUZZ_TARGETS)
 
-# The programs, the desktop entry, the MIME types of .exp/.xps/.xpd and the icon; the desktop's
+# The programs, the Python module, the desktop entry, the MIME types of .exp/.xps/.xpd and the icon; the desktop's
 # caches are refreshed when their tools are there (not for a staged DESTDIR install).
 PREFIX ?= /usr/local
 install: build
@@ -95,6 +95,12 @@ install: build
 	@install -D -m 644 packaging/ordexa.desktop $(DESTDIR)$(PREFIX)/share/applications/ordexa.desktop
 	@install -D -m 644 packaging/ordexa-mime.xml $(DESTDIR)$(PREFIX)/share/mime/packages/ordexa.xml
 	@install -D -m 644 packaging/ordexa.svg $(DESTDIR)$(PREFIX)/share/icons/hicolor/scalable/apps/ordexa.svg
+	@# The Python module, where the system's Python looks for modules under PREFIX (Debian: dist-packages).
+	@for m in $(BUILD)/python/ordexa*.so; do \
+	    [ -e "$$m" ] || continue; \
+	    dir=$$(/usr/bin/python3 -c 'import sys; print("lib/python%d.%d/dist-packages" % sys.version_info[:2])'); \
+	    install -D -m 644 "$$m" "$(DESTDIR)$(PREFIX)/$$dir/$$(basename "$$m")"; \
+	done
 	@if [ -z "$(DESTDIR)" ]; then \
 	    if command -v update-mime-database >/dev/null; then update-mime-database $(PREFIX)/share/mime; fi; \
 	    if command -v update-desktop-database >/dev/null; then update-desktop-database -q $(PREFIX)/share/applications; fi; \

@@ -10,6 +10,8 @@ packages=(
     googletest libgtest-dev libgmock-dev libbenchmark-dev
     locales
     clang libclang-rt-14-dev
+    # the Python module (built when these are there) and its tests
+    pybind11-dev python3-dev python3-numpy
     # independent readers that the format tests check our numbers against
     python3-igor libxy-bin python3-h5py
 )
