@@ -6,6 +6,7 @@
 // Usage: document_bench [REGIONS] [POINTS] [CHANNELS]   (defaults: 155 regions of 30,000 points with
 // raw counts of 9 channels, about 200 MB; CHANNELS 0 stores no raw counts, the most line-heavy form)
 #include "BareWork.h"
+#include "BenchDocument.h"
 #include "data/ExperimentFolder.h"
 #include "formats/FormatRegistry.h"
 #include "data/XPSRegion.h"
@@ -27,49 +28,7 @@ namespace {
 int kChannels = 9;
 
 std::unique_ptr<TExperimentFile> makeDocument(int regions, int points) {
-    auto doc = std::make_unique<TExperimentFile>();
-    doc->Title = "Benchmark sample";
-    std::mt19937_64 rng(12345);
-    std::normal_distribution<double> noise(0, 1);
-    for (int r = 0; r < regions; ++r) {
-        auto region = std::make_unique<TXPSRegion>();
-        region->Title = "Region " + std::to_string(r);
-        region->EStart = 1200;
-        region->EStep = -0.01;
-        region->EEnd = region->EStart + region->EStep * (points - 1);
-        TWave& w = region->DispData;
-        w.setLen(points);
-        for (int i = 0; i < points; ++i) {
-            const double e = region->EStart + region->EStep * i;
-            const double peak = 5000 * std::exp(-0.5 * std::pow((e - (1100 + r % 50)) / 0.8, 2));
-            w.X[i] = e;
-            w.Y[i] = 800 + 0.3 * (1200 - e) + peak + 30 * noise(rng);
-        }
-        w.setFullRange();
-        if (kChannels == 0) {
-            doc->addChild(std::move(region));
-            continue;
-        }
-        auto acq = std::make_unique<TAcqRecord>();
-        acq->EHeadStart = 90;
-        acq->EStart = 90.5;
-        acq->EStep = 0.01;
-        acq->EPass = 20;
-        acq->dwell = 0.1;
-        acq->EExcit = 1486.6;
-        acq->WF = 4.5;
-        acq->TotalStepCount = std::uint32_t(points);
-        acq->StepCount = std::uint32_t(points);
-        acq->SweepCount = 1;
-        acq->ChannelCount = kChannels;
-        acq->ChannelShifts.assign(kChannels, 0.0);
-        acq->Counts.resize(std::size_t(points) * kChannels);
-        for (std::size_t i = 0; i < acq->Counts.size(); ++i)
-            acq->Counts[i] = std::uint32_t(std::max(0.0, w.Y[i / kChannels] / kChannels + 5 * noise(rng)));
-        region->AcqRec = std::move(acq);
-        doc->addChild(std::move(region));
-    }
-    return doc;
+    return makeBenchDocument(regions, points, kChannels);
 }
 
 // Bytes the data take in memory: X and Y of every display point and every raw count.
