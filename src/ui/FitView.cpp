@@ -545,7 +545,7 @@ void FitView::deleteSelectedComponent() {
     if (logic_.model()->peakCount() == 0) {
         chosenIndex_ = lastBckIndex_;
         rebuildAddMenu();
-        status_[4]->clear();
+        status_[statusArea]->clear();
     }
     endChange("Fit: delete peak");
     lastPeak_ = -1;
@@ -561,7 +561,7 @@ void FitView::deleteAllComponents() {
     logic_.deleteAllComponents();
     chosenIndex_ = lastBckIndex_;
     rebuildAddMenu();
-    status_[4]->clear();
+    status_[statusArea]->clear();
     endChange("Fit: delete all peaks");
     lastPeak_ = -1;
     loadGrid();
@@ -751,7 +751,7 @@ void FitView::cellEdited(int row, int column) {
     item->setText(q(e.shown.empty() ? logic_.cell(row, column) : e.shown));
     loading_ = false;
     if (e.hasStatus)
-        status_[4]->setText(q(e.status));
+        status_[statusArea]->setText(q(e.status));
     if (!e.applied) {
         changeBefore_.reset();
         return;
@@ -771,7 +771,7 @@ void FitView::cellDoubleClicked(int row, int column) {
     beginChange();
     const TFitLogic::Edit e = logic_.toggleCell(row, column);
     if (e.hasStatus)
-        status_[4]->setText(q(e.status));
+        status_[statusArea]->setText(q(e.status));
     if (!e.applied) {
         changeBefore_.reset();
         return;
@@ -804,11 +804,11 @@ void FitView::refreshAll(int skipRow) {
 
 void FitView::buildStatus(QVBoxLayout* layout) {
     auto* line = new QHBoxLayout;
-    for (int i = 0; i < 7; ++i) {
+    for (std::size_t i = 0; i < statusPanelCount; ++i) {
         auto* l = new QLabel(this);
         l->setFrameShape(QFrame::StyledPanel);
-        l->setMinimumWidth(i >= 4 ? 160 : 70);
-        line->addWidget(l, i >= 4 ? 2 : 0);
+        l->setMinimumWidth(i >= statusArea ? 160 : 70);
+        line->addWidget(l, i >= statusArea ? 2 : 0);
         status_.push_back(l);
     }
     layout->addLayout(line);
@@ -834,10 +834,10 @@ void FitView::buildStatus(QVBoxLayout* layout) {
 }
 
 void FitView::showLabels(double err, double derr, int iteration) {
-    status_[0]->setText(q(TFitLogic::errText(err)));
-    status_[1]->setText(q(logic_.errPerNText(err)));
-    status_[2]->setText(q(TFitLogic::dErrText(derr)));
-    status_[3]->setText(q(TFitLogic::iterationText(iteration)));
+    status_[statusErr]->setText(q(TFitLogic::errText(err)));
+    status_[statusErrPerN]->setText(q(logic_.errPerNText(err)));
+    status_[statusDErr]->setText(q(TFitLogic::dErrText(derr)));
+    status_[statusIteration]->setText(q(TFitLogic::iterationText(iteration)));
 }
 
 void FitView::updateStatus() {
@@ -855,12 +855,12 @@ void FitView::updateStatus() {
             const double d = model->wave->Y[std::size_t(i)] - model->getYbyIndex(i);
             err += d * d;
         }
-    status_[0]->setText(q(TFitLogic::errText(err)));
-    status_[1]->setText(q(logic_.errPerNText(err)));
+    status_[statusErr]->setText(q(TFitLogic::errText(err)));
+    status_[statusErrPerN]->setText(q(logic_.errPerNText(err)));
     const int peak = logic_.peakOfRow(selectedRow());
     if (peak >= 0) {
-        status_[4]->setText(q(logic_.peakAreaText(peak)));
-        status_[5]->setText(q(logic_.totalAreaText()));
+        status_[statusArea]->setText(q(logic_.peakAreaText(peak)));
+        status_[statusTotals]->setText(q(logic_.totalAreaText()));
     }
 }
 
@@ -912,8 +912,8 @@ void FitView::logLine(const QString& line) {
     log_->appendPlainText(QDateTime::currentDateTime().toString(QStringLiteral("hh:mm:ss ")) + line);
 }
 
-QString FitView::statusText(int panel) const {
-    return panel >= 0 && panel < int(status_.size()) ? status_[std::size_t(panel)]->text() : QString();
+QString FitView::statusText(StatusPanel panel) const {
+    return panel < status_.size() ? status_[panel]->text() : QString();
 }
 
 QString FitView::logText() const {
@@ -960,7 +960,7 @@ bool FitView::startFit(int fitOnlyBits) {
     TMultiPeakCurve& model = *logic_.model();
     const std::string compileError = model.compileExpressions();
     if (!compileError.empty()) {
-        status_[4]->setText(q(compileError));
+        status_[statusArea]->setText(q(compileError));
         logLine(QStringLiteral("Fit stopped: ") + q(compileError));
         return false;
     }
@@ -1039,13 +1039,13 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
     const QString name = method();
     if (!done.error.empty()) {
         const QString text = QStringLiteral("Fit stopped: ") + q(done.error);
-        status_[4]->setText(text);
-        status_[6]->setText(text);
+        status_[statusArea]->setText(text);
+        status_[statusFitResult]->setText(text);
         logLine(text);
     } else {
         if (done.result.uncertainty)
             logic_.setUncertainty(*done.result.uncertainty);
-        status_[4]->setText(q(logic_.areaText()));
+        status_[statusArea]->setText(q(logic_.areaText()));
         QString chi;
         if (done.result.uncertainty) {
             const TFitUncertainty& u = *done.result.uncertainty;
@@ -1054,7 +1054,7 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
         } else {
             chi = QStringLiteral("χ² = ") + q(formatGeneral(done.err, 6));
         }
-        status_[6]->setText(chi);
+        status_[statusFitResult]->setText(chi);
         static const char* const outcomes[] = {"", "converged", "zero cost", "step limit", "stopped", "failed"};
         logLine(QStringLiteral("Fit (") + name + QStringLiteral("): ") +
                 QString::fromLatin1(outcomes[int(done.result.outcome)]) + QStringLiteral(", ") + chi +
@@ -1065,9 +1065,9 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
     loadGrid();
     drawCharts();
     // The fit's own line stays in the area panel: the row's areas go only to the totals panel.
-    const QString areaLine = status_[4]->text();
+    const QString areaLine = status_[statusArea]->text();
     updateStatus();
-    status_[4]->setText(areaLine);
+    status_[statusArea]->setText(areaLine);
     updateEvaluate();
     updateEnabled();
     emit fitRunningChanged(false);

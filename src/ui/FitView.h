@@ -122,7 +122,18 @@ public:
     QCustomPlot* chart() const { return chart_; }
     QCustomPlot* residualChart() const { return residual_; }
     QToolButton* addButton() const { return addButton_; }
-    QString statusText(int panel) const;
+    // The status strip's panels, left to right.
+    enum StatusPanel : std::size_t {
+        statusErr,       // "Err=" the sum of squared residuals
+        statusErrPerN,   // "Err/N="
+        statusDErr,      // "dErr=" the last step's change of it
+        statusIteration, // "It#"
+        statusArea,      // a component's area, an expression's status, the fit's area
+        statusTotals,    // the areas of all components
+        statusFitResult, // chi-squared of the last fit, or why it stopped
+        statusPanelCount,
+    };
+    QString statusText(StatusPanel panel) const;
     QString logText() const;
     // The Evaluate field's result with all its digits (shown rounded), or its error message.
     QString evaluateResult() const;

@@ -144,7 +144,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     splitter->setSizes({300, 900});
 
     buildStatusBar();
-    progress_ = std::make_unique<ProgressDisplay>(progressBar_, statusPanels_[0], progressAnimation_);
+    progress_ = std::make_unique<ProgressDisplay>(progressBar_, statusPanels_[statusMessage], progressAnimation_);
     progressScope_ = std::make_unique<ProgressScope>(*progress_);
 
     acq_ = std::make_unique<AcquisitionControl>(this, *this);
@@ -155,7 +155,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     };
     model_->isLocked = [this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); };
     instruments_ = std::make_unique<InstrumentControl>(this, prompter());
-    instruments_->setPolarStatusLabel(statusPanels_[3]);
+    instruments_->setPolarStatusLabel(statusPanels_[statusPolar]);
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](AcqState state) {
         instruments_->acquisitionRuns(state >= AcqState::Running ? acq_->measuredRoot() : nullptr);
     });
@@ -277,11 +277,11 @@ void MainWindow::buildTree(QWidget* parent) {
 }
 
 void MainWindow::showStatus(const std::string& text) {
-    statusPanels_[0]->setText(messageText(text));
+    statusPanels_[statusMessage]->setText(messageText(text));
 }
 
 QString MainWindow::statusText() const {
-    return statusPanels_[0]->text();
+    return statusPanels_[statusMessage]->text();
 }
 
 void MainWindow::buildStatusBar() {
@@ -294,11 +294,11 @@ void MainWindow::buildStatusBar() {
         statusBar()->addPermanentWidget(label, w == 300 ? 1 : 0);
         statusPanels_.push_back(label);
     }
-    statusPanels_[0]->setText(QStringLiteral("Ordexa"));
+    statusPanels_[statusMessage]->setText(QStringLiteral("Ordexa"));
     // Hints of menus and buttons go to the first panel.
     connect(statusBar(), &QStatusBar::messageChanged, this, [this](const QString& text) {
         if (!text.isEmpty())
-            statusPanels_[0]->setText(text);
+            statusPanels_[statusMessage]->setText(text);
     });
 }
 

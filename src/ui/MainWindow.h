@@ -322,6 +322,9 @@ private:
     TreePaintState paintState_;
     QProgressBar* progressBar_ = nullptr;
     QLabel* progressAnimation_ = nullptr;
+    // The status bar's panels, left to right: hints, messages and the last progress run's duration;
+    // two kept empty; the polar-angle subscription.
+    enum StatusPanel : std::size_t { statusMessage, statusSpare1, statusSpare2, statusPolar };
     std::vector<QLabel*> statusPanels_;
     QWidget* viewArea_ = nullptr;
     QVBoxLayout* viewLayout_ = nullptr;

@@ -82,7 +82,7 @@ void MainWindow::addFileToHistory(const QString& fileName, int filterIndex) {
         recent_.add(fileName.toStdString(), filterIndex);
     } catch (const EOrdexaError& e) {
         // The file itself is fine; only the list could not be written.
-        statusPanels_[0]->setText(QString::fromStdString(e.message()));
+        statusPanels_[statusMessage]->setText(QString::fromStdString(e.message()));
     }
 }
 
@@ -230,7 +230,7 @@ void MainWindow::dropPaths(const std::vector<std::filesystem::path>& paths) {
         files << QString::fromStdString(f.string());
     openFiles(files, -1, true);
     if (dropped.truncated)
-        statusPanels_[0]->setText(
+        statusPanels_[statusMessage]->setText(
             QStringLiteral("Only the first %1 dropped files were opened").arg(dropped.files.size()));
 }
 

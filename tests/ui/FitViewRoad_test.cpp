@@ -175,7 +175,7 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
     ASSERT_TRUE(fit.waitForFit(60000));
     EXPECT_FALSE(fit.grid()->isColumnHidden(TFitLogic::colError));
     EXPECT_FALSE(fit.grid()->item(0, TFitLogic::colError)->text().isEmpty());
-    EXPECT_TRUE(fit.statusText(6).contains(QStringLiteral("reduced χ²"))) << fit.statusText(6).toStdString();
+    EXPECT_TRUE(fit.statusText(FitView::statusFitResult).contains(QStringLiteral("reduced χ²"))) << fit.statusText(FitView::statusFitResult).toStdString();
     EXPECT_TRUE(fit.logText().contains(QStringLiteral("Fit (lm)")));
     EXPECT_NE(modelText(model), beforeFit);
     double chiAfter = 0;
@@ -206,7 +206,7 @@ TEST(FitViewRoad, BuildFitUndoRefitSaveReopen) {
     fit.setMethod(QStringLiteral("quad"));
     fit.startStopFit();
     ASSERT_TRUE(fit.waitForFit(120000));
-    EXPECT_TRUE(fit.statusText(4).startsWith(QStringLiteral("Area = "))) << fit.statusText(4).toStdString();
+    EXPECT_TRUE(fit.statusText(FitView::statusArea).startsWith(QStringLiteral("Area = "))) << fit.statusText(FitView::statusArea).toStdString();
     const StringList saved = modelText(model);
     const std::vector<double> savedCoefs = road.region->DispData.fitCoefs;
     EXPECT_NE(saved, beforeFit);
@@ -348,7 +348,7 @@ TEST(FitViewRoad, FailuresSayWhatHappened) {
     fit.setMethod(QStringLiteral("lm"));
     fit.startStopFit();
     ASSERT_TRUE(fit.waitForFit(60000));
-    EXPECT_TRUE(fit.statusText(4).startsWith(QStringLiteral("Fit stopped: "))) << fit.statusText(4).toStdString();
+    EXPECT_TRUE(fit.statusText(FitView::statusArea).startsWith(QStringLiteral("Fit stopped: "))) << fit.statusText(FitView::statusArea).toStdString();
     EXPECT_TRUE(fit.logText().contains(QStringLiteral("Fit stopped: ")));
     EXPECT_FALSE(fit.logText().contains(QStringLiteral("Fit (lm)")));
     EXPECT_EQ(road.window.workspace().historyOf(*road.region).count(), entries);
