@@ -112,7 +112,7 @@ Result runOurs(const Problem& pr, const TWave& data, Method method) {
         TFit fit(model.get());
         const double c0 = threadCpuSeconds();
         const auto t0 = Clock::now();
-        outcome = method == Method::simplex ? fit.fitAmeba(&data)
+        outcome = method == Method::simplex ? fit.fitSimplex(&data)
                   : method == Method::lm    ? fit.fitLM(&data)
                                             : fit.fit(&data);
         const auto t1 = Clock::now();

@@ -83,7 +83,7 @@ TFitOutcome TFit::fit(const TWave* aData) {
     return run(quadFitMethod(), aData).outcome;
 }
 
-TFitOutcome TFit::fitAmeba(const TWave* aData) {
+TFitOutcome TFit::fitSimplex(const TWave* aData) {
     return run(simplexFitMethod(), aData).outcome;
 }
 

@@ -73,11 +73,11 @@ public:
     // on.
     TFitResult run(const IFitMethod& method, const TWave* aData);
 
-    // The three methods by their historical names.
+    // The three methods, each run() with its method.
     // The quad-searching method.
     TFitOutcome fit(const TWave* aData);
     // The downhill simplex. Leaves the lowest vertex in fitCurve.
-    TFitOutcome fitAmeba(const TWave* aData);
+    TFitOutcome fitSimplex(const TWave* aData);
     // Levenberg-Marquardt; fills `uncertainty`.
     TFitOutcome fitLM(const TWave* aData);
     // Fills `uncertainty` for the coefficients as they stand against aData (after any method).

@@ -95,7 +95,7 @@ void runFit(TFit& fit, Method method, const TWave& data) {
     double before = INFINITY;
     for (int run = 0; run < 12 && fit.err < before; ++run) {
         before = run == 0 ? INFINITY : fit.err;
-        fit.fitAmeba(&data);
+        fit.fitSimplex(&data);
     }
 }
 
@@ -303,7 +303,7 @@ TEST(FitRun, EndsByStepLimitStopOrUserBreakWhenDerrStopIsZero) {
         Breaking breaking;
         NullProgress quiet;
         ProgressScope scope(c.userBreak ? static_cast<IProgress&>(breaking) : quiet);
-        const TFitOutcome outcome = c.method == Method::quad ? fit.fit(&data) : fit.fitAmeba(&data);
+        const TFitOutcome outcome = c.method == Method::quad ? fit.fit(&data) : fit.fitSimplex(&data);
         EXPECT_EQ(outcome, c.outcome);
         EXPECT_EQ(fit.outcome, c.outcome);
         EXPECT_EQ(fit.iteration, c.iterations);
@@ -398,7 +398,7 @@ TEST(FitSimplex, LeavesItsLowestVertexInTheCurveWhereverItStops) {
             if (f.iteration == stopAt)
                 f.stop();
         };
-        fit.fitAmeba(&data);
+        fit.fitSimplex(&data);
         EXPECT_EQ(fit.err, lowest);
         EXPECT_DOUBLE_EQ(fit.getError(&data), lowest);
     }
@@ -426,7 +426,7 @@ TEST(FitRun, AnErrorInsideARunIsAFailedFitNeverAFinishedOne) {
     const TWave data = gaussData(30, 0, 0.3, 5, 10, 2);
     const std::vector<std::pair<const char*, std::function<void(TFit&)>>> runs = {
         {"quad", [&](TFit& f) { f.fit(&data); }},
-        {"simplex", [&](TFit& f) { f.fitAmeba(&data); }},
+        {"simplex", [&](TFit& f) { f.fitSimplex(&data); }},
         {"position", [&](TFit& f) { f.fitPosition(&data); }},
     };
     for (const auto& [name, run] : runs) {
