@@ -23,7 +23,7 @@
 #include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
-#include "ui/logic/MultiSet.h"
+#include "workspace/MultiSet.h"
 #include "ui/logic/TreeEditing.h"
 #include "workspace/TreePlans.h"
 
@@ -691,50 +691,8 @@ bool MainWindow::applySetToAll(const MultiSetValues& values, const std::vector<T
                                const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
     if (items.empty() || refuseIfBusy(items))
         return false;
-    // The settings and the detector correction after them are one step of each document they touch:
-    // every such document shows as changed, and one undo there takes its part of the OK back.
-    struct DocumentPart {
-        TExperimentItem* document;
-        std::vector<TExperimentItem*> items;
-        std::unique_ptr<TCommandGroup> step;
-    };
-    std::vector<DocumentPart> parts;
-    for (TExperimentItem* item : items) {
-        TExperimentItem* document = documentOf(*item);
-        auto it = std::find_if(parts.begin(), parts.end(), [&](const DocumentPart& p) { return p.document == document; });
-        if (it == parts.end())
-            it = parts.insert(parts.end(), DocumentPart{document, {}, std::make_unique<TCommandGroup>("Set to all items")});
-        it->items.push_back(item);
-    }
-    const auto children = [this](TExperimentItem* item) { return treeChildren(*model_, item); };
-    for (DocumentPart& part : parts)
-        if (std::unique_ptr<TCommandGroup> done = applyMultiSet(values, part.items, children))
-            part.step->add(std::move(done));
-    if (std::unique_ptr<TDetectorNLCorrection> chosen = correction ? correction() : nullptr) {
-        for (DocumentPart& part : parts) {
-            TDetectorNLCorrection mine = *chosen;
-            std::erase_if(mine.regions, [&](const TXPSRegion* r) {
-                return std::find(part.items.begin(), part.items.end(), r) == part.items.end();
-            });
-            std::unique_ptr<TCommand> corrected = mine.process();
-            if (!corrected)
-                continue;
-            try {
-                corrected->execute();
-                part.step->add(std::move(corrected));
-            } catch (const EOrdexaError& e) {
-                prompter().showMessage(e.message(), PromptKind::Error);
-            }
-        }
-    }
+    const bool changed = runAction(*items.front(), [&] { return workspace_.setToAll(values, items, correction); });
     model_->repaintAll();
-    bool changed = false;
-    for (DocumentPart& part : parts) {
-        if (part.step->empty() || !part.document)
-            continue;
-        recordCommand(*part.document, std::move(part.step));
-        changed = true;
-    }
     return changed;
 }
 

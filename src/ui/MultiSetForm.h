@@ -1,7 +1,7 @@
 #pragma once
 // The dialog "Set prms for selected items": one row per setting, each with a box that editing its
 // field ticks; only ticked settings are applied (logic/MultiSet.h).
-#include "ui/logic/MultiSet.h"
+#include "workspace/MultiSet.h"
 
 #include <QDialog>
 

@@ -38,11 +38,13 @@ namespace ordexa {
 class CoreContext;
 class IProgress;
 class TCommandStack;
+class TDetectorNLCorrection;
 class TDocumentCommands;
 class TMultiPeakCurve;
 class TOpenTarget;
 class TXPD;
 class TXPSRegion;
+struct MultiSetValues;
 struct TRegionState;
 struct TScanMerge;
 class TWave;
@@ -204,6 +206,13 @@ public:
     // "Auto colorize" of the item and everything below it; one step of the colours that changed.
     // False when none did.
     bool autoColorize(TExperimentItem& item);
+    // "Set to all items": the values (MultiSet.h) applied to the items, then the detector correction
+    // `correction` chooses (when given; it may choose none) to the regions among them. One step
+    // "Set to all items" in each document they touch; false when nothing changed. ECommandRefused,
+    // with nothing changed, while one of them is being measured; a correction that fails leaves the
+    // settings done and its error goes on once every document has its step.
+    bool setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                  const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {});
 
     // --- fitting (WorkspaceFit.cpp) ----------------------------------------------------------------
 

@@ -1,10 +1,14 @@
-// Clipboard, drag and drop, Alt+Up/Down, numbering titles and colouring children in the workspace:
+// Clipboard, drag and drop, Alt+Up/Down, numbering titles, colouring children and "Set to all items" in
+// the workspace:
 // each user action one step of a document's history; the rules are in TreePlans.
 #include "workspace/Workspace.h"
 
 #include "data/CommandGroup.h"
+#include "data/DetectorNLCorrection.h"
+#include "data/XPSRegion.h"
 #include "data/InsertItemCommand.h"
 #include "data/TreeCommands.h"
+#include "workspace/MultiSet.h"
 #include "workspace/TreePlans.h"
 
 #include <algorithm>
@@ -130,6 +134,62 @@ bool TWorkspace::autoColorize(TExperimentItem& item) {
         return false;
     run(std::move(group), item);
     return true;
+}
+
+bool TWorkspace::setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                          const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
+    // The values are applied before the history runs anything: refused up front, not half-way.
+    for (const TExperimentItem* item : items)
+        if (isLocked(*item))
+            throw measuredRefusal(*item);
+    // One step in each document touched: every such document shows as changed, and one undo there
+    // takes its part back.
+    struct DocumentPart {
+        TExperimentItem* document;
+        std::vector<TExperimentItem*> items;
+        std::unique_ptr<TCommandGroup> step;
+    };
+    std::vector<DocumentPart> parts;
+    for (TExperimentItem* item : items) {
+        TExperimentItem* document = &documentOf(*item);
+        auto it = std::find_if(parts.begin(), parts.end(), [&](const DocumentPart& p) { return p.document == document; });
+        if (it == parts.end())
+            it = parts.insert(parts.end(), DocumentPart{document, {}, std::make_unique<TCommandGroup>("Set to all items")});
+        it->items.push_back(item);
+    }
+    const auto children = [this](TExperimentItem* item) { return treeChildren(*this, item); };
+    for (DocumentPart& part : parts)
+        if (std::unique_ptr<TCommandGroup> done = applyMultiSet(values, part.items, children))
+            part.step->add(std::move(done));
+    std::string firstError;
+    if (std::unique_ptr<TDetectorNLCorrection> chosen = correction ? correction() : nullptr) {
+        for (DocumentPart& part : parts) {
+            TDetectorNLCorrection mine = *chosen;
+            std::erase_if(mine.regions, [&](const TXPSRegion* r) {
+                return std::find(part.items.begin(), part.items.end(), r) == part.items.end();
+            });
+            std::unique_ptr<TCommand> corrected = mine.process();
+            if (!corrected)
+                continue;
+            try {
+                corrected->execute();
+                part.step->add(std::move(corrected));
+            } catch (const EOrdexaError& e) {
+                if (firstError.empty())
+                    firstError = e.message();
+            }
+        }
+    }
+    bool changed = false;
+    for (DocumentPart& part : parts) {
+        if (part.step->empty())
+            continue;
+        commitEdit(std::move(part.step), *part.document);
+        changed = true;
+    }
+    if (!firstError.empty())
+        throw EOrdexaError(firstError);
+    return changed;
 }
 
 } // namespace ordexa

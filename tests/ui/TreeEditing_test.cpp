@@ -1,6 +1,6 @@
-// The rules of the tree's selection commands without a window: Find, the mesh current in titles,
-// "Set to all items" and the merge sources. Paste, drag and drop, Alt+Up/Down and Enumerate are the
-// workspace's (tests/workspace/TreeEdits_test.cpp).
+// The rules of the tree's selection commands without a window: Find and the merge sources. Paste,
+// drag and drop, Alt+Up/Down, Enumerate and "Set to all items" are the workspace's
+// (tests/workspace/TreeEdits_test.cpp, SetToAll_test.cpp).
 #include "data/CommandGroup.h"
 #include "data/CommandStack.h"
 #include "data/ExperimentFolder.h"
@@ -9,7 +9,6 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/MultiSet.h"
 #include "ui/logic/TreeEditing.h"
 
 #include <gtest/gtest.h>
@@ -90,79 +89,6 @@ TEST(TreeEditing, FindItems) {
     };
     for (const Case& c : cases)
         EXPECT_EQ(titles(findItems(t.model, c.o, c.selected, c.current)), c.found) << c.name;
-}
-
-TEST(TreeEditing, MeshCurrentInTitles) {
-    struct Case {
-        const char* title;
-        std::optional<double> mc;
-        const char* without;
-    };
-    const Case cases[] = {
-        {"Au 4f mc 0.25", 0.25, "Au 4f"},
-        {"Au 4f, mc 0.25  ", 0.25, "Au 4f"},
-        {"Au 4f MC1.5", 1.5, "Au 4f"},
-        {"mc 2", 2, ""},
-        {"Au 4f", std::nullopt, ""},
-        {"Au 4f mc", std::nullopt, ""},
-        {"Au mc 0.25 x", std::nullopt, ""},
-        {"Au 4f mc 1.2.3", std::nullopt, ""},
-    };
-    for (const Case& c : cases) {
-        std::string without;
-        EXPECT_EQ(meshCurrentOfTitle(c.title, &without), c.mc) << c.title;
-        if (c.mc) {
-            EXPECT_EQ(without, c.without) << c.title;
-        }
-    }
-}
-
-TEST(TreeEditing, SetToAllItemsWithTheMeshCurrentIsOneUndoStep) {
-    TExperimentFolder folder;
-    auto* r = static_cast<TXPSRegion*>(folder.addChild(std::make_unique<TXPSRegion>()));
-    r->Title = "Au 4f mc 0.25";
-    r->DispData.add(1, 10);
-    r->DispData.add(2, 20);
-    auto* other = static_cast<TXPSRegion*>(folder.addChild(std::make_unique<TXPSRegion>()));
-    other->Title = "no current";
-    other->AreaMult = 3;
-    StringList section;
-    folder.saveToStringList(section);
-
-    MultiSetValues v;
-    v.areaCoef = "mc";
-    v.deleteMcRecord = true;
-    v.cross = "not a number";
-    v.asym = "0.5";
-    std::unique_ptr<TCommandGroup> done =
-        applyMultiSet(v, {r, other}, [](TExperimentItem*) { return std::vector<TExperimentItem*>(); });
-    ASSERT_NE(done, nullptr);
-    EXPECT_DOUBLE_EQ(r->AreaMult, 4);
-    EXPECT_EQ(r->Title, "Au 4f");
-    ASSERT_FALSE(r->Notes.empty());
-    EXPECT_EQ(r->Notes.front(), "mc=0.25");
-    EXPECT_EQ(r->Cross, 1); // no number: unchanged
-    EXPECT_EQ(r->Asym, 0.5);
-    EXPECT_EQ(other->AreaMult, 3); // no mesh current in its title
-
-    // A change already made goes into the history by being taken back and run by it.
-    TCommandStack stack;
-    auto record = [&stack](std::unique_ptr<TCommand> c) {
-        c->undo();
-        stack.execute(std::move(c));
-    };
-    record(std::move(done));
-    MultiSetValues multiply;
-    multiply.multiplyByAreaCoef = true;
-    record(applyMultiSet(multiply, {r, other}, [](TExperimentItem*) { return std::vector<TExperimentItem*>(); }));
-    EXPECT_EQ(r->DispData.Y[1], 80);
-    EXPECT_EQ(r->Notes.front(), "Data multiplied by 4");
-    EXPECT_EQ(other->Notes.front(), "Data multiplied by 3");
-    stack.undo();
-    stack.undo();
-    StringList back;
-    folder.saveToStringList(back);
-    EXPECT_EQ(back, section);
 }
 
 TEST(TreeEditing, MergeSources) {

@@ -44,13 +44,6 @@ std::vector<TExperimentItem*> itemsWithSameName(const ExperimentTreeModel& model
                                                 bool sameExperiment,
                                                 const std::function<bool(const TExperimentItem&)>& visible);
 
-// --- titles ----------------------------------------------------------------------------------------
-
-// The mesh current at the end of a title: "mc", blanks and a number of digits and points
-// ("Au 4f mc 0.25" gives 0.25). `withoutRecord` gets the title without the record, an optional comma
-// before it and trailing blanks ("Au 4f").
-std::optional<double> meshCurrentOfTitle(std::string_view title, std::string* withoutRecord = nullptr);
-
 } // namespace ordexa
 
 namespace ordexa {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ordexa {
@@ -40,8 +41,14 @@ struct MultiSetValues {
 };
 
 // Applies the values to the items (each item once, in the order given) and returns what changed as
-// commands already done (for TCommandStack::push), or null when nothing changed. `children` lists an
+// commands already done (TWorkspace::setToAll has the history make them again), or null when
+// nothing changed. `children` lists an
 // item's children as the tree shows them.
+// The mesh current at the end of a title: "mc", blanks and a number of digits and points
+// ("Au 4f mc 0.25" gives 0.25). `withoutRecord` gets the title without the record, an optional comma
+// before it and trailing blanks ("Au 4f").
+std::optional<double> meshCurrentOfTitle(std::string_view title, std::string* withoutRecord = nullptr);
+
 std::unique_ptr<TCommandGroup> applyMultiSet(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
                                              const std::function<std::vector<TExperimentItem*>(TExperimentItem*)>& children);
 

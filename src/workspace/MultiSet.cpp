@@ -1,4 +1,4 @@
-#include "ui/logic/MultiSet.h"
+#include "workspace/MultiSet.h"
 
 #include "data/CommandGroup.h"
 #include "data/CrossSections.h"
@@ -6,8 +6,8 @@
 #include "data/TreeCommands.h"
 #include "data/XPSRegion.h"
 #include "support/NumberText.h"
-#include "ui/logic/TreeEditing.h"
 
+#include <cctype>
 #include <cmath>
 
 namespace ordexa {
@@ -91,6 +91,37 @@ void applyToRegion(const MultiSetValues& v, TXPSRegion& r) {
 }
 
 } // namespace
+
+std::optional<double> meshCurrentOfTitle(std::string_view title, std::string* withoutRecord) {
+    // From the end: the number (digits and points), blanks, then "mc".
+    std::size_t end = title.size();
+    while (end > 0 && title[end - 1] == ' ')
+        --end;
+    std::size_t start = end;
+    while (start > 0 && (std::isdigit(static_cast<unsigned char>(title[start - 1])) || title[start - 1] == '.'))
+        --start;
+    if (start == end)
+        return std::nullopt;
+    std::size_t mc = start;
+    while (mc > 0 && title[mc - 1] == ' ')
+        --mc;
+    if (mc < 2 || (title[mc - 2] != 'm' && title[mc - 2] != 'M') || (title[mc - 1] != 'c' && title[mc - 1] != 'C'))
+        return std::nullopt;
+    double value = 0;
+    if (!tryParseDouble(title.substr(start, end - start), value))
+        return std::nullopt;
+    if (withoutRecord) {
+        std::size_t cut = mc - 2;
+        while (cut > 0 && title[cut - 1] == ' ')
+            --cut;
+        if (cut > 0 && title[cut - 1] == ',')
+            --cut;
+        while (cut > 0 && title[cut - 1] == ' ')
+            --cut;
+        *withoutRecord = std::string(title.substr(0, cut));
+    }
+    return value;
+}
 
 std::unique_ptr<TCommandGroup>
 applyMultiSet(const MultiSetValues& v, const std::vector<TExperimentItem*>& items,
