@@ -256,6 +256,9 @@ void measureWindow(CoreContext& core, int rows, int points, int channels) {
                 longestCpu * 1e3, stallGoalMs, longestCpu * 1e3 / stallGoalMs);
     std::printf("load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
     acq.disconnectAnalyzer();
+    // Hidden before it goes, as the program closes it: the new item's title editor, still open, is
+    // committed while the window is whole.
+    window.hide();
 }
 
 } // namespace
@@ -265,6 +268,7 @@ int main(int argc, char** argv) {
     const int points = argc > 3 ? std::atoi(argv[2]) : 90;
     const int channels = argc > 3 ? std::atoi(argv[3]) : 300;
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure is out as soon as it is measured
     QApplication app(argc, argv);
     char pattern[] = "/tmp/ordexa-scan-measure-XXXXXX";
     if (!::mkdtemp(pattern))
