@@ -12,6 +12,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "TestPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -58,7 +59,7 @@ double cliSeconds(const QString& file) {
     cli.setStandardOutputFile(QProcess::nullDevice());
     QElapsedTimer t;
     t.start();
-    cli.start(QStringLiteral(ORDEXA_CLI), {QStringLiteral("tree"), file});
+    cli.start(QString::fromStdString(ordexa::test::cliProgram()), {QStringLiteral("tree"), file});
     cli.waitForFinished(-1);
     const double s = t.nsecsElapsed() / 1e9;
     if (cli.exitCode() != 0) {

@@ -1,5 +1,7 @@
 #pragma once
 // Small helpers shared by the test suites.
+#include "TestPaths.h"
+
 #include <gtest/gtest.h>
 
 #include <array>

@@ -18,8 +18,8 @@ namespace ordexa::test {
 
 class FakeModule {
 public:
-    FakeModule(const char* path, const std::string& prefix) : prefix_(prefix) {
-        handle_ = ::dlopen(path, RTLD_NOW | RTLD_LOCAL);
+    FakeModule(const std::string& path, const std::string& prefix) : prefix_(prefix) {
+        handle_ = ::dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!handle_)
             throw std::runtime_error(std::string("cannot load ") + path);
         get<void (*)()>("reset")();

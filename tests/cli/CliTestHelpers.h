@@ -52,7 +52,7 @@ inline CliResult runCliInProcess(const std::vector<std::string>& args) {
 inline CliResult runExecutableIn(const std::filesystem::path& home, const std::string& args) {
     const std::filesystem::path errFile = home / "stderr.txt";
     CliResult r = runCommandLine("XDG_CONFIG_HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() +
-                                 "' " + ORDEXA_CLI + " " + args + " 2>'" + errFile.string() + "'");
+                                 "' " + test::cliProgram() + " " + args + " 2>'" + errFile.string() + "'");
     r.err = readFileBytes(errFile);
     return r;
 }

@@ -26,7 +26,7 @@ CliResult runInProcess(const std::vector<std::string>& args) {
 CliResult runExecutable(const std::string& args) {
     test::TempFolder home("cli-exe");
     return test::runCommandLine("XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                                home.path().string() + "' " + ORDEXA_CLI + " " + args + " 2>&1");
+                                home.path().string() + "' " + test::cliProgram() + " " + args + " 2>&1");
 }
 
 } // namespace
@@ -41,7 +41,7 @@ TEST(Cli, VersionAndHelp) {
 }
 
 TEST(Cli, XyPrintsTheNumbersOfACsvFile) {
-    auto r = runInProcess({"xy", ORDEXA_FIXTURES "/c1s-counts.csv"});
+    auto r = runInProcess({"xy", test::fixtures() + "/c1s-counts.csv"});
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
     EXPECT_EQ(r.err, "");
@@ -52,7 +52,7 @@ TEST(Cli, FailuresAreOneErrorLineAndNonZero) {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"xy", ORDEXA_FIXTURES "/no-numbers.txt"}, "error: No numeric columns found\n"},
+        {{"xy", test::fixtures() + "/no-numbers.txt"}, "error: No numeric columns found\n"},
         {{"xy"}, "error: usage: ordexa-cli xy FILE\n"},
         {{"frobnicate"}, "error: unknown command \"frobnicate\" (ordexa-cli --help lists the commands)\n"},
     };
@@ -69,10 +69,10 @@ TEST(Cli, FailuresAreOneErrorLineAndNonZero) {
 }
 
 TEST(Cli, TheExecutableBehavesLikeTheLibrary) {
-    auto ok = runExecutable("xy " ORDEXA_FIXTURES "/c1s-counts.csv");
+    auto ok = runExecutable("xy " + test::fixtures() + "/c1s-counts.csv");
     EXPECT_EQ(ok.status, 0);
     EXPECT_EQ(ok.out, "290\t1200\n289.5\t1350.5\n289\t1500\n288.5\t1430\n");
-    auto bad = runExecutable("xy " ORDEXA_FIXTURES "/no-numbers.txt");
+    auto bad = runExecutable("xy " + test::fixtures() + "/no-numbers.txt");
     EXPECT_EQ(bad.status, 1);
     EXPECT_EQ(bad.out, "error: No numeric columns found\n");
 }

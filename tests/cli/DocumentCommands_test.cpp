@@ -20,8 +20,8 @@ CliResult run(const std::vector<std::string>& args) {
     return test::runCliInProcess(args);
 }
 
-const std::string kRegion = ORDEXA_FIXTURES "/regions/c1s.xps";
-const std::string kDocument = ORDEXA_FIXTURES "/documents/nested.exp";
+const std::string kRegion = test::fixtures() + "/regions/c1s.xps";
+const std::string kDocument = test::fixtures() + "/documents/nested.exp";
 
 // The lines of a file without the version lines, which carry this build's version.
 StringList withoutVersion(const std::string& file) {
@@ -52,7 +52,7 @@ TEST(CliDocuments, TreeListsEveryItemDepthFirst) {
 
 // What xy reads, tree, wave and convert open too: the table becomes one region.
 TEST(CliDocuments, ACsvFileIsADocumentOfOneRegion) {
-    const std::string csv = ORDEXA_FIXTURES "/c1s-counts.csv";
+    const std::string csv = test::fixtures() + "/c1s-counts.csv";
     auto tree = run({"tree", csv});
     ASSERT_EQ(tree.status, 0) << tree.err;
     EXPECT_EQ(tree.out, "XPSRegion\tc1s-counts.csv\n");
@@ -164,6 +164,6 @@ TEST(CliDocuments, AFailedConvertWritesNothing) {
     EXPECT_EQ(r.err, "error: \"Sample 12b - Au foil\" is not a region: a .xps file holds one region\n");
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_NE(run({"convert", kRegion, (dir / "out.txt").string()}).status, 0);
-    EXPECT_NE(run({"tree", ORDEXA_FIXTURES "/no-numbers.txt"}).status, 0);
+    EXPECT_NE(run({"tree", test::fixtures() + "/no-numbers.txt"}).status, 0);
     EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }

@@ -18,7 +18,7 @@ CliResult run(const std::vector<std::string>& args) {
     return test::runCliInProcess(args);
 }
 
-const std::string kRegion = ORDEXA_FIXTURES "/regions/c1s.xps";
+const std::string kRegion = test::fixtures() + "/regions/c1s.xps";
 
 } // namespace
 
@@ -101,7 +101,7 @@ TEST(CliExport, UsageAndFormatErrors) {
 
 TEST(CliExport, AScanRegionIsTheCubeOfItsSpectraOverTheGrid) {
     test::TempFolder dir("cli-export-scan");
-    const std::string scan = ORDEXA_FIXTURES "/scans/map-acq.xpd";
+    const std::string scan = test::fixtures() + "/scans/map-acq.xpd";
     const std::string itx = (dir / "au4f cube.itx").string();
     const CliResult exported = run({"export", scan, "[Au(111) map]\\Au 4f", itx});
     ASSERT_EQ(exported.status, 0) << exported.err;

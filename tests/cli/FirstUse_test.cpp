@@ -19,8 +19,8 @@ using test::quoted;
 
 namespace {
 
-const std::string kRegion = ORDEXA_FIXTURES "/regions/c1s.xps";
-const std::string kDocument = ORDEXA_FIXTURES "/documents/nested.exp";
+const std::string kRegion = test::fixtures() + "/regions/c1s.xps";
+const std::string kDocument = test::fixtures() + "/documents/nested.exp";
 
 // A home for one program run, with no custom curves (the demo catalogue's "gauss" would stand in for
 // the built-in Gauss peak).
@@ -52,7 +52,7 @@ TEST(CliFirstUse, ABinarySaveThatDropsDataIsRefusedUnlessLossy) {
         // The binary region file keeps the points, but no colours.
         {kRegion, home.file("b.xps"), "The binary region form would drop the colours of 2 items of [C 1s]"},
         // A scan's points come back with their region's fit coefficients, not their own.
-        {ORDEXA_FIXTURES "/scans/map-acq.xpd", home.file("b.xpd"), "The binary scan form would drop the fits of 3 points"},
+        {test::fixtures() + "/scans/map-acq.xpd", home.file("b.xpd"), "The binary scan form would drop the fits of 3 points"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.out);
@@ -155,7 +155,7 @@ TEST(CliFirstUse, XyRefusesAFileThatIsNoTableOfNumbers) {
     EXPECT_EQ(r.out, "");
     EXPECT_EQ(r.err, "error: \"" + kRegion +
                          "\" is a region file, not a table of numbers (ordexa-cli wave prints a region's points)\n");
-    EXPECT_EQ(home.run("xy " + quoted(ORDEXA_FIXTURES "/c1s-counts.csv")).status, 0);
+    EXPECT_EQ(home.run("xy " + quoted(test::fixtures() + "/c1s-counts.csv")).status, 0);
 }
 
 TEST(CliFirstUse, AFitThatCannotBeTrustedPrintsItsResultsAndOneWarning) {

@@ -121,7 +121,7 @@ TEST(CliFitScan, RefusesArgumentsThatCannotWork) {
                                                  "[--region R] [--model FIT] [--method quad|simplex|lm] [--start "
                                                  "model|neighbour] [--threads N] [--polar FROM TO] [--azimuth FROM "
                                                  "TO] [--out OUT] [--fits FITSFILE]\n"},
-        {{"fit-scan", ORDEXA_FIXTURES "/regions/ag3d-fit.xps", ""}, "error: \"Ag 3d\" is not a scan\n"},
+        {{"fit-scan", test::fixtures() + "/regions/ag3d-fit.xps", ""}, "error: \"Ag 3d\" is not a scan\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = run(c.args);

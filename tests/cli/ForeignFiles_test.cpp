@@ -18,7 +18,7 @@ CliResult run(const std::vector<std::string>& args) {
     return test::runCliInProcess(args);
 }
 
-const std::string kFormats = ORDEXA_FIXTURES "/formats/";
+const std::string kFormats = test::fixtures() + "/formats/";
 
 } // namespace
 

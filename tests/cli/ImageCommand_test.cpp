@@ -16,7 +16,7 @@
 namespace ordexa {
 namespace {
 
-const std::string kMap = std::string(ORDEXA_FIXTURES) + "/scans/map-acq.xpd";
+const std::string kMap = std::string(test::fixtures()) + "/scans/map-acq.xpd";
 
 // The values file as rows of numbers, NAN as NaN.
 std::vector<std::vector<double>> readValues(const std::filesystem::path& file) {

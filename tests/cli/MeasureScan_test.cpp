@@ -200,7 +200,7 @@ public:
         pid_ = ::fork();
         if (pid_ == 0) {
             const std::string line = "exec env XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                                     home.path().string() + "' " + ORDEXA_CLI + " measure-scan " + args +
+                                     home.path().string() + "' " + test::cliProgram() + " measure-scan " + args +
                                      " 2>'" + (home / "stderr.txt").string() + "'";
             ::execl("/bin/sh", "sh", "-c", line.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);

@@ -24,7 +24,7 @@ using Result = test::CliResult;
 // The real executable with its settings in `home`; standard error goes to home/stderr.txt.
 Result runMeasure(const test::TempFolder& home, const std::string& args) {
     return test::runCommandLine("XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                                home.path().string() + "' " + ORDEXA_CLI + " measure " +
+                                home.path().string() + "' " + test::cliProgram() + " measure " +
                                 args + " 2>'" + (home / "stderr.txt").string() + "'");
 }
 

@@ -21,7 +21,7 @@ CliResult run(const std::vector<std::string>& args) {
 }
 
 std::string fixture(const std::string& relative) {
-    return std::string(ORDEXA_FIXTURES) + "/" + relative;
+    return std::string(test::fixtures()) + "/" + relative;
 }
 
 // The lines of a native file without its version lines, which name the program that wrote it.
@@ -102,7 +102,7 @@ TEST(CliNexus, H5pyFindsTheRequiredFieldsAndTheNumbersOfWave) {
         const std::string nxs = (dir / "check.nxs").string();
         const CliResult exported = run({"export", c.file, "", nxs});
         ASSERT_EQ(exported.status, 0) << exported.err;
-        std::string command = "/usr/bin/python3 " ORDEXA_FIXTURES "/../formats/nexus_check.py " + test::quoted(nxs);
+        std::string command = "/usr/bin/python3 " + test::fixtures() + "/../formats/nexus_check.py " + test::quoted(nxs);
         if (!c.entry.empty()) {
             const CliResult wave = run({"wave", c.file, c.path});
             ASSERT_EQ(wave.status, 0) << wave.err;

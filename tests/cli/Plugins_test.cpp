@@ -24,7 +24,7 @@ TEST(CliPlugins, ListsInstalledAndUserPluginsLineByLine) {
     std::filesystem::copy_file(fakes + "/fake_plugin.so", home / "work" / "fake_here.so");
 
     const auto r = test::runCommandLine("cd '" + (home / "work").string() + "' && XDG_DATA_HOME='" +
-                                        (home / "data").string() + "' '" ORDEXA_CLI "' plugins 2>&1");
+                                        (home / "data").string() + "' '" + test::cliProgram() + "' plugins 2>&1");
     ASSERT_EQ(r.status, 0) << r.out;
     const std::string installed = std::filesystem::canonical(ORDEXA_WAVES_2D_PLUGIN).string();
     const std::string& out = r.out;

@@ -20,7 +20,7 @@ CliResult run(const std::vector<std::string>& args) {
 }
 
 std::string fixture(const std::string& name) {
-    return ORDEXA_FIXTURES "/scans/" + name;
+    return test::fixtures() + "/scans/" + name;
 }
 
 TEST(CliScan, TreeListsTheScanWithItsRegions) {
@@ -103,13 +103,13 @@ TEST(CliScan, RegionsOfASpectrumSetHaveAPath) {
     test::TempFolder dir("cli-set");
     const std::string set = (dir / "set.xps").string();
     // The binary set keeps no colours, which the fixture has: --lossy says that is meant.
-    ASSERT_EQ(run({"convert", ORDEXA_FIXTURES "/regions/c1s.xps", set, "--binary", "--lossy"}).status, 0);
+    ASSERT_EQ(run({"convert", test::fixtures() + "/regions/c1s.xps", set, "--binary", "--lossy"}).status, 0);
     auto tree = run({"tree", set});
     ASSERT_EQ(tree.status, 0) << tree.err;
     EXPECT_EQ(tree.out.rfind("XPS\tC 1s\n  XPSRegion\tC 1s\n", 0), 0u) << tree.out;
     auto wave = run({"wave", set, "[C 1s]\\C 1s"});
     ASSERT_EQ(wave.status, 0) << wave.err;
-    EXPECT_EQ(wave.out, run({"wave", ORDEXA_FIXTURES "/regions/c1s.xps"}).out);
+    EXPECT_EQ(wave.out, run({"wave", test::fixtures() + "/regions/c1s.xps"}).out);
 }
 
 TEST(CliScan, ConvertBetweenTextAndBinaryAndFromEdac) {
@@ -139,7 +139,7 @@ TEST(CliScan, ConvertBetweenTextAndBinaryAndFromEdac) {
 
     // A region is no scan; nothing is written then.
     const std::string wrong = (dir / "wrong.xpd").string();
-    auto r = run({"convert", ORDEXA_FIXTURES "/regions/c1s.xps", wrong});
+    auto r = run({"convert", test::fixtures() + "/regions/c1s.xps", wrong});
     EXPECT_NE(r.status, 0);
     EXPECT_FALSE(std::filesystem::exists(wrong));
     EXPECT_NE(run({"convert", fixture("cu-angles.pd"), edac, "--order"}).status, 0);

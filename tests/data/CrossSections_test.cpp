@@ -11,6 +11,7 @@
 #include "support/TextLines.h"
 
 #include "SettingsScope.h"
+#include "TestPaths.h"
 
 namespace ordexa {
 namespace {
@@ -21,14 +22,14 @@ class CrossSectionsTest : public testing::Test {
 protected:
     void SetUp() override {
         // The folder without its trailing separator: one is appended.
-        setDefault("Quant", "CrossPath", std::string(ORDEXA_FIXTURES) + "/cross");
+        setDefault("Quant", "CrossPath", std::string(test::fixtures()) + "/cross");
     }
     test::SettingsScope settings_{"cross"};
     const fs::path dir_ = settings_.folder();
 };
 
 TEST_F(CrossSectionsTest, LoadsEnergyCrossSectionAndAsymmetryColumns) {
-    EXPECT_EQ(crossSectionFolder().string(), std::string(ORDEXA_FIXTURES) + "/cross/");
+    EXPECT_EQ(crossSectionFolder().string(), std::string(test::fixtures()) + "/cross/");
     std::unique_ptr<TWave> cross;
     std::unique_ptr<TWave> asym;
     ASSERT_TRUE(loadCrossWaves("Au", cross, asym));

@@ -20,7 +20,7 @@ using namespace ordexa;
 
 namespace {
 
-const std::filesystem::path documents = std::filesystem::path(ORDEXA_FIXTURES) / "documents";
+const std::filesystem::path documents = std::filesystem::path(test::fixtures()) / "documents";
 
 void writeBytes(const std::filesystem::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary);

@@ -6,6 +6,7 @@
 #include "fitting/CurveVar.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace ordexa {
 namespace {
 
-const std::filesystem::path fixture = std::filesystem::path(ORDEXA_FIXTURES) / "regions" / "ag3d-fit.xps";
+const std::filesystem::path fixture = std::filesystem::path(test::fixtures()) / "regions" / "ag3d-fit.xps";
 
 StringList withoutVersions(const std::string& bytes) {
     StringList kept;

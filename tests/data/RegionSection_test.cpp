@@ -11,6 +11,7 @@
 #include "support/Version.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
+#include "TestPaths.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,7 +21,7 @@
 namespace ordexa {
 namespace {
 
-const std::filesystem::path fixtures = std::filesystem::path(ORDEXA_FIXTURES) / "regions";
+const std::filesystem::path fixtures = std::filesystem::path(test::fixtures()) / "regions";
 
 // The text with every version line's value blanked, so that files written by another version compare.
 std::string withoutVersions(const std::string& bytes) {

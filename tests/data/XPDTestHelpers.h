@@ -4,6 +4,7 @@
 #include "support/Progress.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -15,7 +16,7 @@
 namespace ordexa::test {
 
 inline std::filesystem::path scanFixture(const std::string& name) {
-    return std::filesystem::path(ORDEXA_FIXTURES) / "scans" / name;
+    return std::filesystem::path(test::fixtures()) / "scans" / name;
 }
 
 // One hand-written file of each scan kind, for suites that run over all of them; a case is named

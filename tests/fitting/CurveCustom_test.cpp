@@ -25,7 +25,7 @@ using ::testing::StartsWith;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
-const fs::path fixture = fs::path(ORDEXA_FIXTURES) / "custom-curves" / "CustomCurves.ini";
+const fs::path fixture = fs::path(test::fixtures()) / "custom-curves" / "CustomCurves.ini";
 
 // Restores the global catalogue after a test that fills it.
 struct CatalogueScope {

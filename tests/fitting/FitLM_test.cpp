@@ -11,6 +11,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -452,7 +453,7 @@ TEST(FitLM, ACalculatedCoefficientGetsItsErrorThroughItsExpression) {
 TEST(FitLM, StandardErrorsAgreeWithLmfitWithinOnePercent) {
     // tests/fixtures/lm/voigt3-lmfit.txt: data and lmfit's values and standard errors, computed once
     // with lmfit 1.1.0 (exact Voigt through the Faddeeva function; ours is Humlicek's W4).
-    std::ifstream f(std::string(ORDEXA_FIXTURES) + "/lm/voigt3-lmfit.txt");
+    std::ifstream f(std::string(test::fixtures()) + "/lm/voigt3-lmfit.txt");
     ASSERT_TRUE(f.good());
     std::vector<std::string> names;
     std::vector<double> start, value, error, xs, ys;

@@ -9,6 +9,7 @@
 #include "support/NumberText.h"
 #include "support/TextUtils.h"
 #include "waves/Wave.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -91,7 +92,7 @@ std::vector<double> numbersOf(const std::string& line) {
 }
 
 Certified load(const std::string& name) {
-    std::ifstream f(std::string(ORDEXA_FIXTURES) + "/nist-strd/" + name + ".dat");
+    std::ifstream f(std::string(test::fixtures()) + "/nist-strd/" + name + ".dat");
     EXPECT_TRUE(f.good()) << name;
     Certified c;
     std::string line;

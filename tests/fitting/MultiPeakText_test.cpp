@@ -19,7 +19,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path fitFixture = fs::path(ORDEXA_FIXTURES) / "fit" / "doublet.fit";
+const fs::path fitFixture = fs::path(test::fixtures()) / "fit" / "doublet.fit";
 
 StringList saved(const TMultiPeakCurve& m) {
     StringList sl;

@@ -23,7 +23,7 @@ namespace ordexa::test {
 class ForeignReaderTest : public testing::Test {
 protected:
     static std::filesystem::path fixture(const std::string& relative) {
-        return std::filesystem::path(ORDEXA_FIXTURES) / "formats" / relative;
+        return std::filesystem::path(test::fixtures()) / "formats" / relative;
     }
     std::filesystem::path write(const std::string& name, std::string_view bytes) {
         writeFileAtomic(dir_ / name, bytes);

@@ -20,7 +20,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRegionFile = fs::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps";
+const fs::path kRegionFile = fs::path(test::fixtures()) / "regions" / "c1s.xps";
 
 class NativeFormatsTest : public testing::Test {
 protected:

@@ -18,7 +18,7 @@ namespace {
 using NexusTest = ForeignReaderTest;
 
 std::filesystem::path fixtureFile(const std::string& relative) {
-    return std::filesystem::path(ORDEXA_FIXTURES) / relative;
+    return std::filesystem::path(test::fixtures()) / relative;
 }
 
 // The item's text form as the native writer gives it.

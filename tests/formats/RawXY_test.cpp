@@ -29,7 +29,7 @@ protected:
 };
 
 TEST_F(RawXYTest, ACsvOpensAsOneRegionWithTheNumbersTheWaveReaderTakes) {
-    const fs::path csv = fs::path(ORDEXA_FIXTURES) / "c1s-counts.csv";
+    const fs::path csv = fs::path(test::fixtures()) / "c1s-counts.csv";
     const ExperimentItemPtr item = loadFromFile(csv);
     ASSERT_EQ(item->kind(), ItemKind::Region);
     const auto& region = static_cast<const TXPSRegion&>(*item);
@@ -103,11 +103,11 @@ TEST_F(RawXYTest, NamedAsPlainTextAFileIsNotTestedForOtherFormats) {
 
 TEST_F(RawXYTest, AFileWithoutNumbersIsAnErrorAndNoItem) {
     try {
-        loadFromFile(fs::path(ORDEXA_FIXTURES) / "no-numbers.txt");
+        loadFromFile(fs::path(test::fixtures()) / "no-numbers.txt");
         FAIL() << "a file without numbers was read";
     } catch (const EOrdexaError& e) {
         // No reader claims it; the table import, tried last, names what it looked for.
-        EXPECT_EQ(e.message(), "\"" + (fs::path(ORDEXA_FIXTURES) / "no-numbers.txt").string() +
+        EXPECT_EQ(e.message(), "\"" + (fs::path(test::fixtures()) / "no-numbers.txt").string() +
                                    "\": unknown file format (no reader recognises it, and as a table of "
                                    "numbers: No numeric columns found)");
     }

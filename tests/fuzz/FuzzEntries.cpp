@@ -11,6 +11,7 @@
 #include "support/TextLines.h"
 #include "waves/Double2DWave.h"
 #include "waves/Wave.h"
+#include "TestPaths.h"
 
 #include <array>
 #include <cstdio>
@@ -62,7 +63,7 @@ StringList linesOf(std::string_view bytes) {
 // A small scan with one region, for the readers that add to a scan.
 std::unique_ptr<TXPD> baseScan() {
     auto scan = std::make_unique<TXPD>();
-    scan->loadFromTxtFile(fs::path(ORDEXA_FIXTURES) / "scans" / "cis.xpd");
+    scan->loadFromTxtFile(fs::path(test::fixtures()) / "scans" / "cis.xpd");
     return scan;
 }
 

@@ -3,6 +3,7 @@
 #include "FuzzEntries.h"
 
 #include "formats/FormatRegistry.h"
+#include "TestPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(FuzzInputs, EveryTargetNamesAReaderAndSurvivesItsKeptInputs) {
         SCOPED_TRACE(target);
         EXPECT_TRUE(knows(reader)) << "no reader \"" << reader << "\"";
         for (const char* kind : {"seeds", "regressions"}) {
-            const fs::path folder = fs::path(ORDEXA_FUZZ_DIR) / kind / target;
+            const fs::path folder = test::sourceTree() / "tests" / "fuzz" / kind / target;
             if (!fs::is_directory(folder))
                 continue;
             for (const auto& file : fs::directory_iterator(folder)) {

@@ -44,7 +44,7 @@ void saveShot(QWidget& w, const char* name) {
 }
 
 std::filesystem::path areFixture(const char* name) {
-    return std::filesystem::path(ORDEXA_FIXTURES) / "formats" / "are" / name;
+    return std::filesystem::path(test::fixtures()) / "formats" / "are" / name;
 }
 
 QPushButton* button(QWidget* dialog, const QString& text) {

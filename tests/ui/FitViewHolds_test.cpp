@@ -44,7 +44,7 @@ struct ScanWindow {
     ScanWindow() {
         window.setPrompter(&prompter);
         window.show();
-        window.openFiles({QString::fromStdString(std::string(ORDEXA_FIXTURES "/scans/map-acq.xpd"))}, 0, false);
+        window.openFiles({QString::fromStdString(std::string(test::fixtures() + "/scans/map-acq.xpd"))}, 0, false);
         if (window.model().roots().size() != 1)
             return;
         for (TExperimentItem* item = window.model().roots().front().get(); item && !scan;) {

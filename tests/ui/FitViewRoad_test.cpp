@@ -400,7 +400,7 @@ TEST(FitViewRoad, ScanPointsCopiedAndFittedAsOneStepOfUndo) {
     MainWindow window(folders.workspace());
     window.setPrompter(&prompter);
     window.show();
-    window.openFiles({QString::fromStdString(std::string(ORDEXA_FIXTURES "/scans/map-acq.xpd"))}, 0, false);
+    window.openFiles({QString::fromStdString(std::string(test::fixtures() + "/scans/map-acq.xpd"))}, 0, false);
     ASSERT_EQ(window.model().roots().size(), 1u);
     TExperimentItem* root = window.model().roots().front().get();
     TXPD* scan = nullptr;

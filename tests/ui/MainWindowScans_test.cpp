@@ -25,7 +25,7 @@ using namespace ordexa::test;
 namespace {
 
 QString fixture(const char* name) {
-    return QString::fromStdString(std::string(ORDEXA_FIXTURES "/scans/") + name);
+    return QString::fromStdString(std::string(test::fixtures() + "/scans/") + name);
 }
 
 struct WindowFixture {

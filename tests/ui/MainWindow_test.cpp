@@ -115,7 +115,7 @@ TEST(MainWindow, AFailedSaveKeepsThePreviousFileAndSaysSo) {
 
 TEST(MainWindow, ABinaryScanThatWouldDropFitsIsOnlyWrittenOnAYes) {
     WindowFixture f;
-    f.window->openFiles({q(std::filesystem::path(ORDEXA_FIXTURES) / "scans" / "map-acq.xpd")}, 0, false);
+    f.window->openFiles({q(std::filesystem::path(test::fixtures()) / "scans" / "map-acq.xpd")}, 0, false);
     TExperimentItem* scan = nullptr;
     for (TExperimentItem* item : f.window->model().allItems())
         if (item->kind() == ItemKind::XPD)
@@ -140,7 +140,7 @@ TEST(MainWindow, AFileOpenedIntoTheSelectedDocumentSaysWhereItWent) {
     f.window->openFiles({q(writeDocument(f.folders.folder() / "doc.exp", "Doc", 1))}, 0, false);
     TExperimentItem* doc = f.window->model().roots()[0].get();
     f.window->selectItem(doc->child(0));
-    f.window->openFiles({q(std::filesystem::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps")}, 0, false);
+    f.window->openFiles({q(std::filesystem::path(test::fixtures()) / "regions" / "c1s.xps")}, 0, false);
     EXPECT_EQ(doc->childCount(), 2u);
     EXPECT_EQ(f.window->statusText(), QStringLiteral("c1s.xps was opened as [Doc]\\C 1s"));
 }
@@ -275,7 +275,7 @@ TEST(MainWindow, ClosingIsRefusedWhileTheAnalyzerIsConnectedAndAsksWhenDocuments
 
 TEST(Packaging, TheInstalledFilesAreTheOnesTheProgramRegisters) {
     const std::filesystem::path packaging =
-        std::filesystem::path(ORDEXA_FIXTURES) / ".." / ".." / "packaging";
+        std::filesystem::path(test::fixtures()) / ".." / ".." / "packaging";
     EXPECT_EQ(readFileBytes(packaging / "ordexa.desktop"), desktopEntryText("ordexa"));
     EXPECT_EQ(readFileBytes(packaging / "ordexa-mime.xml"), mimeInfoText());
     EXPECT_EQ(readFileBytes(packaging / "ordexa.svg"), programIconSvg());

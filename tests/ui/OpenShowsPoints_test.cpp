@@ -52,9 +52,9 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
         int filterIndex;
         std::size_t points;
     } cases[] = {
-        {ORDEXA_FIXTURES "/regions/c1s.xps", 0, 0},                     // recognised by content
-        {ORDEXA_FIXTURES "/c1s-counts.csv", 0, 4},                      // what nothing else claims
-        {ORDEXA_FIXTURES "/c1s-counts.csv", filterOf("plain text"), 4}, // the "Raw XY/CSV" type
+        {test::fixtures() + "/regions/c1s.xps", 0, 0},                     // recognised by content
+        {test::fixtures() + "/c1s-counts.csv", 0, 4},                      // what nothing else claims
+        {test::fixtures() + "/c1s-counts.csv", filterOf("plain text"), 4}, // the "Raw XY/CSV" type
     };
     for (const Case& c : cases) {
         TestCore core("open-shows");

@@ -107,7 +107,7 @@ User::Step pressKey(Qt::Key key) {
 }
 
 QString fixture(const char* name) {
-    return QString::fromStdString((std::filesystem::path(ORDEXA_FIXTURES) / "scans" / name).string());
+    return QString::fromStdString((std::filesystem::path(test::fixtures()) / "scans" / name).string());
 }
 
 struct Case {

@@ -121,7 +121,7 @@ TEST(SameFitInBothPrograms, ACustomCurveModelFitsToTheSameCoefficients) {
 
     // The batch tool, as a script runs it.
     const CliResult cli = runCommandLine("XDG_CONFIG_HOME='" + home.path().string() + "' XDG_DATA_HOME='" +
-                                         home.path().string() + "' " + ORDEXA_CLI + " fit '" + doc.string() +
+                                         home.path().string() + "' " + test::cliProgram() + " fit '" + doc.string() +
                                          "' 'C 1s' --method lm --model '" + model.string() + "' 2>&1");
     ASSERT_EQ(cli.status, 0) << cli.out;
     const StringList lines = splitLines(cli.out);

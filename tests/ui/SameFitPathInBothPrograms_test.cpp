@@ -50,7 +50,7 @@ std::vector<std::uint64_t> scanBits(const TXPD& x) {
 
 std::string cliIn(const fs::path& home, const std::string& args) {
     const CliResult r = runCommandLine("XDG_CONFIG_HOME='" + home.string() + "' XDG_DATA_HOME='" + home.string() +
-                                       "' " + ORDEXA_CLI + " " + args + " 2>&1");
+                                       "' " + test::cliProgram() + " " + args + " 2>&1");
     EXPECT_EQ(r.status, 0) << r.out;
     return r.out;
 }
@@ -60,7 +60,7 @@ std::string cliIn(const fs::path& home, const std::string& args) {
 TEST(SameFitPathInBothPrograms, TheWindowsFitGivesTheCoefficientsOfFit) {
     qtApp();
     TestCore core("same-fit-path");
-    const fs::path file = fs::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps";
+    const fs::path file = fs::path(test::fixtures()) / "regions" / "c1s.xps";
     ScriptedPrompter prompter;
     MainWindow window(core.workspace());
     window.setPrompter(&prompter);

@@ -22,7 +22,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kRegion = fs::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps";
+const fs::path kRegion = fs::path(test::fixtures()) / "regions" / "c1s.xps";
 
 // A file's bytes without the line naming this build's version.
 std::string withoutVersion(const fs::path& file) {
@@ -70,7 +70,7 @@ TEST(SameSaveInBothPrograms, ALoneRegionGoesToEveryFileWithTheSameBytes) {
             EXPECT_EQ(script.pending(), 0u);
         }
         const std::string cli = "XDG_CONFIG_HOME='" + core.folder().string() + "' XDG_DATA_HOME='" +
-                                core.folder().string() + "' " + ORDEXA_CLI + " convert '" + kRegion.string() + "' '" + byCli.string() + "'" +
+                                core.folder().string() + "' " + test::cliProgram() + " convert '" + kRegion.string() + "' '" + byCli.string() + "'" +
                                 (binary ? " --binary" : "");
         const CliResult refused = runCommandLine(cli + " 2>&1");
         if (binary) {

@@ -36,7 +36,7 @@ struct TableRow {
 
 // The rows of the table under "| File | Folder |" in README.md.
 std::vector<TableRow> readmeSideFiles() {
-    const StringList lines = splitLines(readFileBytes(ORDEXA_FIXTURES "/../../README.md"));
+    const StringList lines = splitLines(readFileBytes(test::fixtures() + "/../../README.md"));
     std::vector<TableRow> rows;
     bool inTable = false;
     for (const std::string& line : lines) {

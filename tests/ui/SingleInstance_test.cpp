@@ -83,7 +83,7 @@ TEST(SingleInstance, ASecondStartHandsItsFilesOverThroughAnOwnerOnlySocket) {
 
 TEST(SingleInstance, TheProgramStartedTwiceOpensTheFileInTheFirst) {
     test::qtApp();
-    const QString ordexa = QFileInfo(QStringLiteral(ORDEXA_CLI)).dir().filePath(QStringLiteral("ordexa"));
+    const QString ordexa = QFileInfo(QString::fromStdString(test::cliProgram())).dir().filePath(QStringLiteral("ordexa"));
     if (!QFileInfo(ordexa).isExecutable())
         GTEST_SKIP() << "the ordexa program is not built";
     test::TempFolder runtime("runtime");

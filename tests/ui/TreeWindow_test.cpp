@@ -280,7 +280,7 @@ TEST(TreeWindow, ThreeTablesOpenedTogetherAreOneOkToAllBatch) {
 
 TEST(TreeWindow, TheMergeDialogMarksBothScansAndMergesAsOneUndoStep) {
     Window w;
-    const std::filesystem::path fixture = std::filesystem::path(ORDEXA_FIXTURES) / "scans" / "map-acq.xpd";
+    const std::filesystem::path fixture = std::filesystem::path(test::fixtures()) / "scans" / "map-acq.xpd";
     std::filesystem::copy_file(fixture, w.core.folder() / "dst.xpd");
     std::filesystem::copy_file(fixture, w.core.folder() / "src.xpd");
     w.window->openFiles({q(w.core.folder() / "dst.xpd"), q(w.core.folder() / "src.xpd")}, 0, false);

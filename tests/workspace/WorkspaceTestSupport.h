@@ -38,7 +38,7 @@ protected:
     TWorkspace& ws() { return *workspace_; }
 };
 
-inline const std::filesystem::path kRegionFixture = std::filesystem::path(ORDEXA_FIXTURES) / "regions" / "c1s.xps";
-inline const std::filesystem::path kDocumentFixture = std::filesystem::path(ORDEXA_FIXTURES) / "documents" / "nested.exp";
+inline const std::filesystem::path kRegionFixture = std::filesystem::path(test::fixtures()) / "regions" / "c1s.xps";
+inline const std::filesystem::path kDocumentFixture = std::filesystem::path(test::fixtures()) / "documents" / "nested.exp";
 
 } // namespace ordexa::test
