@@ -48,7 +48,7 @@ int filterOf(const std::string& format) {
 TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
     qtApp();
     struct Case {
-        const char* file;
+        std::string file;
         int filterIndex;
         std::size_t points;
     } cases[] = {
@@ -62,7 +62,7 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
         MainWindow window(core.workspace());
         window.setPrompter(&prompter);
         window.show();
-        window.openFiles({QString::fromUtf8(c.file)}, c.filterIndex, false);
+        window.openFiles({QString::fromStdString(c.file)}, c.filterIndex, false);
         EXPECT_TRUE(prompter.messages.empty()) << c.file << ": " << prompter.messages.front();
         RegionView* view = shownView(window);
         ASSERT_NE(view, nullptr) << c.file;
