@@ -128,7 +128,7 @@ struct ImageWindow {
     }
     std::string cli(const std::string& args) {
         const CliResult r = runCommandLine("XDG_CONFIG_HOME='" + core.folder().string() + "' XDG_DATA_HOME='" +
-                                           core.folder().string() + "' " + ORDEXA_CLI + " " + args + " 2>&1");
+                                           core.folder().string() + "' " + test::cliProgram() + " " + args + " 2>&1");
         EXPECT_EQ(r.status, 0) << r.out;
         return r.out;
     }

@@ -22,8 +22,8 @@ namespace {
 
 using test::kRegionFixture;
 
-const std::filesystem::path kFitRegion = std::filesystem::path(ORDEXA_FIXTURES) / "regions" / "ag3d-fit.xps";
-const std::filesystem::path kFitSettings = std::filesystem::path(ORDEXA_FIXTURES) / "fit" / "doublet.fit";
+const std::filesystem::path kFitRegion = std::filesystem::path(test::fixtures()) / "regions" / "ag3d-fit.xps";
+const std::filesystem::path kFitSettings = std::filesystem::path(test::fixtures()) / "fit" / "doublet.fit";
 
 class RegionEdits : public test::WorkspaceFixture {
 protected:
