@@ -10,6 +10,7 @@
 #include "data/ExperimentFolder.h"
 #include "data/ExperimentItem.h"
 #include "support/TextLines.h"
+#include "waves/IgorBinary.h"
 
 #include <filesystem>
 #include <memory>
@@ -49,13 +50,6 @@ void loadFromSpectraLBKFile(TExperimentFolder& folder, const std::filesystem::pa
 // 32- or 64-bit reals. The folder gets one region per spectral region.
 void loadFromJapanSPEFile(TExperimentFolder& folder, const std::filesystem::path& fileName);
 
-// Igor binary wave, version 5, 64-bit reals, one or two dimensions. When `wave1D` and `wave2D` are
-// both null the file's own shape decides which one is created into the matching pointer; a caller
-// that passes an existing wave gets it filled when the file has its shape. False, with nothing
-// created or changed, for any file that is not such a wave; a wave whose sizes overrun the file is
-// an error.
-bool loadIBW(const std::filesystem::path& fileName, std::unique_ptr<TWave>& wave1D,
-             std::unique_ptr<TDouble2DWave>& wave2D, std::string& name);
 // The open path: a region from a one-dimensional wave, titled with the wave's name.
 ExperimentItemPtr loadRegionFromIBW(const std::filesystem::path& fileName);
 

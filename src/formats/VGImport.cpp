@@ -50,12 +50,7 @@ bool isIgorText(const std::filesystem::path& file) {
 std::unique_ptr<TDouble2DWave> TVGImport::read2DWave(const std::filesystem::path& file) {
     auto wave = std::make_unique<TDouble2DWave>();
     const std::string ext = asciiLower(file.extension().string());
-    if (ext == ".ibw") {
-        std::unique_ptr<TWave> none;
-        std::string name;
-        if (!loadIBW(file, none, wave, name))
-            throw EOrdexaError("The Igor binary wave is not a two-dimensional version 5 wave of 64-bit reals");
-    } else if (ext == ".itx" || isIgorText(file)) {
+    if (ext == ".ibw" || ext == ".itx" || isIgorText(file)) {
         wave->loadFromITX(file, "");
     } else {
         wave->loadFromTXT(file);

@@ -130,7 +130,8 @@ public:
     // the name is written as a liberal name (IgorText.h).
     void saveToITX(const std::filesystem::path& fileName, const std::string& waveName) const;
     // Reads the two-dimensional wave named waveName (any, when empty) with its scaling and note.
-    // Sizes are checked against the file before anything is allocated.
+    // Sizes are checked against the file before anything is allocated. A file named *.ibw is an Igor
+    // binary wave (IgorBinary.h), read whatever its wave is called.
     void loadFromITX(const std::filesystem::path& fileName, const std::string& waveName);
     void loadFromITXLines(const StringList& lines, const std::string& waveName, std::string_view fileName,
                           std::size_t fileBytes);

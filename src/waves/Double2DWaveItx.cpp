@@ -5,6 +5,7 @@
 #include "support/NumberText.h"
 #include "support/Progress.h"
 #include "support/TextUtils.h"
+#include "waves/IgorBinary.h"
 #include "waves/IgorText.h"
 
 #include <climits>
@@ -227,8 +228,17 @@ void TDouble2DWave::saveToITX(const std::filesystem::path& fileName, const std::
 }
 
 void TDouble2DWave::loadFromITX(const std::filesystem::path& fileName, const std::string& waveName) {
-    if (asciiLower(fileName.extension().string()) == ".ibw")
-        throw EOrdexaError("Igor binary wave files cannot be read by this version");
+    if (asciiLower(fileName.extension().string()) == ".ibw") {
+        // A binary file holds one wave: its own name stands, whatever name was asked for.
+        std::unique_ptr<TWave> none;
+        auto read = std::make_unique<TDouble2DWave>();
+        std::string name;
+        if (!loadIBW(fileName, none, read, name))
+            throw EOrdexaError("The Igor binary wave " + fileName.string() +
+                               " is not a two-dimensional version 5 wave of 64-bit reals");
+        *this = std::move(*read);
+        return;
+    }
     const std::string bytes = readFileBytes(fileName);
     loadFromITXLines(splitLines(decodeText(std::string_view(bytes))), waveName, fileName.string(), bytes.size());
 }

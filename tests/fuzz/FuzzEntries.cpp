@@ -109,8 +109,8 @@ struct Entry {
 };
 
 // The readers that the format registry does not list.
-const std::array<Entry, 12>& ownEntries() {
-    static const std::array<Entry, 12> entries{{
+const std::array<Entry, 13>& ownEntries() {
+    static const std::array<Entry, 13> entries{{
         // Any file, recognised by its content as the Open command does.
         {"open", [](const fs::path& f, std::string_view) { (void)loadFromFile(f); }},
         // A wave's text form inside documents: X, Y and the other data.
@@ -126,6 +126,13 @@ const std::array<Entry, 12>& ownEntries() {
         {"image Igor text",
          [](const fs::path&, std::string_view b) {
              TDouble2DWave().loadFromITXLines(linesOf(b), "", "input.itx", b.size());
+         }},
+        // The 2-D wave's reader takes a file by its extension: the bytes go in under ".ibw".
+        {"image Igor binary",
+         [](const fs::path& f, std::string_view b) {
+             const fs::path ibw = fs::path(f).replace_extension(".ibw");
+             std::ofstream(ibw, std::ios::binary | std::ios::trunc).write(b.data(), std::streamsize(b.size()));
+             TDouble2DWave().loadFromITX(ibw, "");
          }},
         {"scan fits", [](const fs::path& f, std::string_view) { baseScan()->loadFitsFromFile(f); }},
         {"fit settings",

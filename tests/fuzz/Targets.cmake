@@ -23,6 +23,7 @@ ordexa_fuzz_target(wave_table        "wave table"         fixtures/c1s-counts.cs
 ordexa_fuzz_target(wave_igor_text    "wave Igor text")
 ordexa_fuzz_target(image_table       "image table")
 ordexa_fuzz_target(image_igor_text   "image Igor text")
+ordexa_fuzz_target(image_igor_binary "image Igor binary"  fixtures/formats/ibw/*)
 ordexa_fuzz_target(scan_fits         "scan fits")
 ordexa_fuzz_target(fit_settings      "fit settings"       fixtures/fit/*)
 ordexa_fuzz_target(custom_curves     "custom curves"      fixtures/custom-curves/*)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TestHelpers.h"
+#include "TestPaths.h"
 
 #include "support/Errors.h"
 #include "support/TextLines.h"
@@ -125,6 +126,36 @@ TEST(Double2DItx, BadInputIsAClearError) {
     const TDouble2DWave w = readLines("IGOR\r\rWAVES/N=(2,2) m\rBEGIN\r1 what\r\rEND\r");
     EXPECT_EQ(w.Data[0], 1);
     EXPECT_TRUE(std::isnan(w.Data[2]));
+}
+
+// The 2-D reader takes an Igor binary wave by its extension: the image with both axes, whatever name
+// was asked for; a one-dimensional or single-precision wave is refused by name, the wave unchanged.
+TEST(Double2DItx, IgorBinaryWaveIsReadAsTheImageItHolds) {
+    const fs::path ibw = fs::path(test::fixtures()) / "formats" / "ibw";
+    TDouble2DWave w;
+    w.loadFromITX(ibw / "image.ibw", "other");
+    EXPECT_EQ(w.Name, "map");
+    ASSERT_EQ(w.xLen(), 3);
+    ASSERT_EQ(w.yLen(), 2);
+    EXPECT_EQ(w.Data, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    EXPECT_DOUBLE_EQ(w.DimInfo[0].step, 0.5);
+    EXPECT_DOUBLE_EQ(w.DimInfo[1].start, -10);
+    EXPECT_EQ(w.DimInfo[0].caption, "deg");
+    EXPECT_EQ(w.DimInfo[1].caption, "eV");
+    EXPECT_DOUBLE_EQ(w.getValue(2, 1), 6);
+
+    for (const char* file : {"binding.ibw", "float32.ibw", "version2.ibw"}) {
+        SCOPED_TRACE(file);
+        TDouble2DWave kept(1, 1);
+        kept.setValue(0, 0, 42);
+        try {
+            kept.loadFromITX(ibw / file, "");
+            ADD_FAILURE() << "read";
+        } catch (const EOrdexaError& e) {
+            EXPECT_NE(e.message().find("is not a two-dimensional version 5 wave"), std::string::npos) << e.message();
+        }
+        EXPECT_EQ(kept.Data, (std::vector<double>{42}));
+    }
 }
 
 } // namespace
