@@ -1,5 +1,5 @@
 // The main window's view area: the view of the selected item, or one view of several selected
-// regions.
+// regions or scans.
 #include "ui/MainWindow.h"
 
 #include "data/DocumentCommands.h"
@@ -11,6 +11,8 @@
 #include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
+#include "ui/ImageBrowser.h"
+#include "ui/ScanBrowser.h"
 #include "ui/ScanView.h"
 #include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -140,6 +142,13 @@ void MainWindow::updateViews() {
         for (TExperimentItem* item : selected)
             regions.push_back(static_cast<TXPSRegion*>(item));
         showView(newGraphFrame(std::move(regions)), nullptr);
+        return;
+    }
+    if (selected.size() > 1 && focused->kind() == ItemKind::XPD) {
+        std::vector<TXPD*> scans;
+        for (TExperimentItem* item : selected)
+            scans.push_back(static_cast<TXPD*>(item));
+        showView(newScanBrowser(scans, [this](const TXPD& scan) { return isLocked(scan); }, viewArea_), nullptr);
         return;
     }
     TExperimentItem* item = selected.size() == 1 ? selected.front() : focused;

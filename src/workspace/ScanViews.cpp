@@ -1,8 +1,12 @@
 #include "workspace/ScanViews.h"
 
 #include "data/XPD.h"
+#include "data/XPSRegion.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "support/TextUtils.h"
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -61,6 +65,34 @@ TScanImage scanImage(TXPD& scan, const TScanImageRequest& request, IProgress* pr
     image.lowest = prms[0];
     image.highest = prms[1];
     return image;
+}
+
+TWave edacEnergyDependence(TXPD& scan, bool area, double halfWidth) {
+    applyFormCursor(scan);
+    const int regions = scan.regionCount();
+    TWave w(regions);
+    for (int r = 0; r < regions; ++r) {
+        const std::string& title = scan.getRegion(r)->Title;
+        std::size_t pos = 0;
+        (void)nextWord(title, pos);
+        w.X[std::size_t(r)] = StrToFloat(nextWord(title, pos));
+        w.Y[std::size_t(r)] = area ? scan.getAngleAreaIntegral(r, halfWidth)
+                                   : scan.getPoint(scan.az, scan.pol, r, scan.fitpeak, scan.fitprm);
+    }
+    w.setFullRange();
+    return w;
+}
+
+TRgbImage scanPicture(TXPD& scan, IProgress* progress) {
+    if (scan.regionCount() == 0)
+        return {};
+    TScanImageRequest request;
+    request.region = std::clamp(scan.getFrmInt(frReg, 0), 0, scan.regionCount() - 1);
+    (void)scanImage(scan, request, progress);
+    const TImageParams params = TImageParams::fromItem(scan);
+    double minimum = 0, maximum = 0;
+    imageColorRange(scan, params, minimum, maximum);
+    return drawImage(scan, params.palette, params.gamma, minimum, maximum);
 }
 
 } // namespace ordexa

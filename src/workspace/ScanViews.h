@@ -48,4 +48,16 @@ struct TScanImage {
 // EOrdexaError for a region the scan does not have, a projection outside 0 .. 6 or a size below 1 x 1.
 TScanImage scanImage(TXPD& scan, const TScanImageRequest& request, IProgress* progress = nullptr);
 
+// The energy dependence of an EDAC scan (one region per energy), in region order: X the energy its
+// title gives (the second blank-separated word, "EDAC 100 eV"), Y the value of the region's spectrum at
+// the scan's stored cursor (NaN without one) or, with `area`, the region's angle-averaged value within
+// `halfWidth` degrees (as getAngleAreaIntegral). EConvertError for a title whose second word is not a
+// number.
+TWave edacEnergyDependence(TXPD& scan, bool area, double halfWidth);
+
+// The picture the scan's image view shows: the region its form stores (frReg, clamped), its own image
+// parameters, colour range and palette, at its stored cursor, in the natural size. Empty (0 x 0) for a
+// scan without regions. The image browser of several scans shows these.
+TRgbImage scanPicture(TXPD& scan, IProgress* progress = nullptr);
+
 } // namespace ordexa
