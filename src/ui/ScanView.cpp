@@ -3,6 +3,7 @@
 #include "data/XPD.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/ScanCurveView.h"
+#include "ui/ScanEdacView.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
 #include "ui/ScanRegionView.h"
@@ -43,6 +44,8 @@ ScanView::ScanView(TXPD& scan, IRegionViewHost& host, QWidget* parent) : QWidget
     layout->addWidget(curvePanel_);
     imagePanel_ = new CollapsiblePanel(QStringLiteral("Image"), content);
     layout->addWidget(imagePanel_);
+    edacPanel_ = new CollapsiblePanel(QStringLiteral("EDAC Ek dependencies"), content);
+    layout->addWidget(edacPanel_);
     layout->addStretch(1);
     rebuildPointView();
 }
@@ -69,6 +72,8 @@ void ScanView::rebuildPointView() {
             curves_->cursorChanged();
             image_->cursorChanged();
             point_->showPoint(scan_.pol, scan_.az);
+            if (edac_)
+                edac_->cursorChanged();
             emit cursorMoved(&scan_);
         });
         connect(image_, &ScanImageView::cursorRequested, region_, &ScanRegionView::setCursorAngles);
@@ -78,10 +83,19 @@ void ScanView::rebuildPointView() {
             curves_->redraw();
             image_->scheduleCompute();
             point_->redraw();
+            if (edac_)
+                edac_->drawChart();
         });
     }
     curvePanel->setVisible(curves_ != nullptr);
     imagePanel->setVisible(image_ != nullptr);
+    // An EDAC simulation over several energies also shows how the intensity follows the energy.
+    auto* edacPanel = static_cast<CollapsiblePanel*>(edacPanel_);
+    if (scan_.typ == rtEdac && scan_.regionCount() > 1 && !edac_) {
+        edac_ = new ScanEdacView(scan_, host_, edacPanel->body());
+        edacPanel->bodyLayout()->addWidget(edac_);
+    }
+    edacPanel->setVisible(edac_ != nullptr);
 }
 
 void ScanView::commitEdits() {
@@ -99,6 +113,8 @@ void ScanView::reload() {
         point_->redraw();
     if (image_)
         image_->reload();
+    if (edac_)
+        edac_->drawChart();
 }
 
 void ScanView::showScanPoint(int polIndex, int azIndex) {

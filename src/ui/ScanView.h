@@ -3,13 +3,15 @@
 // view (always), "Regions" the cursor over the points with the spectrum there and its fit, the point the
 // measurement is at with its live spectrum, "Scans" the values along the azimuth or polar angle
 // through the cursor, and "Image" the map of the current region (when the
-// scan has a region). The acquisition's point handler reaches the open views through here.
+// scan has a region), and for an EDAC simulation over several energies "EDAC Ek dependencies", the
+// intensity against the energy. The acquisition's point handler reaches the open views through here.
 #include <QWidget>
 
 namespace ordexa {
 
 class IRegionViewHost;
 class ScanCurveView;
+class ScanEdacView;
 class ScanImageView;
 class ScanPointView;
 class ScanRegionView;
@@ -31,6 +33,8 @@ public:
     ScanImageView* imageView() const { return image_; }
     ScanRegionView* regionView() const { return region_; }
     ScanCurveView* curveView() const { return curves_; }
+    // Null unless the scan is an EDAC simulation over several energies.
+    ScanEdacView* edacView() const { return edac_; }
 
     void commitEdits();
     // The scan changed by an undo or a redo.
@@ -57,6 +61,8 @@ private:
     ScanCurveView* curves_ = nullptr;
     QWidget* imagePanel_ = nullptr;
     ScanImageView* image_ = nullptr;
+    QWidget* edacPanel_ = nullptr;
+    ScanEdacView* edac_ = nullptr;
     IRegionViewHost& host_;
 };
 
