@@ -433,6 +433,25 @@ std::unique_ptr<TDouble2DWave> imageDataWave(const TXPD& x, const TDimInfo& axis
     return wave;
 }
 
+std::vector<TWave> imageRowWaves(const TXPD& x) {
+    std::vector<TWave> waves;
+    const TXPSRegion* region = x.getRegion(x.reg);
+    if (!region || std::size_t(x.reg) >= x.ImgData.size())
+        return waves;
+    // The expansion the image was computed with (1 .. 20), so that X is where each pixel lies.
+    const double step = region->EStep / TImageParams::fromItem(x).expand;
+    for (const std::vector<float>& row : x.ImgData[std::size_t(x.reg)]) {
+        TWave& w = waves.emplace_back();
+        w.setLen(int(row.size()));
+        for (std::size_t i = 0; i < row.size(); ++i) {
+            w.X[i] = region->EStart + double(i) * step;
+            w.Y[i] = row[i];
+        }
+        w.setFullRange();
+    }
+    return waves;
+}
+
 std::unique_ptr<TDouble2DWave> make2DWave(TXPD& x) {
     TXPSRegion* region = x.getRegion(x.reg);
     if (!region)

@@ -8,6 +8,7 @@
 // wave), XPDImageFilters.cpp (normalisation, smoothing and high-pass of the computed rows and columns).
 #include "support/RgbImage.h"
 #include "waves/DimInfo.h"
+#include "waves/Wave.h"
 
 #include <cmath>
 #include <cstdint>
@@ -235,6 +236,11 @@ TRgbImage drawImage(const TXPD& x, int palette, double gamma, double minimum, do
 // row r at (c, r), NaN kept, with the image axes as its dimensions; palettes 0, 1 and 2 name the
 // wave's palette "Grays", "YellowHot" and "BlueHot", others none. Null before an image was computed.
 std::unique_ptr<TDouble2DWave> imageDataWave(const TXPD& x, const TDimInfo& axisX, const TDimInfo& axisY, int palette);
+
+// The current region's computed image as one curve per row, row 0 first, one point per pixel: X of
+// pixel i = EStart + i·EStep / expansion (the region's energy window; the expansion the image is
+// computed with, 1 .. 20), Y the pixel's value with NaN kept. Empty before an image was computed.
+std::vector<TWave> imageRowWaves(const TXPD& x);
 
 // A new 2-D wave of the current region's data in the current projection.
 std::unique_ptr<TDouble2DWave> make2DWave(TXPD& x);

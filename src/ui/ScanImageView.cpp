@@ -6,12 +6,15 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
+#include "support/TextUtils.h"
 #include "ui/BoundControls.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/RgbImageQt.h"
 #include "ui/ScanImageCanvas.h"
+#include "ui/ScanImageRendererPage.h"
 #include "ui/VokSpinEdit.h"
+#include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
 #include "waves/Double2DWave.h"
 
@@ -30,8 +33,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QSvgGenerator>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -249,12 +255,14 @@ QWidget* ScanImageView::buildControls() {
     auto* buttons = new QHBoxLayout;
     auto* imageButton = new QPushButton(QStringLiteral("Image"), panel);
     auto* imageMenu = new QMenu(imageButton);
-    imageMenu->addAction(QStringLiteral("Save bitmap to file (*.png, *.bmp) ..."), this,
+    imageMenu->addAction(QStringLiteral("Save bitmap to file (*.png, *.bmp, *.svg, *.pdf) ..."), this,
                          &ScanImageView::savePictureAsked);
     imageMenu->addAction(QStringLiteral("Copy bitmap into clipboard"), this, &ScanImageView::copyPicture);
     imageButton->setMenu(imageMenu);
     auto* exportButton = new QPushButton(QStringLiteral("Export"), panel);
     auto* exportMenu = new QMenu(exportButton);
+    exportMenu->addAction(QStringLiteral("Export image data as 1D waves ..."), this,
+                          &ScanImageView::exportRowWavesAsked);
     exportMenu->addAction(QStringLiteral("Save image data as Igor 2D wave (*.itx) ..."), this,
                           &ScanImageView::saveItxAsked);
     exportButton->setMenu(exportMenu);
@@ -274,7 +282,12 @@ QWidget* ScanImageView::buildControls() {
 void ScanImageView::build() {
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(buildControls());
+    // "Std" holds the view's own controls, "New" the experimental renderer.
+    auto* pages = new QTabWidget(this);
+    pages->addTab(buildControls(), QStringLiteral("Std"));
+    rendererPage_ = new ScanImageRendererPage(xpd_, host_, pages);
+    pages->addTab(rendererPage_, QStringLiteral("New"));
+    layout->addWidget(pages);
     canvas_ = new ScanImageCanvas(this);
     canvas_->setMinimumSize(400, 400);
     layout->addWidget(canvas_, 1);
@@ -358,7 +371,8 @@ void ScanImageView::computeNow() {
     xpd_.applyPointValueSettings();
     applyFormCursor(xpd_);
     try {
-        computeImage(xpd_, nullptr, computeWidth_, computeHeight_, &axisX_, &axisY_, &cache_);
+        // A long computation shows on the main window's bar, and Escape breaks it off.
+        computeImage(xpd_, &currentProgress(), computeWidth_, computeHeight_, &axisX_, &axisY_, &cache_);
         computed_ = true;
     } catch (const EUserBreak&) {
         return;
@@ -388,7 +402,12 @@ void ScanImageView::draw() {
 
     double minimum = 0, maximum = 0;
     imageColorRange(xpd_, params, minimum, maximum);
-    const TRgbImage picture = drawImage(xpd_, params.palette, params.gamma, minimum, maximum);
+    TRgbImage picture;
+    try {
+        picture = drawImage(xpd_, params.palette, params.gamma, minimum, maximum, &currentProgress());
+    } catch (const EUserBreak&) {
+        return;
+    }
     canvas_->setImage(asQImage(picture).copy());
     drawColorBar(minimum, maximum);
 
@@ -517,8 +536,41 @@ void ScanImageView::showViewer() {
 void ScanImageView::savePicture(const std::filesystem::path& file) const {
     if (canvas_->image().isNull())
         throw EOrdexaError("There is no image to save");
-    if (!canvas_->image().save(QString::fromStdString(file.string())))
+    const QString name = QString::fromStdString(file.string());
+    const std::string suffix = asciiLower(file.extension().string());
+    // The drawings take the panel as it is shown, with its axes and colour bar; a bitmap is the image.
+    if (suffix == ".svg") {
+        QSvgGenerator svg;
+        svg.setFileName(name);
+        svg.setSize(canvas_->size());
+        svg.setViewBox(QRect(QPoint(0, 0), canvas_->size()));
+        svg.setTitle(QString::fromStdString(xpd_.Title));
+        QPainter painter;
+        if (!painter.begin(&svg))
+            throw EOrdexaError("Cannot write the drawing " + file.string());
+        canvas_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return;
+    }
+    if (suffix == ".pdf") {
+        QPdfWriter pdf(name);
+        pdf.setResolution(72);
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setPageSize(QPageSize(QSizeF(canvas_->size()), QPageSize::Point));
+        pdf.setTitle(QString::fromStdString(xpd_.Title));
+        QPainter painter;
+        if (!painter.begin(&pdf))
+            throw EOrdexaError("Cannot write the drawing " + file.string());
+        canvas_->render(&painter, QPoint(), QRegion(), QWidget::DrawChildren);
+        painter.end();
+        return;
+    }
+    if (!canvas_->image().save(name))
         throw EOrdexaError("Cannot write the picture " + file.string());
+}
+
+std::vector<TWave> ScanImageView::rowWaves() const {
+    return computed_ ? imageRowWaves(xpd_) : std::vector<TWave>();
 }
 
 void ScanImageView::saveItx(const std::filesystem::path& file) const {
@@ -539,8 +591,9 @@ void ScanImageView::showError(const QString& text) {
 }
 
 void ScanImageView::savePictureAsked() {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save bitmap"), {},
-                                                      QStringLiteral("PNG image (*.png);;Windows bitmap (*.bmp)"));
+    const QString file = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Save bitmap"), {},
+        QStringLiteral("PNG image (*.png);;Windows bitmap (*.bmp);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (file.isEmpty())
         return;
     try {
@@ -569,6 +622,17 @@ void ScanImageView::saveItxAsked() {
     } catch (const EOrdexaError& e) {
         showError(QString::fromStdString(e.message()));
     }
+}
+
+void ScanImageView::exportRowWavesAsked() {
+    const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
+    const std::vector<TWave> waves = rowWaves();
+    if (!region || waves.empty())
+        return;
+    std::vector<ExportCurve> curves;
+    for (std::size_t r = 0; r < waves.size(); ++r)
+        curves.push_back({&waves[r], formatInt((long long)r)});
+    exportCurves(this, curves, region->AxisBind, region->Title);
 }
 
 void ScanImageView::angleIntegralAsked() {

@@ -2,7 +2,7 @@
 // The image view of a scan: the current region as a colour image in one of the seven projections,
 // with the controls of the image parameters (frPlot .. frWF, bound by the scans' binder), the colour
 // range, palettes, post-processing, the colour bar, the axis strips and the polar cursor over the
-// circle projections; the Image, Export and Misc menus.
+// circle projections; the Image, Export and Misc menus; on the page "New" the experimental renderer.
 //
 // A change of a parameter of the image's data is computed once, a second after the last of a series
 // of changes (ui/logic/ScanImageRules.h); the colour range, gamma and palette only draw the computed
@@ -33,6 +33,7 @@ namespace ordexa {
 class IBoundControl;
 class IRegionViewHost;
 class ScanImageCanvas;
+class ScanImageRendererPage;
 class TRadioGroupBox;
 class TXPD;
 
@@ -58,11 +59,14 @@ public:
     // The image is computed at this size (0 x 0: the size its parameters give).
     void setComputeSize(int width, int height);
 
-    // Export (the menus ask for the file and call these): the picture as PNG, BMP (by the suffix),
-    // the values as an Igor text 2-D wave. EOrdexaError when there is no image or the file cannot be
-    // written.
+    // Export (the menus ask for the file and call these): the picture as PNG or BMP, or the panel as
+    // shown (image, axes, colour bar) as an SVG or PDF drawing, by the suffix; the values as an Igor
+    // text 2-D wave. EOrdexaError when there is no image or the file cannot be written.
     void savePicture(const std::filesystem::path& file) const;
     void saveItx(const std::filesystem::path& file) const;
+    // "Export image data as 1D waves": one curve per image row over the region's energies (none
+    // before an image was computed).
+    std::vector<TWave> rowWaves() const;
     // The angle-averaged intensity of the current region with the half-width (degrees).
     double angleIntegral(double halfWidth) const;
 
@@ -76,6 +80,7 @@ public:
     const TDimInfo& axisX() const { return axisX_; }
     const TDimInfo& axisY() const { return axisY_; }
     QGroupBox* pizzaSettings() const { return pizza_; }
+    ScanImageRendererPage* rendererPage() const { return rendererPage_; }
     QGroupBox* polarSettings() const { return polar_; }
     QString rangeText() const;
 
@@ -100,6 +105,7 @@ private:
     void savePictureAsked();
     void copyPicture();
     void saveItxAsked();
+    void exportRowWavesAsked();
     void angleIntegralAsked();
     void showError(const QString& text);
 
@@ -127,6 +133,7 @@ private:
     QPushButton* redraw_ = nullptr;
     QGroupBox* polar_ = nullptr;
     QGroupBox* pizza_ = nullptr;
+    ScanImageRendererPage* rendererPage_ = nullptr;
 };
 
 } // namespace ordexa

@@ -17,7 +17,9 @@ struct ExportCurve {
 };
 
 // The export-names dialog, the save dialog and the writer it chooses; false when cancelled or when
-// nothing could be written (the error is shown).
-bool exportCurves(QWidget* parent, const std::vector<ExportCurve>& curves, bool reverseAxis);
+// nothing could be written (the error is shown). `prefix` goes before every name (the dialog lets the
+// user change it).
+bool exportCurves(QWidget* parent, const std::vector<ExportCurve>& curves, bool reverseAxis,
+                  const std::string& prefix = {});
 
 } // namespace ordexa

@@ -1,0 +1,154 @@
+// The image view's exports beside the bitmap and the Igor 2-D wave (offscreen): the image rows as
+// curves over the region's energies, the panel as an SVG or PDF drawing, and the page "New" with
+// the experimental renderer.
+#include "data/XPD.h"
+#include "data/XPDImage.h"
+#include "data/XPSRegion.h"
+#include "support/TextLines.h"
+#include "ui/MainWindow.h"
+#include "ui/ScanImageCanvas.h"
+#include "ui/ScanImageRendererPage.h"
+#include "ui/ScanImageView.h"
+#include "ui/ScanView.h"
+#include "ui/logic/ExperimentTreeModel.h"
+
+#include <gtest/gtest.h>
+
+#include "FoldScan.h"
+#include "MainWindowTestSupport.h"
+#include "ui/QtTestApp.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+
+#include <cmath>
+
+using namespace ordexa;
+using namespace ordexa::test;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct ImageWindow {
+    ImageWindow() : core("scan-image-exports") {
+        qtApp();
+        const fs::path file = core.folder() / "map.xpd";
+        foldScan(6)->saveToFile(file, TSaveForm::text);
+        window = std::make_unique<MainWindow>(core.workspace());
+        window->setPrompter(&prompter);
+        window->openFiles({QString::fromStdString(file.string())}, 0, false);
+        for (TExperimentItem* item : window->model().allItems())
+            if (item->kind() == ItemKind::XPD)
+                scan = static_cast<TXPD*>(item);
+        if (!scan)
+            return;
+        window->selectItem(scan);
+        window->updateViews();
+        if (auto* view = qobject_cast<ScanView*>(window->currentView()))
+            image = view->imageView();
+    }
+    ~ImageWindow() {
+        window->setPrompter(nullptr);
+        window.reset();
+    }
+    TestCore core;
+    ScriptedPrompter prompter;
+    std::unique_ptr<MainWindow> window;
+    TXPD* scan = nullptr;
+    ScanImageView* image = nullptr;
+};
+
+QStringList exportMenuEntries(ScanImageView* view) {
+    QStringList entries;
+    for (QPushButton* b : view->findChildren<QPushButton*>())
+        if (b->text() == "Export" && b->menu())
+            for (QAction* a : b->menu()->actions())
+                entries.append(a->text());
+    return entries;
+}
+
+} // namespace
+
+TEST(ScanImageExports, ImageRowsBecomeCurvesOverTheRegionsEnergies) {
+    ImageWindow w;
+    ASSERT_NE(w.image, nullptr);
+    EXPECT_EQ(exportMenuEntries(w.image),
+              (QStringList{"Export image data as 1D waves ...", "Save image data as Igor 2D wave (*.itx) ..."}));
+    // Nothing before an image was computed.
+    EXPECT_TRUE(w.image->rowWaves().empty());
+
+    // The energy map along the azimuth, two pixels per step: the columns are the energies.
+    w.scan->setFrmVar(frPlot, TFrmValue(ipEnergyAzimuth));
+    w.image->computeNow();
+    const std::vector<TWave> rows = w.image->rowWaves();
+    const auto& image = w.scan->ImgData[std::size_t(w.scan->reg)];
+    ASSERT_EQ(rows.size(), image.size());
+    ASSERT_FALSE(rows.empty());
+    // EStart 100, EStep 0.5, expansion 2: X = 100, 100.25, 100.5, ... as the image's own axis has it.
+    EXPECT_EQ(rows[0].X, (std::vector<double>{100, 100.25, 100.5, 100.75, 101, 101.25, 101.5, 101.75, 102}));
+    EXPECT_DOUBLE_EQ(w.image->axisX().start, rows[0].X[0]);
+    EXPECT_DOUBLE_EQ(w.image->axisX().step, rows[0].X[1] - rows[0].X[0]);
+    for (std::size_t r = 0; r < rows.size(); ++r)
+        for (std::size_t i = 0; i < image[r].size(); ++i) {
+            const double y = rows[r].Y[i];
+            ASSERT_TRUE(std::isnan(image[r][i]) ? std::isnan(y) : y == double(image[r][i])) << r << " " << i;
+        }
+
+    // An expansion stored beyond the image's 20 puts X where the image's pixels are.
+    w.scan->setFrmVar(frExpand, TFrmValue(50));
+    w.image->computeNow();
+    const std::vector<TWave> fine = w.image->rowWaves();
+    ASSERT_FALSE(fine.empty());
+    ASSERT_GE(fine[0].N(), 3);
+    EXPECT_DOUBLE_EQ(fine[0].X[2], 100 + 2 * 0.5 / 20);
+    EXPECT_DOUBLE_EQ(w.image->axisX().step, 0.5 / 20);
+}
+
+TEST(ScanImageExports, ThePanelAsSvgAndPdfDrawings) {
+    ImageWindow w;
+    ASSERT_NE(w.image, nullptr);
+    w.image->resize(900, 600);
+    w.image->computeNow();
+    const fs::path svg = w.core.folder() / "map.svg";
+    const fs::path pdf = w.core.folder() / "map.pdf";
+    const fs::path png = w.core.folder() / "map.png";
+    w.image->savePicture(svg);
+    w.image->savePicture(pdf);
+    w.image->savePicture(png);
+    const std::string svgText = readFileBytes(svg);
+    EXPECT_NE(svgText.find("<svg"), std::string::npos);
+    EXPECT_NE(svgText.find("<image"), std::string::npos); // the map itself
+    EXPECT_NE(svgText.find("<title>6-fold</title>"), std::string::npos);
+    EXPECT_EQ(readFileBytes(pdf).substr(0, 5), "%PDF-");
+    // The bitmap stays the image alone, pixel for pixel.
+    QImage read(QString::fromStdString(png.string()));
+    EXPECT_EQ(read.convertToFormat(QImage::Format_RGB32),
+              w.image->canvas()->image().convertToFormat(QImage::Format_RGB32));
+    // No file into a folder that is not there.
+    EXPECT_THROW(w.image->savePicture(w.core.folder() / "no" / "map.pdf"), EOrdexaError);
+}
+
+TEST(ScanImageExports, TheRendererPageDrawsTheScansWaveAsAssigned) {
+    ImageWindow w;
+    ASSERT_NE(w.image, nullptr);
+    ScanImageRendererPage* page = w.image->rendererPage();
+    ASSERT_NE(page, nullptr);
+    page->assign();
+    // The angle map: 36 azimuths by 13 polar rows, one pixel per value.
+    EXPECT_EQ(page->renderer().sizeX, 36);
+    EXPECT_EQ(page->renderer().sizeY, 13);
+    EXPECT_EQ(page->canvas()->image().size(), QSize(36, 13));
+    EXPECT_DOUBLE_EQ(page->fromControls().dataRange.Right, 35);
+    EXPECT_EQ(page->fromControls().bitmapRect.Bottom, 13);
+    EXPECT_TRUE(page->timesText().startsWith("2D wave ")) << page->timesText().toStdString();
+    EXPECT_TRUE(page->timesText().contains(", Draw ")) << page->timesText().toStdString();
+    // A bitmap of twice the size draws the same data range over more pixels.
+    TExperimentalRenderer twice = page->fromControls();
+    twice.bitmapRect.Right = 72;
+    twice.bitmapRect.Bottom = 26;
+    page->setControls(twice);
+    page->draw();
+    EXPECT_EQ(page->canvas()->image().size(), QSize(72, 26));
+}
