@@ -402,12 +402,9 @@ void ScanImageView::draw() {
 
     double minimum = 0, maximum = 0;
     imageColorRange(xpd_, params, minimum, maximum);
-    TRgbImage picture;
-    try {
-        picture = drawImage(xpd_, params.palette, params.gamma, minimum, maximum, &currentProgress());
-    } catch (const EUserBreak&) {
-        return;
-    }
+    // No progress here: drawing is quick, and it may come while another operation holds the bar,
+    // whose run the closing report would end.
+    const TRgbImage picture = drawImage(xpd_, params.palette, params.gamma, minimum, maximum);
     canvas_->setImage(asQImage(picture).copy());
     drawColorBar(minimum, maximum);
 

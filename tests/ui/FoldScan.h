@@ -1,7 +1,8 @@
 #pragma once
 // A small hand-made diffraction map for the scan views' window tests: polar 0..60 in steps of 5,
-// azimuth 0..350 in steps of 10, `fold` spots around the circle at polar 35; every point a spectrum of
-// five energies 100, 100.5, .. 102 (the region's window) whose height follows the pattern.
+// azimuth 0..350 in steps of 10, `fold` spots around the circle at polar 35; every point a peak on a
+// sloping background over five energies 100, 100.5, .. 102 (the region's window), its height
+// following the pattern.
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 
@@ -37,7 +38,7 @@ inline std::unique_ptr<TXPD> foldScan(int fold) {
             const double spot =
                 1 + std::cos(fold * a * 10 / 57.29577951308232) * std::exp(-std::pow((p * 5 - 35) / 12.0, 2));
             for (int i = 0; i < w->N(); ++i)
-                w->Y[std::size_t(i)] = 100 * spot * (1 + 0.2 * i) + i;
+                w->Y[std::size_t(i)] = 100 * spot * std::exp(-std::pow((i - 2) / 1.2, 2)) + 10 + i;
             w->setFullRange();
             x->Waves[std::size_t(p)][std::size_t(a)][0] = std::move(w);
         }

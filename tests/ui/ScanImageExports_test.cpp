@@ -16,11 +16,13 @@
 
 #include "FoldScan.h"
 #include "MainWindowTestSupport.h"
+#include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
 #include <QAction>
 #include <QMenu>
 #include <QPushButton>
+#include <QTabWidget>
 
 #include <cmath>
 
@@ -144,6 +146,10 @@ TEST(ScanImageExports, TheRendererPageDrawsTheScansWaveAsAssigned) {
     EXPECT_EQ(page->fromControls().bitmapRect.Bottom, 13);
     EXPECT_TRUE(page->timesText().startsWith("2D wave ")) << page->timesText().toStdString();
     EXPECT_TRUE(page->timesText().contains(", Draw ")) << page->timesText().toStdString();
+    if (auto* pages = qobject_cast<QTabWidget*>(page->parentWidget()->parentWidget()))
+        pages->setCurrentWidget(page);
+    w.image->resize(1000, 800);
+    shot(w.image, "scan-image-renderer-page");
     // A bitmap of twice the size draws the same data range over more pixels.
     TExperimentalRenderer twice = page->fromControls();
     twice.bitmapRect.Right = 72;
