@@ -312,4 +312,31 @@ std::unique_ptr<TCommand> makeClearScanCommand(TXPD& scan, bool manualAxis) {
     return std::make_unique<TScanSetupCommand>(scan, std::move(after), "Clear scan set-up");
 }
 
+namespace {
+
+class TAxisTitleCommand : public TCommand {
+public:
+    TAxisTitleCommand(TXPD& scan, bool polar, std::string title) : scan_(scan), polar_(polar), other_(std::move(title)) {}
+    std::string text() const override { return polar_ ? "Polar axis title" : "Azimuth axis title"; }
+    void execute() override {
+        std::swap(polar_ ? scan_.PolTitle : scan_.AzTitle, other_);
+        scan_.modified = true;
+    }
+    void undo() override { execute(); }
+    std::vector<const TExperimentItem*> items() const override { return {&scan_}; }
+
+private:
+    TXPD& scan_;
+    bool polar_;
+    std::string other_;
+};
+
+} // namespace
+
+std::unique_ptr<TCommand> makeAxisTitleCommand(TXPD& scan, bool polar, std::string title) {
+    if ((polar ? scan.PolTitle : scan.AzTitle) == title)
+        return nullptr;
+    return std::make_unique<TAxisTitleCommand>(scan, polar, std::move(title));
+}
+
 } // namespace ordexa

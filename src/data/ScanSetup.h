@@ -53,4 +53,8 @@ struct TScanSetupValues {
 // view's edits go straight into the scan; record it, do not run it); null when nothing changed.
 std::unique_ptr<TCommand> makeScanEditCommand(TXPD& scan, TScanSetupValues before);
 
+// The caption of the scan's polar axis (`polar`) or azimuth axis set to `title`, as one command to
+// run; null when it is that already.
+std::unique_ptr<TCommand> makeAxisTitleCommand(TXPD& scan, bool polar, std::string title);
+
 } // namespace ordexa

@@ -29,6 +29,7 @@
 
 namespace ordexa {
 
+class TDouble2DWave;
 class TXPSRegion;
 
 // Scan kinds, stored as their ordinal.
@@ -266,6 +267,17 @@ public:
     // polar, azimuth), "NAN" where nothing was measured, named after the file. ERangeError for a
     // region index outside the scan.
     void saveRegionToItx3D(int region, const std::filesystem::path& fileName) const;
+    // The spectra of region `region` along one line of the grid as a 2-D wave (energy x spectra):
+    // with `alongAzimuth` the points of polar row `index` over the azimuth (second axis the azimuth
+    // caption, azStart, azStep), else the rows at azimuth index `index` (the polar caption, polStart,
+    // polStep). The first spectrum gives the energy axis, from its smallest X to its largest in N - 1
+    // steps (step 1 for one point), "Energy" in "eV", reversed for a binding-energy region; every
+    // spectrum is interpolated on it. A grid place without a spectrum is a column of NaN, so that
+    // the second axis stays true. Null when the line holds no spectrum.
+    std::unique_ptr<TDouble2DWave> spectraAs2D(int region, bool alongAzimuth, int index) const;
+    // The name a point spectrum is exported under: "_Pol_" Pol "_Az_" Az (15 digits), for a
+    // photon-energy scan "_Eexcit_" Az (7 digits).
+    std::string spectrumExportName(const TWave& spectrum) const;
 };
 
 ExperimentItemPtr createXPDItem();

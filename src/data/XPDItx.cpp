@@ -4,7 +4,10 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
+#include "waves/Double2DWave.h"
 #include "waves/IgorText.h"
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -57,6 +60,43 @@ void TXPD::saveRegionToItx3D(int region, const std::filesystem::path& fileName) 
     scale("z", azStart, azStep, AzTitle);
     writeTextFileLines(fileName, lines);
     currentProgress().FitEvent(100);
+}
+
+std::unique_ptr<TDouble2DWave> TXPD::spectraAs2D(int region, bool alongAzimuth, int index) const {
+    const TXPSRegion* r = getRegion(region);
+    if (!r)
+        throw ERangeError("The scan has no region " + formatInt(region));
+    std::vector<const TWave*> line;
+    if (alongAzimuth)
+        for (int a = 0; a < getWaveCount(index); ++a)
+            line.push_back(getWaveByIndex(a, index, region));
+    else
+        for (int p = 0; p < getWaveCount(); ++p)
+            line.push_back(getWaveByIndex(index, p, region));
+    const auto first = std::find_if(line.begin(), line.end(), [](const TWave* w) { return w && w->N() > 0; });
+    if (first == line.end())
+        return nullptr;
+    const TWave& axis = **first;
+    const int n = axis.N();
+    const double start = axis.getMinX();
+    const double step = n > 1 ? (axis.getMaxX() - start) / (n - 1) : 1;
+    auto wave = std::make_unique<TDouble2DWave>(n, int(line.size()));
+    wave->DimInfo[0] = TDimInfo{start, step, "Energy", "eV", r->AxisBind};
+    wave->DimInfo[1] = alongAzimuth ? TDimInfo{azStart, azStep, AzTitle, "", false}
+                                    : TDimInfo{polStart, polStep, PolTitle, "", false};
+    for (int k = 0; k < int(line.size()); ++k)
+        for (int c = 0; c < n; ++c)
+            wave->setValue(c, k, line[std::size_t(k)] && line[std::size_t(k)]->N() > 0
+                                     ? line[std::size_t(k)]->interpolateByX(start + c * step)
+                                     : TDouble2DWave::NaN);
+    wave->calcStat();
+    return wave;
+}
+
+std::string TXPD::spectrumExportName(const TWave& spectrum) const {
+    if (typ == rtCIS)
+        return "_Eexcit_" + formatGeneral(spectrum.Az, 7);
+    return "_Pol_" + formatGeneral(spectrum.Pol, 15) + "_Az_" + formatGeneral(spectrum.Az, 15);
 }
 
 } // namespace ordexa

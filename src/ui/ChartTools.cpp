@@ -4,6 +4,8 @@
 #include "ui/WavePlot.h"
 
 #include <QApplication>
+#include <QBuffer>
+#include <QMimeData>
 #include <QClipboard>
 #include <QFileDialog>
 #include <QKeyEvent>
@@ -14,6 +16,8 @@
 #include <QStatusBar>
 #include <QSvgGenerator>
 #include <qcustomplot.h>
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -41,11 +45,35 @@ bool saveChartImage(QCustomPlot& chart, const QString& fileName, const QString& 
     }
     if (lower.endsWith(QStringLiteral(".pdf")))
         return chart.savePdf(fileName);
+    if (lower.endsWith(QStringLiteral(".bmp")))
+        return chart.saveBmp(fileName);
     return chart.savePng(lower.endsWith(QStringLiteral(".png")) ? fileName : fileName + QStringLiteral(".png"));
 }
 
 void copyChartImage(QCustomPlot& chart) {
     QApplication::clipboard()->setPixmap(chart.toPixmap());
+}
+
+QByteArray chartSvg(QCustomPlot& chart, const QString& title) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    QSvgGenerator generator;
+    generator.setOutputDevice(&buffer);
+    const int w = std::max(chart.width(), 400), h = std::max(chart.height(), 300);
+    generator.setSize(QSize(w, h));
+    generator.setViewBox(QRect(0, 0, w, h));
+    generator.setTitle(title);
+    QCPPainter painter;
+    painter.begin(&generator);
+    chart.toPainter(&painter, w, h);
+    painter.end();
+    return buffer.data();
+}
+
+void copyChartSvg(QCustomPlot& chart, const QString& title) {
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("image/svg+xml"), chartSvg(chart, title));
+    QApplication::clipboard()->setMimeData(data);
 }
 
 QString chartDataText(const QCustomPlot& chart) {

@@ -13,11 +13,15 @@ class QWidget;
 
 namespace ordexa {
 
-// The chart drawn into `fileName` in the form its extension names (.svg, .pdf, else PNG, adding
+// The chart drawn into `fileName` in the form its extension names (.svg, .pdf, .bmp, else PNG, adding
 // ".png" when the name has another extension); false when the file cannot be written.
 bool saveChartImage(QCustomPlot& chart, const QString& fileName, const QString& title);
 // The chart as a picture on the clipboard.
 void copyChartImage(QCustomPlot& chart);
+// The chart as SVG (at least 400 x 300), the form its metafile copies take here.
+QByteArray chartSvg(QCustomPlot& chart, const QString& title);
+// The chart as SVG on the clipboard.
+void copyChartSvg(QCustomPlot& chart, const QString& title);
 // The visible curves as text: per curve its name, then "X<TAB>Y" lines; curves apart by a blank line.
 QString chartDataText(const QCustomPlot& chart);
 

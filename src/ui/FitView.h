@@ -67,6 +67,9 @@ public:
     void copyPrmToPoints();
     void copyFitToPoints();
     void fitPoints(bool cursorOnly);
+    // Scan mode: the point `dPol` rows and `dAz` points on from the one shown (kept inside the grid);
+    // the scan views' cursor follows it (scanPointChosen).
+    void stepScanPoint(int dPol, int dAz);
     QString scanLabels() const;
     // Lets go of every region (a fit in progress is stopped and its result dropped).
     void detach();
@@ -142,6 +145,8 @@ signals:
     // The spectrum's fit changed: its views draw it again.
     void sourceChanged(TXPSRegion* region);
     void fitRunningChanged(bool running);
+    // Scan mode: the user moved to another point of the scan here.
+    void scanPointChosen(TXPD* scan, int polIndex, int azIndex);
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -15,10 +15,13 @@
 #include "workspace/Workspace.h"
 
 #include <QHBoxLayout>
+
 #include <QLabel>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -55,8 +58,22 @@ void FitView::buildScanBar(QVBoxLayout* layout) {
                               });
     polLabel_ = new QLabel(scanBar_);
     azLabel_ = new QLabel(scanBar_);
+    // Arrows beside each label step through the scan here; the scan views' cursor comes along.
+    auto arrow = [&](Qt::ArrowType type, const QString& hint, int dPol, int dAz) {
+        auto* b = new QToolButton(scanBar_);
+        b->setArrowType(type);
+        b->setToolTip(hint);
+        b->setAutoRepeat(true);
+        connect(b, &QToolButton::clicked, this, [this, dPol, dAz] { stepScanPoint(dPol, dAz); });
+        fitDisabled_.push_back(b);
+        bar->addWidget(b);
+    };
+    arrow(Qt::LeftArrow, QStringLiteral("Previous polar row"), -1, 0);
     bar->addWidget(polLabel_);
+    arrow(Qt::RightArrow, QStringLiteral("Next polar row"), 1, 0);
+    arrow(Qt::LeftArrow, QStringLiteral("Previous azimuth point"), 0, -1);
     bar->addWidget(azLabel_);
+    arrow(Qt::RightArrow, QStringLiteral("Next azimuth point"), 0, 1);
     bar->addStretch(1);
     layout->addWidget(scanBar_);
     scanBar_->hide();
@@ -87,6 +104,17 @@ void FitView::bindScanPoint(int az, int pol) {
     }
     polLabel_->setText(QString::fromStdString(xpd_->PolTitle + " = " + formatGeneral(xpd_->getPolAngle(pol), 6)));
     azLabel_->setText(QString::fromStdString(xpd_->AzTitle + " = " + formatGeneral(xpd_->getAzAngle(az), 6)));
+}
+
+void FitView::stepScanPoint(int dPol, int dAz) {
+    if (!xpd_ || fitting() || xpd_->getWaveCount() == 0)
+        return;
+    const int pol = std::clamp(scanPol_ + dPol, 0, xpd_->getWaveCount() - 1);
+    const int az = std::clamp(scanAz_ + dAz, 0, std::max(0, xpd_->getWaveCount(pol) - 1));
+    if (pol == scanPol_ && az == scanAz_)
+        return;
+    bindScanPoint(az, pol);
+    emit scanPointChosen(xpd_, pol, az);
 }
 
 QString FitView::scanLabels() const {

@@ -234,11 +234,7 @@ void GraphFrame::buildToolBar() {
     menus_.push_back(copyMenu);
     connect(copyMenu->addAction(QStringLiteral("Copy to clipboard as Bitmap")), &QAction::triggered, this,
             [this] { copyChartImage(*chart_); });
-    auto copySvg = [this] {
-        auto* data = new QMimeData;
-        data->setData(QStringLiteral("image/svg+xml"), chartSvg());
-        QApplication::clipboard()->setMimeData(data);
-    };
+    auto copySvg = [this] { copyChartSvg(*chart_, QStringLiteral("Graph")); };
     connect(copyMenu->addAction(QStringLiteral("Copy to clipboard as Metafile")), &QAction::triggered, this, copySvg);
     connect(copyMenu->addAction(QStringLiteral("Copy to clipboard as Enhanced Metafile")), &QAction::triggered, this,
             copySvg);
@@ -792,21 +788,6 @@ QStringList GraphFrame::labelTexts() const {
     return labels_;
 }
 
-QByteArray GraphFrame::chartSvg() {
-    QBuffer buffer;
-    buffer.open(QIODevice::WriteOnly);
-    QSvgGenerator generator;
-    generator.setOutputDevice(&buffer);
-    const int w = std::max(chart_->width(), 400), h = std::max(chart_->height(), 300);
-    generator.setSize(QSize(w, h));
-    generator.setViewBox(QRect(0, 0, w, h));
-    generator.setTitle(QStringLiteral("Graph"));
-    QCPPainter painter;
-    painter.begin(&generator);
-    chart_->toPainter(&painter, w, h);
-    painter.end();
-    return buffer.data();
-}
 
 // --- mouse -----------------------------------------------------------------------------------------
 

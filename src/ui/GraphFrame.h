@@ -67,8 +67,6 @@ public:
     void redraw(bool rescale = true);
     // "Export ...": every curve with the labels, through the export dialogs.
     bool exportData();
-    // The chart as SVG (the "Metafile" copies), also put on the clipboard by the copy menu.
-    QByteArray chartSvg();
     // The action of a tool-bar toggle or menu entry, by its option key or caption (tests).
     QAction* action(const QString& name) const;
     QComboBox* captionSelector() const { return captionType_; }

@@ -2,6 +2,7 @@
 // focused item, and what the region view asks of the window (commands, the tree, the marked item).
 #include "ui/MainWindow.h"
 
+#include "ui/ScanRegionView.h"
 #include "ui/ScanView.h"
 
 #include "data/CommandGroup.h"
@@ -241,6 +242,11 @@ FitView* MainWindow::readyFitView() {
             else if (auto* graph = shownGraph())
                 graph->redraw(true);
             updateUndoActions();
+        });
+        // Stepping through a scan's points in the fit window moves the scan views' cursor there.
+        connect(fitView_, &FitView::scanPointChosen, this, [this](TXPD* scan, int pol, int az) {
+            if (auto* view = qobject_cast<ScanView*>(dispFrame_); view && &view->scan() == scan && view->regionView())
+                view->regionView()->setCursor(pol, az);
         });
         connect(fitView_, &FitView::fitRunningChanged, this, [this](bool) {
             paintState_.fitItem = fitView_ ? fitView_->region() : nullptr;

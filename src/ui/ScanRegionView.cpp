@@ -1,5 +1,6 @@
 #include "ui/ScanRegionView.h"
 
+#include "data/ScanSetup.h"
 #include "data/ScanSpectraCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -17,15 +18,13 @@
 #include <qcustomplot.h>
 
 #include <QComboBox>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
+#include <QToolButton>
 #include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -39,22 +38,27 @@ namespace {
 
 constexpr std::uint32_t kSpectrumColor = 0x0000FF; // red, red in the lowest byte
 
-// The evaluation range of the spectrum at the cursor: a line at each border, hatched outside.
+// The evaluation range of the spectrum shown: a line at each border, hatched outside; and the note of
+// the spectrum at the cursor in the top left corner.
 class RangeMarks : public QCPLayerable {
 public:
-    RangeMarks(QCustomPlot* plot, std::function<const TWave*()> shown)
-        : QCPLayerable(plot, QStringLiteral("main")), shown_(std::move(shown)) {}
+    RangeMarks(QCustomPlot* plot, std::function<const TWave*()> shown, std::function<std::pair<double, double>()> range,
+               std::function<QString()> note)
+        : QCPLayerable(plot, QStringLiteral("main")), shown_(std::move(shown)), range_(std::move(range)),
+          note_(std::move(note)) {}
 
 protected:
     void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
     QRect clipRect() const override { return parentPlot()->axisRect()->rect(); }
     void draw(QCPPainter* p) override {
+        drawNote(p);
         const TWave* w = shown_();
-        if (!w || w->N() == 0 || std::isnan(w->x1) || std::isnan(w->x2))
+        const auto [x1, x2] = range_();
+        if (!w || w->N() == 0 || std::isnan(x1) || std::isnan(x2))
             return;
         QCPAxis* x = parentPlot()->xAxis;
         const QRect plot = clipRect();
-        const double px1 = x->coordToPixel(w->x1), px2 = x->coordToPixel(w->x2);
+        const double px1 = x->coordToPixel(x1), px2 = x->coordToPixel(x2);
         for (const auto& [border, other] : {std::pair{px1, px2}, std::pair{px2, px1}}) {
             const bool left = border <= other;
             p->fillRect(QRectF(left ? border - 20 : border, plot.top(), 20, plot.height()),
@@ -65,7 +69,26 @@ protected:
     }
 
 private:
+    void drawNote(QCPPainter* p) {
+        const QString text = note_();
+        if (text.isEmpty())
+            return;
+        QFont font = p->font();
+        font.setPointSize(8);
+        font.setBold(true);
+        p->setFont(font);
+        const QRect plot = clipRect();
+        const int ascent = QFontMetrics(font).ascent();
+        // A lime shadow under blue: legible over the curve and over an empty plot alike.
+        p->setPen(QColor(0, 255, 0));
+        p->drawText(plot.left() + 5, plot.top() + 3 + ascent, text);
+        p->setPen(Qt::blue);
+        p->drawText(plot.left() + 4, plot.top() + 2 + ascent, text);
+    }
+
     std::function<const TWave*()> shown_;
+    std::function<std::pair<double, double>()> range_;
+    std::function<QString()> note_;
 };
 
 QString angleText(const TXPD& x, double angle) {
@@ -118,43 +141,69 @@ void ScanRegionView::build() {
     cursor->setColumnStretch(2, 1);
     layout->addLayout(cursor);
 
-    auto* buttons = new QHBoxLayout;
-    auto* operations = new QPushButton(QStringLiteral("Operations"), this);
-    auto* operationsMenu = new QMenu(operations);
-    const char* const names[] = {"Reinterpolate",          "Gaussian smooth",          "Offset mesh current",
-                                 "Offset spectra to zero", "Offset selected spectrum", "Divide by mesh current"};
-    for (int i = 0; i < 6; ++i)
-        operationsMenu->addAction(QString::fromLatin1(names[i]), this, [this, i] { operationAsked(i); });
-    operations->setMenu(operationsMenu);
-    auto* exportButton = new QPushButton(QStringLiteral("Copy/Export"), this);
-    auto* exportMenu = new QMenu(exportButton);
-    exportMenu->addAction(QStringLiteral("Copy graph into clipboard as bitmap"), this,
-                          [this] { copyChartImage(*chart_); });
-    exportMenu->addAction(QStringLiteral("Save graph into a file ..."), this, &ScanRegionView::saveChartAsked);
-    exportMenu->addAction(QStringLiteral("Export spectra of selected region as Igor 3D Wave..."), this,
-                          &ScanRegionView::exportRegion3DAsked);
-    exportButton->setMenu(exportMenu);
+    polRename_ = new QToolButton(this);
+    polRename_->setText(QStringLiteral(". . ."));
+    polRename_->setToolTip(QStringLiteral("Change axis title"));
+    connect(polRename_, &QToolButton::clicked, this, [this] { renameAxisAsked(true); });
+    azRename_ = new QToolButton(this);
+    azRename_->setText(QStringLiteral(". . ."));
+    azRename_->setToolTip(QStringLiteral("Change axis title"));
+    connect(azRename_, &QToolButton::clicked, this, [this] { renameAxisAsked(false); });
+    cursor->addWidget(polRename_, 1, 3);
+    cursor->addWidget(azRename_, 2, 3);
+
+    tools_ = new QWidget(this);
+    auto* buttons = new QHBoxLayout(tools_);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    auto* setRange = new QToolButton(this);
+    setRange->setText(QStringLiteral(" Set range"));
+    setRange->setPopupMode(QToolButton::InstantPopup);
+    setRangeMenu_ = new QMenu(setRange);
+    setRange->setMenu(setRangeMenu_);
+    connect(setRangeMenu_, &QMenu::aboutToShow, this, &ScanRegionView::rebuildSetRangeMenu);
+    buttons->addWidget(setRange);
+    // The horizontal up-down: both borders one point spacing to the left or right.
+    const QString shiftHint = QStringLiteral("Shift both borders of range in all spectra of this region");
+    for (const auto& [arrow, direction] : {std::pair{Qt::LeftArrow, -1}, std::pair{Qt::RightArrow, 1}}) {
+        auto* b = new QToolButton(this);
+        b->setArrowType(arrow);
+        b->setToolTip(shiftHint);
+        b->setAutoRepeat(true);
+        connect(b, &QToolButton::clicked, this, [this, d = direction] { shiftRange(d); });
+        buttons->addWidget(b);
+    }
+    auto* operations = new QToolButton(this);
+    operations->setText(QStringLiteral("Operations"));
+    operations->setPopupMode(QToolButton::InstantPopup);
+    auto* exportButton = new QToolButton(this);
+    exportButton->setText(QStringLiteral("Copy/Export"));
+    exportButton->setPopupMode(QToolButton::InstantPopup);
+    buildMenus(operations, exportButton);
     auto* fit = new QPushButton(QStringLiteral("Fit"), this);
     connect(fit, &QPushButton::clicked, this, &ScanRegionView::fitClicked);
     buttons->addWidget(operations);
     buttons->addWidget(exportButton);
     buttons->addWidget(fit);
+    showBox_ = new TRadioGroupBox(QStringLiteral("Show"),
+                                  {QStringLiteral("Data [pol,az]"), QStringLiteral("Calib. wave [pol]"),
+                                   QStringLiteral("Average of calib. waves")},
+                                  this);
+    setBoundTag(showBox_, frShow + 1);
+    buttons->addWidget(showBox_);
     buttons->addStretch(1);
-    layout->addLayout(buttons);
+    layout->addWidget(tools_);
 
     chart_ = new QCustomPlot(this);
     chart_->setMinimumHeight(240);
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    new RangeMarks(chart_, [this]() -> const TWave* { return xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg); });
+    new RangeMarks(
+        chart_, [this] { return shownSpectrum(); }, [this] { return rangeShown(); }, [this] { return noteText_; });
     layout->addWidget(chart_);
     position_ = new QLabel(this);
     layout->addWidget(position_);
-    connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
-        const double x = chart_->xAxis->pixelToCoord(e->position().x());
-        const double y = chart_->yAxis->pixelToCoord(e->position().y());
-        position_->setText(QStringLiteral("X=%1  Y=%2")
-                               .arg(QString::fromStdString(formatGeneral(x, 6)), QString::fromStdString(formatGeneral(y, 6))));
-    });
+    connect(chart_, &QCustomPlot::mousePress, this, &ScanRegionView::chartMousePress);
+    connect(chart_, &QCustomPlot::mouseMove, this, &ScanRegionView::chartMouseMove);
+    connect(chart_, &QCustomPlot::mouseRelease, this, &ScanRegionView::chartMouseRelease);
 }
 
 void ScanRegionView::setHandler(QWidget* control, std::function<void()> handler) {
@@ -180,6 +229,16 @@ void ScanRegionView::bind() {
     setHandler(regions_, [this] { regionChanged(); });
     setHandler(polBar_, [this] { polarStep(); });
     setHandler(azBar_, [this] { azimuthStep(); });
+    setHandler(showBox_, [this] { showChanged(); });
+    // One-row kinds have no polar axis to move or name.
+    const bool oneRow = xpd_.typ == rtCIS || xpd_.typ == rtMC1D || xpd_.typ == rtTS;
+    for (QWidget* w : {static_cast<QWidget*>(polCaption_), static_cast<QWidget*>(polValue_),
+                       static_cast<QWidget*>(polBar_), static_cast<QWidget*>(polRename_)})
+        w->setVisible(!oneRow);
+    updateShowVisible();
+    // The regions of an EDAC item are energies of a simulation: only the cursor is of use there.
+    for (QWidget* w : {tools_, static_cast<QWidget*>(chart_), static_cast<QWidget*>(position_)})
+        w->setVisible(xpd_.typ != rtEdac);
 
     // A region out of the list's range is the last one.
     int reg = xpd_.getFrmInt(frReg);
@@ -272,8 +331,44 @@ void ScanRegionView::setCursorAngles(double polar, double azimuth) {
         setCursor(p, a);
 }
 
-void ScanRegionView::redraw() {
+void ScanRegionView::updateShowVisible() {
+    bool any = false;
+    for (int r = 0; r < xpd_.regionCount() && !any; ++r) {
+        const auto mean = xpd_.avgCalibWaves(r);
+        any = mean && mean->N() > 0;
+    }
+    showBox_->setVisible(any);
+}
+
+void ScanRegionView::showChanged() {
     if (dontupdate_)
+        return;
+    redraw();
+}
+
+const TWave* ScanRegionView::shownSpectrum() const {
+    if (!xpd_.getRegion(xpd_.reg))
+        return nullptr;
+    switch (TScanShow(xpd_.getFrmInt(frShow))) {
+    case TScanShow::calibration:
+        return xpd_.getCalibWave(xpd_.pol, xpd_.reg);
+    case TScanShow::calibrationAverage:
+        return average_.get();
+    case TScanShow::data:
+        break;
+    }
+    return xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
+}
+
+std::pair<double, double> ScanRegionView::rangeShown() const {
+    if (drag_ != 0)
+        return {dragX1_, dragX2_};
+    const TWave* w = shownSpectrum();
+    return w ? std::pair{w->x1, w->x2} : std::pair{TWave::NaN, TWave::NaN};
+}
+
+void ScanRegionView::redraw() {
+    if (dontupdate_ || xpd_.typ == rtEdac)
         return;
     // The spectra are being written by a long operation: drawn when it is done.
     if (longOperationRunning()) {
@@ -284,7 +379,11 @@ void ScanRegionView::redraw() {
         clearModelDisplay(*shownModel_, *chart_);
     shownModel_.reset();
     const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
-    const TWave* w = region ? xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg) : nullptr;
+    // The mean is made anew: an operation may have changed the spectra it comes from.
+    average_ = TScanShow(xpd_.getFrmInt(frShow)) == TScanShow::calibrationAverage && region
+                   ? xpd_.avgCalibWaves(xpd_.reg)
+                   : nullptr;
+    const TWave* w = shownSpectrum();
     if (w && w->N() > 0) {
         spectrum_ = displayWave(*w, *chart_, spectrum_, kSpectrumColor, true);
         if (region->fitcurve.peakCount() > 0) {
@@ -298,6 +397,8 @@ void ScanRegionView::redraw() {
         spectrum_->data()->clear();
     }
     rescaleToData(*chart_);
+    const TWave* point = region ? xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg) : nullptr;
+    noteText_ = point ? QString::fromStdString(point->note) : QString();
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
@@ -321,101 +422,36 @@ bool ScanRegionView::runOperation(const TScanSpectraOperation& operation) {
     progress.FitEvent(100);
     if (!done)
         return false;
-    redraw();
-    emit spectraChanged();
+    afterChange();
     return true;
 }
 
-void ScanRegionView::operationAsked(int which) {
-    TScanSpectraOperation op;
-    op.region = xpd_.reg;
-    op.az = xpd_.az;
-    op.pol = xpd_.pol;
-    auto ask = [this](const QString& title, const QString& prompt, const QString& preset, double fallback,
-                      double& value) {
-        bool ok = false;
-        const QString text = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, preset, &ok);
-        if (!ok)
-            return false;
-        bool number = false;
-        value = text.trimmed().toDouble(&number);
-        if (!number)
-            value = fallback;
-        return true;
-    };
-    switch (which) {
-    case 0:
-        op.op = TScanSpectraOp::reinterpolate;
-        break;
-    case 1:
-        op.op = TScanSpectraOp::gaussSmooth;
-        if (!ask(QStringLiteral("Gaussian smooth"), QStringLiteral("Gauss width"), QString(), 1, op.value))
-            return;
-        break;
-    case 2:
-        op.op = TScanSpectraOp::offsetMeshCurrent;
-        if (!ask(QStringLiteral("Mesh current offset"), QStringLiteral("Subtract this value from mesh record:"),
-                 QString(), 0, op.value))
-            return;
-        break;
-    case 3:
-        op.op = TScanSpectraOp::offsetToZero;
-        break;
-    case 4:
-        op.op = TScanSpectraOp::offsetSpectrum;
-        if (!ask(QStringLiteral("Offset this spectrum"), QStringLiteral("Add to Y data of this spectrum a value of:"),
-                 QStringLiteral("0"), 0, op.value))
-            return;
-        break;
-    default:
-        op.op = TScanSpectraOp::divideByMesh;
-        break;
-    }
-    runOperation(op);
-}
-
-void ScanRegionView::saveChart(const std::filesystem::path& file) const {
-    if (!saveChartImage(*chart_, QString::fromStdString(file.string()), QString()))
-        throw EOrdexaError("Cannot write the chart to " + file.string());
-}
-
-void ScanRegionView::exportRegion3D(const std::filesystem::path& file) const {
-    xpd_.saveRegionToItx3D(xpd_.reg, file);
-}
-
-void ScanRegionView::saveChartAsked() {
-    const QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save graph"), {},
-                                                      QStringLiteral("PNG image (*.png);;SVG (*.svg);;PDF (*.pdf)"));
-    if (file.isEmpty())
-        return;
-    try {
-        saveChart(file.toStdString());
-    } catch (const EOrdexaError& e) {
-        QMessageBox::warning(this, QStringLiteral("Save graph"), QString::fromStdString(e.message()));
-    }
-}
-
-void ScanRegionView::exportRegion3DAsked() {
-    const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
-    if (!region)
-        return;
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export region"),
-                                                QString::fromStdString(region->Title),
-                                                QStringLiteral("Igor ITX files (*.itx)"));
-    if (file.isEmpty())
-        return;
-    if (!file.endsWith(QStringLiteral(".itx"), Qt::CaseInsensitive))
-        file += QStringLiteral(".itx");
-    try {
-        exportRegion3D(file.toStdString());
-    } catch (const EOrdexaError& e) {
-        QMessageBox::warning(this, QStringLiteral("Export region"), QString::fromStdString(e.message()));
-    }
+void ScanRegionView::afterChange() {
+    xpd_.clearArea();
+    updateShowVisible();
+    redraw();
+    emit spectraChanged();
+    // An open fit view takes the changed spectrum at the cursor.
+    emit cursorMoved();
 }
 
 void ScanRegionView::fitClicked() {
     if (TXPSRegion* region = xpd_.getRegion(xpd_.reg))
         host_.openFitView(*region);
+}
+
+bool ScanRegionView::renameAxis(bool polar, const std::string& title) {
+    emit aboutToChange();
+    if (!host_.runCommand(xpd_, makeAxisTitleCommand(xpd_, polar, title)))
+        return false;
+    emit captionsChanged();
+    return true;
+}
+
+void ScanRegionView::renameAxisAsked(bool polar) {
+    std::string title = polar ? xpd_.PolTitle : xpd_.AzTitle;
+    if (host_.viewPrompter().askText("Change axis title", "Type new axis title", title))
+        renameAxis(polar, title);
 }
 
 } // namespace ordexa

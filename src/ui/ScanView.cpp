@@ -77,6 +77,8 @@ void ScanView::rebuildPointView() {
             emit cursorMoved(&scan_);
         });
         connect(image_, &ScanImageView::cursorRequested, region_, &ScanRegionView::setCursorAngles);
+        region_->setImageView(image_);
+        connect(region_, &ScanRegionView::captionsChanged, this, &ScanView::reload);
         connect(region_, &ScanRegionView::aboutToChange, this, &ScanView::commitEdits);
         connect(region_, &ScanRegionView::spectraChanged, this, [this] {
             setup_->reload();

@@ -254,6 +254,11 @@ public:
     // "Fit: merge settings"; EOrdexaError "Not a fit settings file", and nothing changed, for
     // anything else.
     void loadFitSettings(TXPSRegion& region, TWave& spectrum, const std::filesystem::path& file, bool merge);
+    // "Load fit coefs" of a scan: the model of the scan's region `region` and the fitted values of its
+    // points read from a file TXPD::saveFitsToFile wrote. One step "Load fit coefs"; false, and no
+    // step, when the file changes nothing (it holds neither section). ERangeError for a region the
+    // scan does not have.
+    bool loadScanFits(TXPD& scan, int region, const std::filesystem::path& file);
 
     // --- measuring (WorkspaceMeasure.cpp) ----------------------------------------------------------
 

@@ -3,9 +3,11 @@
 
 #include "data/CommandGroup.h"
 #include "data/RegionCommands.h"
+#include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
+#include "support/NumberText.h"
 #include "support/TextLines.h"
 
 namespace ordexa {
@@ -129,6 +131,24 @@ void TWorkspace::loadFitSettings(TXPSRegion& region, TWave& spectrum, const std:
         r.fitcurve.saveCoefs(spectrum.fitCoefs);
         r.addNote(merge ? "Fit merged with settings in file \"" + file.string() + "\""
                         : "Fit loaded from file \"" + file.string() + "\"");
+    });
+}
+
+bool TWorkspace::loadScanFits(TXPD& scan, int regionIndex, const std::filesystem::path& file) {
+    TXPSRegion* region = scan.getRegion(regionIndex);
+    if (!region)
+        throw ERangeError("The scan has no region " + formatInt(regionIndex + 1));
+    return changeRegion(*region, "Load fit coefs", rpFit | rpScanFits, [&](TXPSRegion&) {
+        // The file names no region: it is read into the one chosen here, whatever the cursor shows.
+        const int current = scan.reg;
+        scan.reg = regionIndex;
+        try {
+            scan.loadFitsFromFile(file);
+        } catch (...) {
+            scan.reg = current;
+            throw;
+        }
+        scan.reg = current;
     });
 }
 

@@ -1,6 +1,7 @@
 // The data operations of a region as pure functions, with their note texts, the coefficients typed
 // for them, the new regions of duplicate and split, the detector correction and command groups.
 #include "data/AcqData.h"
+#include "data/RawCountRegion.h"
 #include "data/CommandGroup.h"
 #include "data/CommandStack.h"
 #include "support/Config.h"
@@ -194,18 +195,8 @@ TEST(SweepSelection, SelectedChannelsAndSweepsInCountsPerSecondOnTheRegionsAxis)
     region.EExcit = 1486.6;
     region.AxisBind = false;
     EXPECT_FALSE(sweepSelectionResult(region, {true}, {true})); // no acquisition data
-    region.Acq = std::make_unique<TAcqData>();
+    test::fillRawCounts(region);
     TAcqData& acq = *region.Acq;
-    acq.EKinStart = 100;
-    acq.EKinDelta = 1;
-    acq.dwell = 0.5;
-    acq.setChannelCount(2);
-    acq.setSweepCount(2);
-    acq.setStepCounts(0, 0, 3);
-    for (int sweep = 0; sweep < 2; ++sweep)
-        for (int step = 0; step < 3; ++step)
-            for (int ch = 0; ch < 2; ++ch)
-                acq.counts[std::size_t(ch + 2 * step + 6 * sweep)] = std::uint32_t(1 + 10 * ch + 100 * step + 1000 * sweep);
 
     struct Case {
         std::vector<bool> channels, sweeps;

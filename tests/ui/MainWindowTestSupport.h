@@ -11,6 +11,7 @@
 #include "TestHelpers.h"
 
 #include <deque>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -42,6 +43,21 @@ public:
         return a;
     }
     void showMessage(const std::string& text, PromptKind) override { messages.push_back(text); }
+    // Text questions: answered from `texts` in order (an answer of nullopt cancels), then the offered
+    // text is kept; each is recorded in textQuestions as "caption: prompt".
+    std::deque<std::optional<std::string>> texts;
+    std::vector<std::string> textQuestions;
+    bool askText(const std::string& caption, const std::string& prompt, std::string& value) override {
+        textQuestions.push_back(caption + ": " + prompt);
+        if (texts.empty())
+            return true;
+        const std::optional<std::string> a = texts.front();
+        texts.pop_front();
+        if (!a)
+            return false;
+        value = *a;
+        return true;
+    }
     // The Save / Discard / Cancel question of changed documents: answers from the queue, then Discard.
     std::deque<SaveAnswer> saveAnswers;
     SaveAnswer askSaveDiscardCancel(const std::string& text) override {

@@ -2,6 +2,7 @@
 // in the view holds the values ordexa-cli image --values gives for the same scan and parameters; the
 // view keeps its pixel map while only the values change; export writes a picture and an Igor 2-D wave
 // that outside readers give back.
+#include "data/HandMadeMaps.h"
 #include "data/Palettes.h"
 #include "data/XPD.h"
 #include "data/XPDImage.h"
@@ -37,41 +38,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Polar 0..60 in steps of 5, azimuth 0..350 in steps of 10, a six-fold pattern of spots; every point
-// a peak on 20 energies whose height follows the pattern, so the energy maps see it too.
-std::unique_ptr<TXPD> sixFoldScan() {
-    auto x = std::make_unique<TXPD>();
-    x->Title = "six-fold";
-    auto region = std::make_unique<TXPSRegion>();
-    region->Title = "Cu 3p";
-    for (int i = 0; i < 20; ++i)
-        region->DispData.add(70 + i, 0);
-    region->DispData.setFullRange();
-    x->addChild(std::move(region));
-    x->polStart = 0;
-    x->polEnd = 60;
-    x->polStep = 5;
-    x->azStart = 0;
-    x->azEnd = 350;
-    x->azStep = 10;
-    x->CreateDataSpace();
-    for (int p = 0; p < x->getWaveCount(); ++p)
-        for (int a = 0; a < x->getWaveCount(p); ++a) {
-            auto w = TWave::createCopy(&x->getRegion(0)->DispData);
-            const double spot = 1 + std::cos(6 * a * 10 / 57.29577951308232) * std::exp(-std::pow((p * 5 - 35) / 12.0, 2));
-            for (int i = 0; i < w->N(); ++i)
-                w->Y[std::size_t(i)] = 100 * spot * std::exp(-std::pow((i - 9.5) / 3.0, 2)) + 10 + i;
-            w->setFullRange();
-            x->Waves[std::size_t(p)][std::size_t(a)][0] = std::move(w);
-        }
-    // Three pixels per grid step: pictures worth looking at.
-    x->setFrmVar(frExpand, TFrmValue(3));
-    // The energy maps are cut at a point off the grid's corner.
-    x->setFrmVar(frPol, TFrmValue(4));
-    x->setFrmVar(frAz, TFrmValue(7));
-    return x;
-}
-
 std::vector<std::vector<float>> readValues(const fs::path& file) {
     std::ifstream in(file);
     std::vector<std::vector<float>> rows;
@@ -105,7 +71,7 @@ struct ImageWindow {
     ImageWindow() : core("scan-image") {
         qtApp();
         file = core.folder() / "six-fold.xpd";
-        sixFoldScan()->saveToFile(file, TSaveForm::text);
+        sixFoldMap()->saveToFile(file, TSaveForm::text);
         // Beside the pictures, the map itself, to look at in the program.
         if (const char* dir = std::getenv("ORDEXA_SHOT_DIR"))
             fs::copy_file(file, fs::path(dir) / "six-fold.xpd", fs::copy_options::overwrite_existing);

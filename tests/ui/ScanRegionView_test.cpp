@@ -3,7 +3,7 @@
 // point drawn from a copy of the region's model; an operation over all spectra as one step of undo.
 #include "data/CommandStack.h"
 #include "data/ScanSpectraCommand.h"
-#include "data/SyntheticScan.h"
+#include "data/HandMadeMaps.h"
 #include "data/XPD.h"
 #include "data/XPDImage.h"
 #include "data/XPSRegion.h"
@@ -18,14 +18,20 @@
 #include "ui/ScanRegionView.h"
 #include "ui/ScanView.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/ScanSequences.h"
 
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
 #include "Screenshot.h"
+#include "ModalScript.h"
 #include "ui/QtTestApp.h"
 
 #include <QAbstractButton>
+#include <QApplication>
+#include <QImage>
+#include <QMenu>
+#include <QMouseEvent>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -34,6 +40,8 @@
 #include <QTest>
 
 #include <cmath>
+#include <fstream>
+#include <sstream>
 
 #include <qcustomplot.h>
 
@@ -44,53 +52,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Polar 0, 10, 20 by azimuth 0, 10, 20, 30; every point a two-peak spectrum whose first peak grows
-// with the azimuth, with the region's model and each point's own fitted coefficients.
-std::unique_ptr<TXPD> threeByFour() {
-    auto x = std::make_unique<TXPD>();
-    x->Title = "3x4";
-    auto region = std::make_unique<TXPSRegion>();
-    region->Title = "C 1s";
-    for (int i = 0; i < 49; ++i)
-        region->DispData.add(80 + 0.25 * i, 0);
-    region->DispData.setFullRange();
-    SyntheticScan::setModel(region->fitcurve, SyntheticScan::modelText(15, 0.02, 800, 450, 84, 88.5, 0.4, 1.0));
-    x->addChild(std::move(region));
-    x->polStart = 0;
-    x->polEnd = 20;
-    x->polStep = 10;
-    x->azStart = 0;
-    x->azEnd = 30;
-    x->azStep = 10;
-    x->CreateDataSpace();
-    TMultiPeakCurve truth;
-    for (int p = 0; p < 3; ++p)
-        for (int a = 0; a < 4; ++a) {
-            SyntheticScan::setModel(truth, SyntheticScan::modelText(20, 0.04, 500 + 100 * a + 10 * p, 450, 84, 88.5, 0.4, 1.0));
-            auto w = TWave::createCopy(&x->getRegion(0)->DispData);
-            // The Shirley background follows the data under it: a few rounds settle the spectrum.
-            for (int round = 0; round < 8; ++round) {
-                truth.update(w.get(), -1);
-                std::vector<double> next(w->Y.size());
-                for (int i = 0; i < w->N(); ++i)
-                    next[std::size_t(i)] = truth.getYbyIndex(i);
-                w->Y = next;
-            }
-            w->setFullRange();
-            w->Pol = x->getPolAngle(p);
-            w->Az = x->getAzAngle(a);
-            truth.saveCoefs(w->fitCoefs);
-            w->note = "measured";
-            x->Waves[std::size_t(p)][std::size_t(a)][0] = std::move(w);
-        }
-    return x;
-}
-
 struct RegionWindow {
     RegionWindow() : core("scan-region") {
         qtApp();
         file = core.folder() / "3x4.xpd";
-        threeByFour()->saveToFile(file, TSaveForm::text);
+        threeByFourMap()->saveToFile(file, TSaveForm::text);
         window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
         window->resize(1600, 1000);
@@ -292,4 +258,263 @@ TEST(ScanRegionView, TheFitViewOfTheScanFollowsTheCursor) {
     EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 10"));
     w.region->azimuthBar()->setValue(3);
     EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 30"));
+}
+
+TEST(ScanRegionView, ARangeBorderDraggedWithCtrlBecomesOneStepOfTheSpectrumAtTheCursor) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    w.window->show();
+    w.region->setCursor(1, 2);
+    TCommandStack* history = w.window->historyOf(*w.scan);
+    ASSERT_NE(history, nullptr);
+    w.view->commitEdits();
+    const std::size_t steps = history->count();
+    QCustomPlot* chart = w.region->chart();
+    chart->replot();
+    const int y = chart->axisRect()->center().y();
+    auto at = [&](double x) { return QPoint(int(std::lround(chart->xAxis->coordToPixel(x))), y); };
+    auto drag = [&](double x, Qt::KeyboardModifiers keys) {
+        QMouseEvent move(QEvent::MouseMove, QPointF(at(x)), chart->mapToGlobal(QPointF(at(x))), Qt::NoButton,
+                         Qt::LeftButton, keys);
+        QApplication::sendEvent(chart, &move);
+    };
+    ASSERT_EQ(w.scan->getWaveByIndex(2, 1, 0)->x2, 92);
+
+    // The second border follows the pointer; the spectrum keeps its range until the button is released.
+    QTest::mousePress(chart, Qt::LeftButton, Qt::ControlModifier, at(92));
+    drag(90, Qt::ControlModifier);
+    EXPECT_NEAR(w.region->rangeShown().second, 90, 0.1);
+    EXPECT_EQ(w.scan->getWaveByIndex(2, 1, 0)->x2, 92);
+    // Below the first border it stays where it was.
+    drag(79, Qt::ControlModifier);
+    EXPECT_NEAR(w.region->rangeShown().second, 90, 0.1);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::ControlModifier, at(90));
+    EXPECT_EQ(history->count(), steps + 1);
+    EXPECT_EQ(history->undoText(), "Set range");
+    const double x2 = w.scan->getWaveByIndex(2, 1, 0)->x2;
+    EXPECT_NEAR(x2, 90, 0.1);
+    EXPECT_EQ(w.scan->getWaveByIndex(1, 1, 0)->x2, 92); // the other spectra keep theirs
+    shot(w.region, "scan-region-range");
+
+    // With Shift the first border takes the second along, keeping the width.
+    QTest::mousePress(chart, Qt::LeftButton, Qt::ControlModifier, at(80));
+    drag(81, Qt::ControlModifier | Qt::ShiftModifier);
+    const auto [s1, s2] = w.region->rangeShown();
+    EXPECT_NEAR(s2 - s1, x2 - 80, 1e-9);
+    QTest::mouseRelease(chart, Qt::LeftButton, Qt::ControlModifier, at(81));
+    EXPECT_EQ(history->count(), steps + 2);
+
+    // The right arrow moves both borders of every spectrum of the region by the point spacing.
+    const TWave cursor = *w.scan->getWaveByIndex(2, 1, 0);
+    ASSERT_TRUE(w.region->shiftRange(1));
+    EXPECT_EQ(history->count(), steps + 3);
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a) {
+            EXPECT_NEAR(w.scan->getWaveByIndex(a, p, 0)->x1, cursor.x1 + 0.25, 1e-12);
+            EXPECT_NEAR(w.scan->getWaveByIndex(a, p, 0)->x2, cursor.x2 + 0.25, 1e-12);
+        }
+
+    // " Set range": full range of the cursor's spectrum, then copied to all others.
+    emit w.region->setRangeMenu()->aboutToShow();
+    const QList<QAction*> entries = w.region->setRangeMenu()->actions();
+    ASSERT_EQ(entries.size(), 6);
+    EXPECT_EQ(entries[0]->text(), "Set to full range (<80, 92>)");
+    EXPECT_EQ(entries[5]->text(), "Copy range to all other spectra");
+    entries[0]->trigger();
+    EXPECT_EQ(w.scan->getWaveByIndex(2, 1, 0)->x2, 92);
+    EXPECT_NE(w.scan->getWaveByIndex(0, 0, 0)->x2, 92);
+    entries[5]->trigger();
+    EXPECT_EQ(w.scan->getWaveByIndex(0, 0, 0)->x2, 92);
+    EXPECT_EQ(history->count(), steps + 5);
+    EXPECT_EQ(history->undoText(), "Copy range to all other spectra");
+    // Fitted values are no part of a range: the points keep their own.
+    EXPECT_NE(w.scan->getWaveByIndex(0, 0, 0)->fitCoefs, w.scan->getWaveByIndex(2, 1, 0)->fitCoefs);
+
+    for (int i = 0; i < 5; ++i)
+        w.window->stepHistoryOf(*w.scan, false);
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a) {
+            EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->x1, 80);
+            EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->x2, 92);
+        }
+}
+
+TEST(ScanRegionView, TheOperationsAskShowAPreviewAndMakeOneStep) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    TCommandStack* history = w.window->historyOf(*w.scan);
+    w.view->commitEdits();
+    const std::size_t steps = history->count();
+    QAction* equidistant = w.region->operationsMenu()->actions()[1];
+    ASSERT_EQ(equidistant->text(), "Equidistant X-resample");
+
+    // Cancelled in the preview: nothing changes.
+    w.prompter.texts = {"0.5", "80"};
+    {
+        ModalScript script({press(QDialogButtonBox::Cancel)});
+        equidistant->trigger();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(history->count(), steps);
+    EXPECT_EQ(w.scan->getWaveByIndex(0, 0, 0)->N(), 49);
+
+    w.prompter.texts = {"0.5", "80"};
+    {
+        ModalScript script({press(QDialogButtonBox::Ok)});
+        equidistant->trigger();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(history->count(), steps + 1);
+    EXPECT_EQ(history->undoText(), "Equidistant X-resample");
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a)
+            EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->N(), 25);
+    EXPECT_EQ(w.scan->getRegion(0)->EStep, 0.5);
+    EXPECT_EQ(w.region->spectrumPointCount(), 25);
+    EXPECT_EQ(w.prompter.textQuestions.back(), "Make X-step equidistant: Some X value");
+
+    // "Correct E-Shift and Intensity": a step count that is no number is 0; the factor scales from
+    // the cursor to the end of the grid.
+    w.region->setCursor(2, 2);
+    // The cursor is kept with the set-up's values: its move is committed as their edit first.
+    w.view->commitEdits();
+    const std::size_t moved = history->count();
+    const auto before = w.scan->getWaveByIndex(1, 2, 0)->Y;
+    const auto atCursor = w.scan->getWaveByIndex(2, 2, 0)->Y;
+    w.prompter.texts = {"some", "2"};
+    w.region->operationsMenu()->actions()[3]->trigger();
+    EXPECT_EQ(history->count(), moved + 1);
+    EXPECT_EQ(history->undoText(), "Correct E-Shift and Intensity");
+    EXPECT_EQ(w.scan->getWaveByIndex(1, 2, 0)->Y, before);
+    for (std::size_t i = 0; i < atCursor.size(); ++i)
+        EXPECT_EQ(w.scan->getWaveByIndex(2, 2, 0)->Y[i], 2 * atCursor[i]);
+
+    // Cancel in a question: no step.
+    w.prompter.texts = {std::nullopt};
+    w.region->operationsMenu()->actions()[10]->trigger();
+    EXPECT_EQ(history->count(), moved + 1);
+}
+
+TEST(ScanRegionView, ALineOfSpectraExportedAsAnIgorWaveReadsBackToTheSameNumbers) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    w.region->setCursor(1, 0);
+    const fs::path file = w.core.folder() / "row.itx";
+    w.region->exportSpectra2D(file, true);
+    // Read as another program reads Igor text: a line per energy, one value per azimuth point.
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 4), "IGOR");
+    std::getline(in, line);
+    EXPECT_NE(line.find("WAVES/D/N=(49,4)"), std::string::npos) << line;
+    std::getline(in, line);
+    EXPECT_EQ(line.substr(0, 5), "BEGIN");
+    int energy = 0;
+    while (std::getline(in, line) && line.rfind("END", 0) != 0) {
+        std::istringstream cells(line);
+        double v = 0;
+        int a = 0;
+        while (cells >> v) {
+            const double y = w.scan->getWaveByIndex(a, 1, 0)->Y[std::size_t(energy)];
+            EXPECT_NEAR(v, y, 1e-12 * std::abs(y)) << energy << " " << a;
+            ++a;
+        }
+        EXPECT_EQ(a, 4);
+        ++energy;
+    }
+    EXPECT_EQ(energy, 49);
+    std::stringstream rest;
+    rest << in.rdbuf();
+    EXPECT_NE(rest.str().find("SetScale/P x 80,0.25"), std::string::npos) << rest.str();
+    EXPECT_NE(rest.str().find("SetScale/P y 0,10"), std::string::npos) << rest.str();
+}
+
+TEST(ScanRegionView, RenamedAxesAndTheFitViewsArrowsReachEveryView) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    ASSERT_TRUE(w.region->renameAxis(true, "Theta"));
+    EXPECT_EQ(w.scan->PolTitle, "Theta");
+    EXPECT_EQ(w.view->regionView()->polarCaption()->text(), "Theta:");
+    w.window->stepHistoryOf(*w.scan, false);
+    EXPECT_EQ(w.scan->PolTitle, "Polar");
+    EXPECT_EQ(w.view->regionView()->polarCaption()->text(), "Polar:");
+
+    // Stepping in the fit window moves the scan views' cursor.
+    w.region->setCursor(0, 0);
+    w.window->openFitView(*w.scan->getRegion(0));
+    FitView* fit = w.window->fitView();
+    ASSERT_NE(fit, nullptr);
+    fit->stepScanPoint(1, 2);
+    EXPECT_EQ(w.view->regionView()->polarBar()->value(), 1);
+    EXPECT_EQ(w.view->regionView()->azimuthBar()->value(), 2);
+    EXPECT_EQ(w.scan->pol, 1);
+    EXPECT_EQ(w.scan->az, 2);
+    EXPECT_EQ(w.view->pointView()->azIndex(), 2);
+    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 10; Azimuth = 20"));
+    // Beyond the grid it stops at the edge.
+    fit->stepScanPoint(5, 0);
+    EXPECT_EQ(w.scan->pol, 2);
+}
+
+TEST(ScanRegionView, PictureSequencesLeaveTheScanAsTheyFoundIt) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    TCommandStack* history = w.window->historyOf(*w.scan);
+    w.view->commitEdits();
+    const std::size_t steps = history->count();
+    w.window->show();
+    const std::string base = (w.core.folder() / "energy").string();
+    const auto images = w.region->saveImageSequence(base, 2, 3, false);
+    ASSERT_EQ(images.size(), 3u);
+    EXPECT_EQ(images[0], base + "1.bmp");
+    for (const auto& f : images)
+        EXPECT_FALSE(QImage(QString::fromStdString(f.string())).isNull()) << f;
+    const auto charts = w.region->saveChartSequence((w.core.folder() / "evo").string(), false);
+    ASSERT_EQ(charts.size(), 4u);
+    EXPECT_EQ(charts[3], (w.core.folder() / "evo3.bmp"));
+    EXPECT_FALSE(QImage(QString::fromStdString(charts[3].string())).isNull());
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a) {
+            EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->x1, 80);
+            EXPECT_EQ(w.scan->getWaveByIndex(a, p, 0)->x2, 92);
+        }
+    EXPECT_EQ(history->count(), steps);
+}
+
+TEST(ScanRegionView, ShowChoosesThePointTheRowsCalibrationOrTheirMean) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    EXPECT_TRUE(w.region->showBox()->isHidden()); // no calibration spectra yet
+    ASSERT_EQ(w.scan->CalibWaves.size(), 3u);
+    for (int p = 0; p < 3; ++p) {
+        ASSERT_EQ(w.scan->CalibWaves[std::size_t(p)].size(), 1u);
+        auto calib = TWave::createCopy(&w.scan->getRegion(0)->DispData);
+        calib->Y.assign(calib->Y.size(), 10.0 * (p + 1));
+        w.scan->CalibWaves[std::size_t(p)][0] = std::move(calib);
+    }
+    w.region->reload();
+    EXPECT_FALSE(w.region->showBox()->isHidden());
+    w.region->setCursor(2, 1);
+    auto firstY = [&] { return firstCurve(w.region->chart()).at(0).second; };
+    EXPECT_EQ(firstY(), w.scan->getWaveByIndex(1, 2, 0)->Y[0]);
+    w.region->showBox()->findChildren<QAbstractButton*>()[1]->click();
+    EXPECT_EQ(w.scan->getFrmInt(frShow), 1);
+    EXPECT_EQ(firstY(), 30);
+    w.region->showBox()->findChildren<QAbstractButton*>()[2]->click();
+    EXPECT_EQ(firstY(), 20);
+    shot(w.region, "scan-region-calibration-mean");
+    // A calibration spectrum only shows the ranges: a range is set on the points alone.
+    EXPECT_FALSE(w.region->setRange(81, 82));
+}
+
+TEST(ScanSequences, NamesSortInTheOrderTheyWereMade) {
+    const struct {
+        int i, count;
+        const char* name;
+    } cases[] = {{1, 9, "C:\\image1.bmp"},     {1, 10, "C:\\image01.bmp"},   {10, 10, "C:\\image10.bmp"},
+                 {1, 100, "C:\\image001.bmp"}, {42, 100, "C:\\image042.bmp"}, {100, 100, "C:\\image100.bmp"},
+                 {0, 4, "C:\\image0.bmp"}};
+    for (const auto& c : cases)
+        EXPECT_EQ(sequenceFileName("C:\\image", c.i, c.count), c.name) << c.i << " of " << c.count;
 }

@@ -5,7 +5,9 @@
 #include "workspace/WorkspaceTestSupport.h"
 
 #include "data/AcqData.h"
+#include "data/RawCountRegion.h"
 #include "data/CommandStack.h"
+#include "data/HandMadeMaps.h"
 #include "data/RegionCommands.h"
 #include "data/TreeCommands.h"
 #include "data/XPSRegion.h"
@@ -190,20 +192,8 @@ TEST_F(RegionEdits, TypedEditsAreMadeAgainByTheHistoryAndALockedRegionRefusesThe
 TEST_F(RegionEdits, APointEditAndTheSweepSelectionAreStepsOfTheData) {
     auto made = std::make_unique<TXPSRegion>();
     made->Title = "Raw";
-    made->EExcit = 1486.6;
-    made->AxisBind = false;
-    made->Acq = std::make_unique<TAcqData>();
+    test::fillRawCounts(*made);
     TAcqData& acq = *made->Acq;
-    acq.EKinStart = 100;
-    acq.EKinDelta = 1;
-    acq.dwell = 0.5;
-    acq.setChannelCount(2);
-    acq.setSweepCount(2);
-    acq.setStepCounts(0, 0, 3);
-    for (int sweep = 0; sweep < 2; ++sweep)
-        for (int step = 0; step < 3; ++step)
-            for (int ch = 0; ch < 2; ++ch)
-                acq.counts[std::size_t(ch + 2 * step + 6 * sweep)] = std::uint32_t(1 + 10 * ch + 100 * step + 1000 * sweep);
     auto& r = static_cast<TXPSRegion&>(ws().addDocument(std::move(made)));
 
     const TRegionState original = TRegionState::capture(r, rpData | rpSweepSelection);
@@ -229,6 +219,46 @@ TEST_F(RegionEdits, APointEditAndTheSweepSelectionAreStepsOfTheData) {
     ws().undo(r);
     EXPECT_TRUE(TRegionState::capture(r, rpData | rpSweepSelection).sameAs(original));
     EXPECT_TRUE(acq.channel[1].enabled);
+}
+
+
+TEST_F(RegionEdits, AScansFitCoefficientFileIsReadBackAsOneStep) {
+    auto& scan = static_cast<TXPD&>(ws().addDocument(test::threeByFourMap()));
+    const std::filesystem::path fits = file("map.fits");
+    scan.reg = 0;
+    scan.saveFitsToFile(fits);
+    std::vector<std::vector<double>> saved;
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a) {
+            saved.push_back(scan.getWaveByIndex(a, p, 0)->fitCoefs);
+            scan.getWaveByIndex(a, p, 0)->fitCoefs.clear();
+        }
+    scan.getRegion(0)->fitcurve.deleteAllPeaks();
+
+    ASSERT_TRUE(ws().loadScanFits(scan, 0, fits));
+    EXPECT_EQ(ws().historyOf(scan).count(), 1u);
+    EXPECT_EQ(ws().historyOf(scan).undoText(), "Load fit coefs");
+    EXPECT_GT(scan.getRegion(0)->fitcurve.peakCount(), 0);
+    std::size_t k = 0;
+    for (int p = 0; p < 3; ++p)
+        for (int a = 0; a < 4; ++a) {
+            const auto& coefs = scan.getWaveByIndex(a, p, 0)->fitCoefs;
+            ASSERT_EQ(coefs.size(), saved[k].size());
+            for (std::size_t c = 0; c < coefs.size(); ++c)
+                EXPECT_NEAR(coefs[c], saved[k][c], 1e-12 * (1 + std::abs(saved[k][c])));
+            ++k;
+        }
+
+    ws().undo(scan);
+    EXPECT_EQ(scan.getRegion(0)->fitcurve.peakCount(), 0);
+    EXPECT_TRUE(scan.getWaveByIndex(3, 2, 0)->fitCoefs.empty());
+
+    // A file without either section changes nothing and is no step; a region the scan lacks is refused.
+    const std::filesystem::path other = file("other.fits");
+    writeFileAtomic(other, "[Something]\r\nelse\r\n");
+    EXPECT_FALSE(ws().loadScanFits(scan, 0, other));
+    EXPECT_EQ(ws().historyOf(scan).count(), 1u);
+    EXPECT_THROW(ws().loadScanFits(scan, 3, fits), ERangeError);
 }
 
 } // namespace
