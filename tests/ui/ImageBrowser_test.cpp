@@ -4,6 +4,7 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Progress.h"
+#include "ui/EditForm.h"
 #include "ui/FocusImage.h"
 #include "ui/ImageBrowser.h"
 #include "ui/MainWindow.h"
@@ -17,6 +18,7 @@
 
 #include "FoldScan.h"
 #include "MainWindowTestSupport.h"
+#include "ModalScript.h"
 #include "Screenshot.h"
 #include "SettingsScope.h"
 #include "ui/QtTestApp.h"
@@ -24,6 +26,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMouseEvent>
 
 using namespace ordexa;
@@ -291,4 +294,46 @@ TEST(ImageBrowser, PictureFilesLoadWithTheMissingOnesKeptByName) {
     browser.loadFromFiles(names, &breaking);
     EXPECT_EQ(browser.imageCount(), 1);
     EXPECT_FALSE(browser.singleView());
+}
+
+TEST(ImageBrowser, OptionsGoToTheSettingsUnlessTheOwnerTakesThem) {
+    qtApp();
+    SettingsScope settings("browser-options-dialog");
+    ImageBrowser browser;
+    browser.resize(420, 300);
+    browser.setPictures({QImage(20, 20, QImage::Format_RGB32), QImage(20, 20, QImage::Format_RGB32)}, {"a", "b"});
+    auto typeIn = [](const QString& ratio, const QString& columns) {
+        return [ratio, columns](QWidget* w) {
+            auto* form = qobject_cast<EditFormDialog*>(w);
+            ASSERT_NE(form, nullptr);
+            EXPECT_EQ(form->windowTitle(), "Set browser options");
+            qobject_cast<QLineEdit*>(form->editor(0))->setText(ratio);
+            qobject_cast<QLineEdit*>(form->editor(1))->setText(columns);
+            form->okButton()->click();
+        };
+    };
+    {
+        ModalScript script({typeIn("2", "1")});
+        browser.editOptions();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(browser.columns(), 1);
+    EXPECT_DOUBLE_EQ(browser.imageRatio(), 2);
+    EXPECT_EQ(getDefault("ImageBrowser", "Columns", 0), 1);
+    EXPECT_DOUBLE_EQ(getDefault("ImageBrowser", "Ratio", 0.0), 2);
+    EXPECT_EQ(getDefault("ImageBrowser", "LabelColor", std::string()), "clLime");
+    const BrowserCellRect second = browserCellRect(1, browser.gridClientWidth(), 1, 2);
+    EXPECT_EQ(browser.cell(1)->geometry(), QRect(second.x, second.y, second.width, second.height));
+
+    // An owner that keeps the options itself (the LEED view) gets them; the settings stay.
+    int handled = 0;
+    browser.setOptionsChangeHandler([&] { ++handled; });
+    {
+        ModalScript script({typeIn("1.5", "3")});
+        browser.editOptions();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(handled, 1);
+    EXPECT_EQ(browser.columns(), 3);
+    EXPECT_EQ(getDefault("ImageBrowser", "Columns", 0), 1);
 }
