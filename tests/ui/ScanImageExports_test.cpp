@@ -4,6 +4,7 @@
 #include "data/XPD.h"
 #include "data/XPDImage.h"
 #include "data/XPSRegion.h"
+#include "formats/DataExporter.h"
 #include "support/TextLines.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanImageCanvas.h"
@@ -16,6 +17,7 @@
 
 #include "FoldScan.h"
 #include "MainWindowTestSupport.h"
+#include "ModalScript.h"
 #include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
@@ -157,4 +159,41 @@ TEST(ScanImageExports, TheRendererPageDrawsTheScansWaveAsAssigned) {
     page->setControls(twice);
     page->draw();
     EXPECT_EQ(page->canvas()->image().size(), QSize(72, 26));
+}
+
+TEST(ScanImageExports, TheRowCurvesGoThroughTheExporterToAnIgorTextFile) {
+    ImageWindow w;
+    ASSERT_NE(w.image, nullptr);
+    w.scan->setFrmVar(frPlot, TFrmValue(ipEnergyAzimuth));
+    w.image->computeNow();
+    const std::vector<TWave> rows = w.image->rowWaves();
+    ASSERT_FALSE(rows.empty());
+    QAction* entry = nullptr;
+    for (QPushButton* b : w.image->findChildren<QPushButton*>())
+        if (b->text() == "Export" && b->menu())
+            entry = b->menu()->actions().value(0);
+    ASSERT_NE(entry, nullptr);
+    const fs::path file = w.core.folder() / "rows.itx";
+    // The names as the dialog proposes them, then Igor Text.
+    ModalScript script({press(QDialogButtonBox::Ok),
+                        chooseFile(QString::fromStdString(file.string()), QStringLiteral("Igor Text (*.itx)"))});
+    entry->trigger();
+    EXPECT_EQ(script.pending(), 0u);
+
+    TDataExporter back;
+    back.loadFromITX(file);
+    ASSERT_EQ(back.count(), int(rows.size()));
+    // One curve per row, named by the region's title and the row number.
+    EXPECT_EQ(back.captions.front(), "Cu 3p0");
+    EXPECT_EQ(back.captions.back(), "Cu 3p" + std::to_string(rows.size() - 1));
+    for (int r : {0, int(rows.size()) / 2}) {
+        const TWave& read = *back.waves[std::size_t(r)];
+        ASSERT_EQ(read.N(), rows[std::size_t(r)].N());
+        for (int i = 0; i < read.N(); ++i) {
+            EXPECT_DOUBLE_EQ(read.X[std::size_t(i)], rows[std::size_t(r)].X[std::size_t(i)]);
+            // Igor Text keeps six significant digits.
+            EXPECT_NEAR(read.Y[std::size_t(i)], rows[std::size_t(r)].Y[std::size_t(i)],
+                        1e-5 * std::abs(rows[std::size_t(r)].Y[std::size_t(i)]));
+        }
+    }
 }
