@@ -7,6 +7,9 @@ FUZZ_BUILD ?= $(ASAN_BUILD)-core
 FUZZ_SECONDS ?= 60
 FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
+# The tests mostly wait (instruments simulated in real time, child processes, timeouts): in a whole run
+# about a tenth of their time is processor time, so several run per core.
+TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 CMAKE_FLAGS ?=
 # The sanitizer builds are optimised a little (their tests run several times faster than at -O0) and
 # carry line tables only, which is what a sanitizer's report needs.
@@ -42,7 +45,7 @@ run: build
 	fi
 
 test: build
-	@$(call timed,test) env QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@$(call timed,test) env QT_QPA_PLATFORM=offscreen ctest --test-dir $(BUILD) --output-on-failure -j $(TEST_JOBS)
 
 bench: configure
 	@cmake --build $(BUILD) -j $(JOBS) --target benchmarks
@@ -52,7 +55,7 @@ bench: configure
 sanitize: deps
 	@$(call timed,configure) cmake -S . -B $(ASAN_BUILD) -G Ninja $(SANITIZE_FLAGS) -DORDEXA_SANITIZE=ON >/dev/null
 	@$(call timed,build) cmake --build $(ASAN_BUILD) -j $(JOBS)
-	@$(call timed,test) env QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(JOBS)
+	@$(call timed,test) env QT_QPA_PLATFORM=offscreen ctest --test-dir $(ASAN_BUILD) --output-on-failure -j $(TEST_JOBS)
 
 # The core only (no Qt), as CI runs it after the main suite. Built by clang with the fuzzer's coverage
 # counters, so that the fuzz targets (make fuzz) come from the same build.
@@ -61,21 +64,20 @@ CORE_SANITIZE_CONFIGURE = cmake -S . -B $(ASAN_BUILD)-core -G Ninja -DCMAKE_CXX_
 sanitize-core: deps
 	@$(call timed,configure) $(CORE_SANITIZE_CONFIGURE)
 	@$(call timed,build) cmake --build $(ASAN_BUILD)-core -j $(JOBS)
-	@$(call timed,test) ctest --test-dir $(ASAN_BUILD)-core --output-on-failure -j $(JOBS)
+	@$(call timed,test) ctest --test-dir $(ASAN_BUILD)-core --output-on-failure -j $(TEST_JOBS)
 
 # The suites that start threads (containers, serial ports, instrument links, the acquisition worker,
 # the batch tool, the fit of every point of a scan) under ThreadSanitizer, as CI runs them. Only those
-# suites are built; of the data suite only the fit-all cases run (the large map's case is left to the
-# plain build: instrumented it takes minutes).
+# suites are built, and of the data suite only its fit-all file (tests/CMakeLists.txt); the large map's
+# case is left to the plain build: instrumented it takes minutes.
 TSAN_SUITES := test_support test_acquisition test_cli test_data
 sanitize-thread: deps
 	@$(call timed,configure) cmake -S . -B $(TSAN_BUILD) -G Ninja $(SANITIZE_FLAGS) -DORDEXA_SANITIZE_THREAD=ON \
 	    -DORDEXA_BUILD_UI=OFF >/dev/null
 	@$(call timed,build) cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_SUITES)
 	@$(call timed,test) env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" bash -c \
-	    "ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '^(support|acquisition|cli)$$' && \
-	     ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(JOBS) -L '^data$$' -R '^ScanFitAll\.' \
-	           -E 'RecoversTheAmplitudeMap'"
+	    "ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(TEST_JOBS) -L '^(support|acquisition|cli)$$' && \
+	     ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(TEST_JOBS) -L '^data$$' -E 'RecoversTheAmplitudeMap'"
 
 # Every reader of outside bytes under libFuzzer (clang, ASan+UBSan), each target for FUZZ_SECONDS
 # (FUZZ_TARGETS=name... picks some), JOBS at a time: executions, coverage and any fault found (README:
