@@ -14,7 +14,11 @@ CMAKE_FLAGS ?=
 # The sanitizer builds are optimised a little (their tests run several times faster than at -O0) and
 # carry line tables only, which is what a sanitizer's report needs.
 SANITIZE_CXXFLAGS ?= -O1 -g1
-SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)" -DORDEXA_BUILD_BENCH=OFF
+SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)" -DORDEXA_BUILD_BENCH=OFF \
+	-DORDEXA_UNITY=$(UNITY)
+# UNITY=ON compiles the libraries and suites in unity groups (cmake/UnityBuild.cmake): a build from
+# nothing takes far less processor time, but an edit recompiles its whole group.
+UNITY ?= OFF
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1
@@ -32,7 +36,8 @@ deps:
 	@$(call timed,deps) bash scripts/install-deps.sh
 
 configure: deps
-	@$(call timed,configure) cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_BUILD_UI=ON -DORDEXA_BUILD_BENCH=ON $(CMAKE_FLAGS) >/dev/null
+	@$(call timed,configure) cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_BUILD_UI=ON -DORDEXA_BUILD_BENCH=ON \
+	    -DORDEXA_UNITY=$(UNITY) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@$(call timed,build) cmake --build $(BUILD) -j $(JOBS)
