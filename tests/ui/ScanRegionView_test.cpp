@@ -508,6 +508,46 @@ TEST(ScanRegionView, ShowChoosesThePointTheRowsCalibrationOrTheirMean) {
     EXPECT_FALSE(w.region->setRange(81, 82));
 }
 
+TEST(ScanRegionView, TheSpectrumExportedCroppedAndDividedByTheMeshCurrentReadsBack) {
+    RegionWindow w;
+    ASSERT_NE(w.region, nullptr);
+    w.region->setCursor(1, 2);
+    TWave& point = *w.scan->getWaveByIndex(2, 1, 0);
+    point.x1 = 82;
+    point.x2 = 84;
+    point.note = "mc=2";
+    auto entry = [&](const QString& text) -> QAction* {
+        for (QAction* a : w.region->exportMenu()->actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    ASSERT_NE(entry(QStringLiteral("Export spectra cropped by defined range")), nullptr);
+    entry(QStringLiteral("Export spectra cropped by defined range"))->setChecked(true);
+    entry(QStringLiteral("Normalize spectra to mesh current (divide by mc)"))->setChecked(true);
+    const fs::path file = w.core.folder() / "point.dat";
+    ModalScript exporting({press(QDialogButtonBox::Ok),
+                           chooseFile(QString::fromStdString(file.string()), QStringLiteral("List: XY (*.dat)"))});
+    entry(QStringLiteral("Export this spectrum ..."))->trigger();
+    EXPECT_EQ(exporting.pending(), 0u);
+    std::ifstream in(file);
+    std::string line;
+    std::getline(in, line);
+    if (!line.empty() && line.back() == '\r')
+        line.pop_back();
+    EXPECT_EQ(line, "C 1s_Pol_10_Az_20");
+    int n = 0;
+    double x = 0, y = 0;
+    while (in >> x >> y) {
+        const int i = int(std::lround((x - 80) / 0.25));
+        EXPECT_NEAR(y, point.Y[std::size_t(i)] / 2, 1e-9 * std::abs(point.Y[std::size_t(i)])) << x;
+        EXPECT_GE(x, 82);
+        EXPECT_LE(x, 84);
+        ++n;
+    }
+    EXPECT_EQ(n, 9);
+}
+
 TEST(ScanSequences, NamesSortInTheOrderTheyWereMade) {
     const struct {
         int i, count;
