@@ -309,6 +309,12 @@ void ScanRegionView::showAngles() {
     xpd_.azA = xpd_.getAzAngle(xpd_.az);
     polValue_->setText(angleText(xpd_, xpd_.polA));
     azValue_->setText(angleText(xpd_, xpd_.azA));
+    // A monochromator optimisation's steps are told apart by what each found, kept in its note.
+    if (xpd_.typ == rtMC1D) {
+        const QString info = w && !w->note.empty() ? QString::fromStdString(w->note) : QStringLiteral("[peak info]");
+        azCaption_->setText(info);
+        azCaption_->setToolTip(info);
+    }
 }
 
 void ScanRegionView::setCursor(int polIndex, int azIndex) {
