@@ -4,6 +4,7 @@
 // every grid place from a rule of (polar row, azimuth point, region).
 #include "data/SyntheticScan.h"
 #include "data/XPD.h"
+#include "data/XPDImage.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 
@@ -121,6 +122,29 @@ inline std::unique_ptr<TXPD> sixFoldMap() {
     x->setFrmVar(frExpand, TFrmValue(3));
     x->setFrmVar(frPol, TFrmValue(4));
     x->setFrmVar(frAz, TFrmValue(7));
+    return x;
+}
+
+// Polar 0..60 in steps of 5, azimuth 0..350 in steps of 10, `fold` spots around the circle at polar
+// 35; every point a peak on a sloping background over five energies 100, 100.5, .. 102 (the region's
+// window, "Cu 3p", kinetic), its height following the pattern. Two pixels per grid step, the polar
+// projection, palette fold mod 3 + 1.
+inline std::unique_ptr<TXPD> foldScan(int fold) {
+    auto x = handMadeMap(std::to_string(fold) + "-fold", {{"Cu 3p", evenEnergies(100, 0.5, 5)}},
+                         {0, 60, 5, 0, 350, 10}, [fold](int p, int a, int, TWave& w) {
+                             const double spot = 1 + std::cos(fold * a * 10 / 57.29577951308232) *
+                                                         std::exp(-std::pow((p * 5 - 35) / 12.0, 2));
+                             for (int i = 0; i < w.N(); ++i)
+                                 w.Y[std::size_t(i)] = 100 * spot * std::exp(-std::pow((i - 2) / 1.2, 2)) + 10 + i;
+                         });
+    TXPSRegion& region = *x->getRegion(0);
+    region.AxisBind = false;
+    region.EStart = 100;
+    region.EEnd = 102;
+    region.EStep = 0.5;
+    x->setFrmVar(frExpand, TFrmValue(2));
+    x->setFrmVar(frPlot, TFrmValue(ipPolar));
+    x->setFrmVar(frPal, TFrmValue(fold % 3 + 1));
     return x;
 }
 

@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "FoldScan.h"
+#include "data/HandMadeMaps.h"
 #include "MainWindowTestSupport.h"
 #include "ModalScript.h"
 #include "Screenshot.h"
