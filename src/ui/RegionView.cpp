@@ -14,6 +14,7 @@
 #include "ui/RegionViewHost.h"
 #include "ui/ShirleyTestForm.h"
 #include "ui/VokButton.h"
+#include "ui/logic/McdSweeps.h"
 #include "workspace/Workspace.h"
 
 #include <QButtonGroup>
@@ -437,7 +438,7 @@ void RegionView::assignRegion(TXPSRegion& region) {
     dontUpdate_ = false;
     if (region.AcqRec) {
         try {
-            region.Acq = TAcqData::CreateFromAcqRecord(*region.AcqRec);
+            rebuildAcqData(region);
         } catch (const EOrdexaError&) {
             // A record that does not add up keeps the counts the region has; its spectrum stays.
         }

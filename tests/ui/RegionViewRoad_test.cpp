@@ -292,8 +292,11 @@ TEST(RegionViewRoad, SweepDataChannelsAndSweepsChosenThenUndone) {
         ASSERT_EQ(form->channelList()->count(), 2);
         form->sweepList()->item(2)->setCheckState(Qt::Unchecked);
         form->channelList()->item(1)->setCheckState(Qt::Unchecked);
-        EXPECT_EQ(form->channelChart()->graphCount(), 1);
-        EXPECT_EQ(form->resultChart()->graphCount(), 2); // the spectrum shown now and the selection
+        // Marks choose what is used; the highlights, still on both channels, what is drawn.
+        form->setMode(McdMode::Channels);
+        EXPECT_EQ(form->chart()->graphCount(), 2);
+        form->setMode(McdMode::Result);
+        EXPECT_EQ(form->chart()->graphCount(), 1);
         form->channelList()->item(0)->setCheckState(Qt::Unchecked);
         EXPECT_FALSE(form->okButton()->isEnabled()); // no channel, no spectrum
         form->channelList()->item(0)->setCheckState(Qt::Checked);
