@@ -5,8 +5,9 @@
 // sweep's spectrum is 4, 12, 20, 12, 4 times its factor. With ORDEXA_SHOT_DIR set, each view is saved
 // there as a picture.
 #include "data/AcqData.h"
-#include "data/XPSRegion.h"
+#include "data/CommandStack.h"
 #include "data/RegionCommands.h"
+#include "data/XPSRegion.h"
 #include "support/StringListFile.h"
 #include "ui/MainWindow.h"
 #include "ui/McdSweepsForm.h"
