@@ -232,6 +232,7 @@ TEST(McdSweepsDialog, MarksChosenInTheListsMakeTheSpectrumAsOneUndoStep) {
         highlightOnly(sweeps, {0, 3});
         EXPECT_EQ(form->chart()->graphCount(), 2);
         EXPECT_EQ(form->sweepUseLabel()->text(), QStringLiteral("Use: 1-4"));
+        shot(w, "mcd-highlight");
         highlightOnly(sweeps, {3});
         form->markButton(sweeps, McdMarkAction::Unmark)->click();
         EXPECT_EQ(form->sweepUseLabel()->text(), QStringLiteral("Use: 1-3"));

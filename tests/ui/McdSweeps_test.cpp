@@ -197,6 +197,13 @@ TEST(McdSweeps, TheBarsCountOnlyTheRegionsOwnWindow) {
     EXPECT_DOUBLE_EQ(totals.sweeps[0], (1000 + 6 * 10) / (1000.0 + 6 * 20));
     EXPECT_DOUBLE_EQ(totals.sweeps[1], 1.0);
 
+    // A region without a step has a window of its start alone: channel 1's step 1, channel 2's head.
+    region.EStep = 0;
+    const McdTotals start = mcdRelativeTotals(region);
+    EXPECT_DOUBLE_EQ(start.channels[0], 30 / 2030.0);
+    EXPECT_DOUBLE_EQ(start.sweeps[0], 1020 / 1040.0);
+    region.EStep = -0.5;
+
     // Nothing counted: every bar full.
     std::fill(region.Acq->counts.begin(), region.Acq->counts.end(), 0u);
     const McdTotals empty = mcdRelativeTotals(region);
