@@ -284,6 +284,12 @@ TEST(McdSweepsDialog, MarksChosenInTheListsMakeTheSpectrumAsOneUndoStep) {
     f.look([](McdSweepsForm& form) { EXPECT_EQ(form.sweepUseLabel()->text(), QStringLiteral("Use: 1-4")); });
     f.window.redo();
     f.look([](McdSweepsForm& form) { EXPECT_EQ(form.sweepUseLabel()->text(), QStringLiteral("Use: 1-3")); });
+    // Shown again (a new view of the region, as every selection makes), the marks are still those.
+    f.window.updateViews();
+    f.look([](McdSweepsForm& form) {
+        EXPECT_EQ(form.sweepUseLabel()->text(), QStringLiteral("Use: 1-3"));
+        EXPECT_EQ(form.sweepList()->item(3)->checkState(), Qt::Unchecked);
+    });
 }
 
 TEST(McdSweepsDialog, ExportWritesTheCurvesOfTheViewShown) {
