@@ -39,7 +39,8 @@ class BarDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+    void paint(QPainter* painter, const QStyleOptionViewItem& option,
+               const QModelIndex& index) const override {
         const bool selected = option.state & QStyle::State_Selected;
         const QColor background = option.palette.color(selected ? QPalette::Highlight : QPalette::Base);
         painter->fillRect(option.rect, background);
@@ -116,8 +117,8 @@ McdSweepsForm::McdSweepsForm(TXPSRegion& region, QWidget* parent) : QDialog(pare
     rightLayout->setContentsMargins(0, 0, 0, 0);
     auto* modes = new QHBoxLayout;
     auto* modeGroup = new QButtonGroup(this);
-    const QString modeCaptions[] = {QStringLiteral("Channels"), QStringLiteral("Sweeps"), QStringLiteral("TimeScan"),
-                                    QStringLiteral("Result")};
+    const QString modeCaptions[] = {QStringLiteral("Channels"), QStringLiteral("Sweeps"),
+                                    QStringLiteral("TimeScan"), QStringLiteral("Result")};
     for (int m = 0; m < 4; ++m) {
         modeButtons_[m] = new QPushButton(modeCaptions[m], right);
         modeButtons_[m]->setCheckable(true);
@@ -192,7 +193,8 @@ QWidget* McdSweepsForm::makeList(ItemList& l, const QString& caption, const QStr
     const McdMarkAction actions[] = {McdMarkAction::Mark, McdMarkAction::Unmark, McdMarkAction::CopyMark};
     for (int b = 0; b < 3; ++b) {
         l.buttons[b] = new QPushButton(QString::fromLatin1(markCaptions[b]), box);
-        connect(l.buttons[b], &QPushButton::clicked, this, [this, &l, action = actions[b]] { applyMarks(l, action); });
+        connect(l.buttons[b], &QPushButton::clicked, this,
+                [this, &l, action = actions[b]] { applyMarks(l, action); });
         row->addWidget(l.buttons[b]);
     }
     boxLayout->addLayout(row);
@@ -258,16 +260,17 @@ void McdSweepsForm::applyMarks(ItemList& l, McdMarkAction action) {
 void McdSweepsForm::redraw() {
     if (building_)
         return;
-    const McdChoice choice{channelSelection(), highlightsOf(channelList()), sweepSelection(),
-                           highlightsOf(sweepList()), group_->value(), normalize_->isChecked()};
+    const McdChoice choice{channelSelection(), highlightsOf(channelList()),
+                           sweepSelection(),   highlightsOf(sweepList()),
+                           group_->value(),    normalize_->isChecked()};
     curves_ = mcdCurves(*region_.Acq, mode_, choice);
     for (ItemList& l : lists_) {
         l.use->setText(QString::fromStdString(mcdUseLabel(marksOf(l.list))));
         const bool shown = l.mode == mode_;
         QSignalBlocker quiet(l.list);
         for (int i = 0; i < l.list->count(); ++i)
-            l.list->item(i)->setData(curveRole, shown ? QVariant(fromColorRef(mcdRampColor(i, l.list->count())))
-                                                      : QVariant());
+            l.list->item(i)->setData(
+                curveRole, shown ? QVariant(fromColorRef(mcdRampColor(i, l.list->count()))) : QVariant());
     }
 
     title_->setText(QString::fromStdString(mcdChartTitle(mode_)));
@@ -275,9 +278,11 @@ void McdSweepsForm::redraw() {
     for (const McdCurve& c : curves_)
         displayWave(c.wave, *chart_, nullptr, c.color, mode_ == McdMode::TimeScan)
             ->setName(QString::fromStdString(c.title));
-    chart_->xAxis->setLabel(mode_ == McdMode::TimeScan ? QStringLiteral("Sweep") : QStringLiteral("Kinetic energy [eV]"));
-    chart_->yAxis->setLabel(mode_ == McdMode::TimeScan && normalize_->isChecked() ? QStringLiteral("Counts / first sweep")
-                                                                                  : QStringLiteral("Counts"));
+    chart_->xAxis->setLabel(mode_ == McdMode::TimeScan ? QStringLiteral("Sweep")
+                                                       : QStringLiteral("Kinetic energy [eV]"));
+    chart_->yAxis->setLabel(mode_ == McdMode::TimeScan && normalize_->isChecked()
+                                ? QStringLiteral("Counts / first sweep")
+                                : QStringLiteral("Counts"));
     rescaleToData(*chart_);
     chart_->replot();
     export_->setEnabled(!curves_.empty());

@@ -57,11 +57,11 @@ private:
     struct ItemList {
         QListWidget* list = nullptr;
         QLabel* use = nullptr;
-        QPushButton* buttons[3] = {}; // Mark, Unmark, Copy mark
+        QPushButton* buttons[3] = {};     // Mark, Unmark, Copy mark
         McdMode mode = McdMode::Channels; // the view that draws this list's items
     };
-    QWidget* makeList(ItemList& l, const QString& caption, const QStringList& lines, const std::vector<bool>& marks,
-                      const std::vector<double>& bars);
+    QWidget* makeList(ItemList& l, const QString& caption, const QStringList& lines,
+                      const std::vector<bool>& marks, const std::vector<double>& bars);
     void applyMarks(ItemList& l, McdMarkAction action);
     void redraw();
     void exportChart();

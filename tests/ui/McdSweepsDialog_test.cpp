@@ -35,8 +35,8 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
-#include <string>
 #include <memory>
+#include <string>
 
 using namespace ordexa;
 using namespace ordexa::test;
@@ -60,7 +60,8 @@ std::vector<double> xs(const QCPGraph* g) {
     return out;
 }
 
-void expectNear(const std::vector<double>& got, const std::vector<double>& want, const std::string& what = {}) {
+void expectNear(const std::vector<double>& got, const std::vector<double>& want,
+                const std::string& what = {}) {
     ASSERT_EQ(got.size(), want.size()) << what;
     for (std::size_t i = 0; i < got.size(); ++i)
         EXPECT_NEAR(got[i], want[i], 1e-9 * std::max(1.0, std::abs(want[i]))) << what << " point " << i;
@@ -111,7 +112,8 @@ struct DamagedWindow {
         window.setPrompter(&prompter);
         window.resize(1400, 900);
         window.show();
-        window.openFiles({QString::fromStdString(std::string(fixtures() + "/regions/beam-damage.xps"))}, 0, false);
+        window.openFiles({QString::fromStdString(std::string(fixtures() + "/regions/beam-damage.xps"))}, 0,
+                         false);
         if (window.model().roots().size() != 1)
             return;
         TExperimentItem* item = window.model().roots().front().get();
@@ -167,7 +169,8 @@ TEST(McdSweepsDialog, EachViewOfABeamDamagedRegionShowsTheDropFromSweepToSweep) 
         EXPECT_EQ(form.channelUseLabel()->text(), QStringLiteral("Use: 1-2"));
         // The sweep bars already show the drop: 1, 0.8, 0.6, 0.4 of the first sweep's counts.
         for (int s = 0; s < 4; ++s)
-            EXPECT_NEAR(form.sweepList()->item(s)->data(Qt::UserRole).toDouble(), factors[s] / 10, 1e-12) << s;
+            EXPECT_NEAR(form.sweepList()->item(s)->data(Qt::UserRole).toDouble(), factors[s] / 10, 1e-12)
+                << s;
 
         // It opens on the result: both channels over all sweeps, in counts.
         EXPECT_EQ(form.mode(), McdMode::Result);
@@ -300,8 +303,8 @@ TEST(McdSweepsDialog, ExportWritesTheCurvesOfTheViewShown) {
     McdSweepsForm form(*region);
     form.setMode(McdMode::Sweeps);
     const auto file = dir / "sweeps.dat";
-    ModalScript exporting({press(QDialogButtonBox::Ok),
-                           chooseFile(QString::fromStdString(file.string()), QStringLiteral("List: XY (*.dat)"))});
+    ModalScript exporting({press(QDialogButtonBox::Ok), chooseFile(QString::fromStdString(file.string()),
+                                                                   QStringLiteral("List: XY (*.dat)"))});
     form.exportButton()->click();
     EXPECT_EQ(exporting.pending(), 0u);
     // Each sweep as a list: its name, its five points and an empty line; the peak at 101 eV.

@@ -16,7 +16,8 @@ using namespace ordexa;
 namespace {
 
 // Channels, sweeps and steps (no head or tail, no shifts) counting 1000 (c + 1) + 100 s + j.
-std::unique_ptr<TAcqData> plainCounts(int channels, int sweeps, int steps, double start = 100, double delta = 0.1) {
+std::unique_ptr<TAcqData> plainCounts(int channels, int sweeps, int steps, double start = 100,
+                                      double delta = 0.1) {
     auto acq = std::make_unique<TAcqData>();
     acq->EKinStart = start;
     acq->EKinDelta = delta;
@@ -27,7 +28,8 @@ std::unique_ptr<TAcqData> plainCounts(int channels, int sweeps, int steps, doubl
     for (int s = 0; s < sweeps; ++s)
         for (int j = 0; j < steps; ++j)
             for (int c = 0; c < channels; ++c)
-                acq->counts[std::size_t(c + channels * (j + steps * s))] = std::uint32_t(1000 * (c + 1) + 100 * s + j);
+                acq->counts[std::size_t(c + channels * (j + steps * s))] =
+                    std::uint32_t(1000 * (c + 1) + 100 * s + j);
     return acq;
 }
 
@@ -186,7 +188,8 @@ TEST(McdSweeps, TheBarsCountOnlyTheRegionsOwnWindow) {
     for (int s = 0; s < 2; ++s)
         for (int j = 0; j < 5; ++j)
             for (int c = 0; c < 2; ++c)
-                acq->counts[std::size_t(c + 2 * (j + 5 * s))] = std::uint32_t(1000 * (j == 0 || j == 4) + (s + 1) * 10);
+                acq->counts[std::size_t(c + 2 * (j + 5 * s))] =
+                    std::uint32_t(1000 * (j == 0 || j == 4) + (s + 1) * 10);
     region.Acq = std::move(acq);
     const McdTotals totals = mcdRelativeTotals(region);
     // Channel 1 at 99.5 … 101.5: steps 1-3 in; channel 2 at 100 … 102: steps 0-2 in, its head's 1000 too.
