@@ -210,6 +210,10 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
 }
 
 MainWindow::~MainWindow() {
+    // A title still being typed in the tree is committed while the window is whole: left to the
+    // tree's own teardown, the commit would reach this window's views after they are gone.
+    finishTitleEdit();
+    tearingDown_ = true;
     clearViews();
     if (!placementSaved_) {
         try {
@@ -445,7 +449,8 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     // Only documents changed since they were saved are asked about, by name; what was just typed
-    // counts.
+    // counts, a title in the tree too.
+    finishTitleEdit();
     commitViewEdits();
     if (!saveChangedDocuments(changedDocuments())) {
         event->ignore();

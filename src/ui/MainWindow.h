@@ -279,6 +279,8 @@ private:
     void clearViews();
     // What was typed in the shown view and not yet recorded becomes a step of undo now.
     void commitViewEdits();
+    // The tree's title editor, when open, hands over what was typed (a rename) and closes.
+    void finishTitleEdit();
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
     // The graph shown (of several regions, or inside a chart item's view); null for other views.
     GraphFrame* shownGraph() const;
@@ -365,6 +367,8 @@ private:
     QAction* copyFormAction_ = nullptr;
     bool placementSaved_ = false;
     bool closing_ = false;
+    // Set once the destructor has begun: nothing is shown any more.
+    bool tearingDown_ = false;
 
     TWorkspace& workspace_;
     // The workspace's histories.

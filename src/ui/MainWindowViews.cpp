@@ -18,6 +18,7 @@
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
 
+#include <QAbstractItemDelegate>
 #include <QItemSelectionModel>
 #include <QTimer>
 #include <QTreeView>
@@ -75,6 +76,16 @@ void MainWindow::commitViewEdits() {
         view->commitEdits();
 }
 
+void MainWindow::finishTitleEdit() {
+    const QModelIndex index = tree_->currentIndex();
+    QWidget* editor = index.isValid() ? tree_->indexWidget(index) : nullptr;
+    if (!editor)
+        return;
+    QAbstractItemDelegate* delegate = tree_->itemDelegateForIndex(index);
+    emit delegate->commitData(editor);
+    emit delegate->closeEditor(editor, QAbstractItemDelegate::NoHint);
+}
+
 void MainWindow::clearViews() {
     // What was typed goes into the history while the item is still there; a command that runs now
     // (and takes the item out) has had the view commit before it started.
@@ -115,6 +126,8 @@ void MainWindow::updateTitle() {
 }
 
 void MainWindow::updateViews() {
+    if (tearingDown_)
+        return;
     selectionTimer_->stop();
     updateTitle();
     std::vector<TExperimentItem*> selected = selectedItems();

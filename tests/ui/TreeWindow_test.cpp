@@ -111,7 +111,8 @@ struct Window {
         window->show();
     }
     ~Window() {
-        window->setPrompter(nullptr);
+        if (window)
+            window->setPrompter(nullptr);
         window.reset();
     }
     TExperimentItem* open(const std::filesystem::path& file) {
@@ -402,6 +403,30 @@ TEST(TreeWindow, RenamingInTheTreeIsOneStepOfUndoAndMarksTheDocument) {
     w.select({doc});
     w.window->undo();
     EXPECT_EQ(doc->Title, "Doc");
+}
+
+// The title editor of a newly inserted scan is still open when the window goes: the title typed is
+// kept, and the window's teardown shows nothing (it used to build a scan view in a half-destroyed
+// window and crash).
+TEST(TreeWindow, AWindowDestroyedWhileANewScansTitleIsTypedKeepsTheTitle) {
+    Window w;
+    TExperimentItem* doc = w.window->insertNew(entry("Experiment File"));
+    ASSERT_NE(doc, nullptr);
+    TExperimentItem* scan = w.window->insertNew(entry("XPD angle diffraction"));
+    ASSERT_NE(scan, nullptr);
+    auto* editor = qobject_cast<QLineEdit*>(w.window->tree()->indexWidget(w.window->model().indexFromItem(scan)));
+    ASSERT_NE(editor, nullptr) << "the new scan's title is not being edited";
+    editor->setText(QStringLiteral("Cu 2p map"));
+    // The editor has the focus, as while the user types: losing it commits.
+    QApplication::setActiveWindow(w.window.get());
+    editor->setFocus();
+    QApplication::processEvents();
+    ASSERT_TRUE(editor->hasFocus());
+    w.window->setPrompter(nullptr);
+    w.window.reset();
+    ASSERT_EQ(w.core.workspace().documents().size(), 1u);
+    EXPECT_EQ(w.core.workspace().documents().front().get(), doc);
+    EXPECT_EQ(scan->Title, "Cu 2p map");
 }
 
 TEST(TreeWindow, AFolderConvertedToAPrmResolvedScanLandsBesideItAndIsTakenBack) {
