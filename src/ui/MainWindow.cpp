@@ -153,7 +153,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
             return 2;
         return acq_->isInMeasuredTask(item) ? 1 : 0;
     };
-    model_->isLocked = [this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); };
+    model_->isLocked = [this](const TExperimentItem& item) { return isLocked(item); };
     instruments_ = std::make_unique<InstrumentControl>(this, prompter());
     instruments_->setPolarStatusLabel(statusPanels_[statusPolar]);
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](AcqState state) {

@@ -172,7 +172,7 @@ void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> 
 }
 
 bool MainWindow::isLocked(const TExperimentItem& item) const {
-    return acq_ && acq_->isInMeasuredTask(item);
+    return workspace_.isLocked(item);
 }
 
 TExperimentItem* MainWindow::markedItem() const {

@@ -62,8 +62,8 @@ private:
     bool inEvents_ = false;
 };
 
-// Whether the calling thread's progress display is in a run: a long operation is under way and the
-// events handled meanwhile must not read or change what it works on.
+// Whether the calling thread's progress display is in a run. The scan views wait on the scan's lock
+// instead (Fit All and the measurement hold it); the region view of a scan still asks this.
 bool longOperationRunning();
 
 } // namespace ordexa

@@ -6,7 +6,6 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
 #include "ui/BoundControls.h"
-#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
@@ -209,8 +208,8 @@ void ScanCurveView::compileExpression() {
 void ScanCurveView::valuesEdited() {
     if (dontupdate_)
         return;
-    // A long operation (a fit of every point) is writing the values: they are computed when it is done.
-    if (longOperationRunning()) {
+    // The values are being written (measured, or fitted by Fit All): computed when that is done.
+    if (host_.isLocked(xpd_)) {
         QTimer::singleShot(100, this, &ScanCurveView::valuesEdited);
         return;
     }
@@ -249,7 +248,7 @@ TScanCurveOptions ScanCurveView::options() const {
 void ScanCurveView::redraw() {
     if (dontupdate_)
         return;
-    if (longOperationRunning()) {
+    if (host_.isLocked(xpd_)) {
         QTimer::singleShot(100, this, &ScanCurveView::redraw);
         return;
     }

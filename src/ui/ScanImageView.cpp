@@ -8,7 +8,6 @@
 #include "support/Progress.h"
 #include "support/TextUtils.h"
 #include "ui/BoundControls.h"
-#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/RgbImageQt.h"
 #include "ui/ScanImageCanvas.h"
@@ -354,10 +353,10 @@ void ScanImageView::tick() {
 }
 
 void ScanImageView::computeNow() {
-    // The acquisition's worker writes the spectra of a scan it measures, and a long operation (a fit
-    // of every point) changes them from its threads while the window shows its progress: the image
-    // waits until either is done, rather than read what is being written.
-    if (host_.isLocked(xpd_) || longOperationRunning()) {
+    // The acquisition's worker writes the spectra of a scan it measures, and Fit All changes them
+    // from its threads while the window shows its progress: the scan is locked meanwhile, and the
+    // image waits until that is done rather than read what is being written.
+    if (host_.isLocked(xpd_)) {
         counter_.schedule();
         return;
     }

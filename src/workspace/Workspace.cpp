@@ -42,7 +42,9 @@ TExperimentItem* setHolding(const TExperimentItem& item, const TExperimentItem& 
 
 } // namespace
 
-TWorkspace::TWorkspace(CoreContext& core) : core_(core), histories_(std::make_unique<TDocumentCommands>()) {}
+TWorkspace::TWorkspace(CoreContext& core) : core_(core), histories_(std::make_unique<TDocumentCommands>()) {
+    histories_->setLockTest([this](const TExperimentItem& item) { return isLocked(item); });
+}
 
 TWorkspace::~TWorkspace() {
     // Commands may own items taken out of documents: they go first, while the documents stand.
@@ -194,11 +196,15 @@ bool TWorkspace::isChanged(const TExperimentItem& document) const {
 }
 
 void TWorkspace::setLockTest(std::function<bool(const TExperimentItem&)> isLocked) {
-    histories_->setLockTest(std::move(isLocked));
+    lockTest_ = std::move(isLocked);
 }
 
 bool TWorkspace::isLocked(const TExperimentItem& item) const {
-    return histories_->isLocked(item);
+    for (const TExperimentItem* used : inUse_)
+        for (const TExperimentItem* p = &item; p; p = treeParent(*p))
+            if (p == used)
+                return true;
+    return lockTest_ && lockTest_(item);
 }
 
 } // namespace ordexa

@@ -117,6 +117,8 @@ public:
     bool isChanged(const TExperimentItem& document) const;
     // Items that must not change now (being measured). Every history asks it before a command runs.
     void setLockTest(std::function<bool(const TExperimentItem&)> isLocked);
+    // That test, or an item in or below a scan whose points are being fitted (fitScan: its threads
+    // write the points while the caller's progress runs the window's events).
     bool isLocked(const TExperimentItem& item) const;
 
     // --- files (WorkspaceFiles.cpp) ----------------------------------------------------------------
@@ -308,6 +310,9 @@ private:
     CoreContext& core_;
     ItemList documents_;
     std::unique_ptr<TDocumentCommands> histories_;
+    std::function<bool(const TExperimentItem&)> lockTest_;
+    // The items a long action is changing from other threads now (fitScan's scan).
+    std::vector<const TExperimentItem*> inUse_;
 };
 
 } // namespace ordexa

@@ -78,6 +78,13 @@ TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, c
     const unsigned parts = rpScanFits | (model.given() ? unsigned(rpFit) : 0u);
     auto fit = [&](TXPSRegion& r) {
         readFitModel(r, model);
+        // Locked only now, past the command's own lock test: while the threads write the points,
+        // the window's events run in the progress and nothing there may read or change the scan.
+        inUse_.push_back(&scan);
+        struct Release {
+            std::vector<const TExperimentItem*>& list;
+            ~Release() { list.pop_back(); }
+        } release{inUse_};
         report = fitScanPoints(scan, options);
     };
     run(TRegionCommand::byChange(*region, options.cross ? "Fit cursor" : "Fit all points", parts, fit), *region);

@@ -119,6 +119,9 @@ TEST(SameFitPathInBothPrograms, TheWindowsFitAllOverAScanIsFitScanBitForBit) {
     fit->setMethod(QStringLiteral("lm"));
     fit->fitPoints(false);
     EXPECT_FALSE(fit->fitting());
+    // Taken now: the batch fit below reports to the window's progress display, whose events let the
+    // scan's views, free again, cache the quantity they show in the points' areas.
+    const auto windowBits = scanBits(*scan);
 
     TWorkspace batch(core.core());
     auto& same = static_cast<TXPD&>(batch.open(file));
@@ -128,7 +131,7 @@ TEST(SameFitPathInBothPrograms, TheWindowsFitAllOverAScanIsFitScanBitForBit) {
     options.threads = 1;
     const TScanFitReport report = batch.fitScan(same, options);
     EXPECT_EQ(report.failed, 0);
-    EXPECT_EQ(scanBits(*scan), scanBits(same));
+    EXPECT_EQ(windowBits, scanBits(same));
 
     // The batch tool's lines carry the window's values.
     const StringList lines =

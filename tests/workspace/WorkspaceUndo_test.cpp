@@ -12,6 +12,7 @@
 #include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
+#include "support/Progress.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -132,6 +133,49 @@ TEST_F(WorkspaceUndo, FittingEveryPointOfAScanIsOneStep) {
     EXPECT_EQ(scanFitBits(scan), after);
     EXPECT_THAT([&] { ws().fitScan(scan, {.region = 3}); },
                 testing::ThrowsMessage<EOrdexaError>(testing::HasSubstr("has no region 3 (it has 1)")));
+}
+
+// What the window's events see while Fit All's threads write the points (they run in the progress):
+// the scan and its regions locked, other documents not; afterwards nothing is.
+TEST_F(WorkspaceUndo, WhileItsPointsAreFittedTheScanIsLockedAndFreedAfter) {
+    test::SyntheticScan shape;
+    shape.rows = 2;
+    shape.points = 6;
+    auto& scan = static_cast<TXPD&>(ws().addDocument(shape.make()));
+    TExperimentItem& other = ws().addDocument(shape.make());
+    const TExperimentItem& region = *scan.getRegion(0);
+    struct Watch : IProgress {
+        TWorkspace* ws = nullptr;
+        const TExperimentItem* scan = nullptr;
+        const TExperimentItem* region = nullptr;
+        const TExperimentItem* other = nullptr;
+        int calls = 0, scanLocked = 0, regionLocked = 0, otherLocked = 0;
+        int FitEvent(double) override {
+            ++calls;
+            scanLocked += ws->isLocked(*scan);
+            regionLocked += ws->isLocked(*region);
+            otherLocked += ws->isLocked(*other);
+            return 0;
+        }
+        void ProgressCaption(const std::string&) override {}
+    } watch;
+    watch.ws = &ws();
+    watch.scan = &scan;
+    watch.region = &region;
+    watch.other = &other;
+    const TScanFitReport report = ws().fitScan(scan, {}, {}, &watch);
+    EXPECT_EQ(report.failed, 0);
+    EXPECT_EQ(report.points.size(), 12u);
+    ASSERT_GT(watch.calls, 0);
+    EXPECT_EQ(watch.scanLocked, watch.calls);
+    EXPECT_EQ(watch.regionLocked, watch.calls);
+    EXPECT_EQ(watch.otherLocked, 0);
+    EXPECT_FALSE(ws().isLocked(scan));
+    EXPECT_FALSE(ws().isLocked(region));
+    // The lock the caller sets still holds beside it.
+    ws().setLockTest([&](const TExperimentItem& item) { return &item == &other; });
+    EXPECT_TRUE(ws().isLocked(other));
+    EXPECT_FALSE(ws().isLocked(scan));
 }
 
 } // namespace
