@@ -11,7 +11,7 @@
 // chart redraws shows that the window did follow the fit.
 // Usage: fit_view_bench [RUNS]   (default 5)
 #include "WindowThreadClock.h"
-#include "context/CoreContext.h"
+#include "WindowBench.h"
 #include "workspace/Workspace.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
@@ -81,17 +81,8 @@ public:
 
 int main(int argc, char** argv) {
     const int runs = std::max(1, argc > 1 ? std::atoi(argv[1]) : 5);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    char pattern[] = "/tmp/ordexa-fitview-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    const fs::path folder = pattern;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string()));
-    QApplication app(argc, argv);
-    auto core = std::make_unique<CoreContext>();
-    const fs::path file = folder / "bench.exp";
+    WindowBench bench(argc, argv, "fitview-bench");
+    const fs::path file = bench.folder() / "bench.exp";
     writeDocument(file);
 
     Quiet quiet;
@@ -104,7 +95,7 @@ int main(int argc, char** argv) {
     };
     std::vector<Run> results;
     {
-        TWorkspace workspace(*core);
+        TWorkspace workspace(bench.core());
         MainWindow window(workspace);
         window.setPrompter(&quiet);
         window.show();
@@ -171,7 +162,5 @@ int main(int argc, char** argv) {
     std::printf("  window thread's longest busy stretch (processor time, any run): %.1f ms\n", busiest);
     std::printf("  goal: longest stall <= %.0f ms in the median run: %s (%d of %d runs within it)\n", stallGoalMs,
                 median.stallMs <= stallGoalMs ? "met" : "NOT met", int(met), runs);
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return 0;
 }

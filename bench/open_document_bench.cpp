@@ -5,7 +5,7 @@
 //   escape  an Escape pressed at the start: the load breaks off, and how long that took
 // Usage: open_document_bench [ITEMS] [RUNS]   (defaults: 10,000 items, best of 3)
 #include "data/ExperimentFolder.h"
-#include "context/CoreContext.h"
+#include "WindowBench.h"
 #include "workspace/Workspace.h"
 #include <memory>
 #include "data/XPSRegion.h"
@@ -81,18 +81,8 @@ public:
 int main(int argc, char** argv) {
     const int items = argc > 1 ? std::atoi(argv[1]) : 10000;
     const int runs = argc > 2 ? std::atoi(argv[2]) : 3;
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // Settings and side files of this run stay in a folder of its own.
-    char pattern[] = "/tmp/ordexa-open-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    const fs::path folder = pattern;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string()));
-    QApplication app(argc, argv);
-    auto core = std::make_unique<CoreContext>();
-    const fs::path file = folder / "bench.exp";
+    WindowBench bench(argc, argv, "open-bench");
+    const fs::path file = bench.folder() / "bench.exp";
     writeDocument(file, items);
     const QString qfile = QString::fromStdString(file.string());
 
@@ -100,7 +90,7 @@ int main(int argc, char** argv) {
     std::size_t shown = 0;
     Quiet quiet;
     {
-        TWorkspace workspace(*core);
+        TWorkspace workspace(bench.core());
         MainWindow window(workspace);
         window.setPrompter(&quiet);
         window.show();
@@ -163,9 +153,5 @@ int main(int argc, char** argv) {
         window.setPrompter(nullptr);
         window.hide();
     }
-    core->finish();
-    core.reset();
-    std::error_code ec;
-    fs::remove_all(folder, ec);
     return 0;
 }

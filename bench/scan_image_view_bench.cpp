@@ -11,7 +11,7 @@
 // what is compared, since wall time on a shared machine includes the waits for a processor.
 // Usage: scan_image_view_bench [REPEATS]   (default 20)
 #include "WindowThreadClock.h"
-#include "context/CoreContext.h"
+#include "WindowBench.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
@@ -87,23 +87,14 @@ double median(std::vector<double> v) {
 
 int main(int argc, char** argv) {
     const int repeats = std::max(3, argc > 1 ? std::atoi(argv[1]) : 20);
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    char pattern[] = "/tmp/ordexa-image-bench-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    const fs::path folder = pattern;
-    qputenv("XDG_CONFIG_HOME", QByteArray::fromStdString(folder.string()));
-    qputenv("XDG_DATA_HOME", QByteArray::fromStdString(folder.string()));
-    QApplication app(argc, argv);
-    auto core = std::make_unique<CoreContext>();
-    const fs::path file = folder / "map.xpd";
+    WindowBench bench(argc, argv, "image-bench");
+    const fs::path file = bench.folder() / "map.xpd";
     writeScan(file);
 
     Quiet quiet;
     std::vector<double> rangeMs, paletteMs, computeMs, cursorMs;
     {
-        TWorkspace workspace(*core);
+        TWorkspace workspace(bench.core());
         MainWindow window(workspace);
         window.setPrompter(&quiet);
         window.resize(1600, 1000);
@@ -165,6 +156,5 @@ int main(int argc, char** argv) {
                 median(cursorMs) / frameMs);
     std::printf("recompute (kept map)   %8.2f ms  (reference: the window thread's share; the rows run on all cores)\n",
                 median(computeMs));
-    fs::remove_all(folder);
     return 0;
 }

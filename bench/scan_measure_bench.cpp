@@ -11,18 +11,21 @@
 // shows how long the window ever went without handling events while the points arrived (goal: no
 // stall over 50 ms), with the number of points the point view followed; and the most processor time
 // the GUI thread spent between two ticks of that timer, the stall as it would be on an idle machine.
+// The end of the run, when the scan's views are shown again as views of a scan no longer measured, is
+// reported apart: no point arrives then. The window is laid out and painted before Start, as the user
+// sees it.
 // The machine's load average is printed with the figures, which mean something only with it.
 // Usage: scan_measure_bench [ROWS POINTS CHANNELS [core|window]]   (defaults 20 90 300, both parts)
+#include "WindowBench.h"
+#include "WindowThreadClock.h"
 #include "acquisition/AnalSimulator.h"
 #include "acquisition/GuiThread.h"
 #include "acquisition/Manipulator.h"
 #include "acquisition/Measurement.h"
-#include "context/CoreContext.h"
 #include "data/ExperimentFolder.h"
 #include "data/MeasurementSave.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
-#include "support/AppFolders.h"
 #include "support/Config.h"
 #include "ui/AcquisitionControl.h"
 #include "ui/MainWindow.h"
@@ -68,15 +71,6 @@ double threadCpu() {
 }
 double processCpu() {
     return cpuSeconds(CLOCK_PROCESS_CPUTIME_ID);
-}
-
-std::string loadAverage() {
-    double load[3] = {0, 0, 0};
-    if (::getloadavg(load, 3) != 3)
-        return "?";
-    char text[64];
-    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
-    return text;
 }
 
 // The simulator at zero delay, with the time spent in its exposures counted.
@@ -217,10 +211,17 @@ void measureWindow(CoreContext& core, int rows, int points, int channels) {
     AcquisitionControl& acq = window.acquisition();
     acq.setAnalyzerFactory([](const QString&) { return std::make_unique<TimedSimulator>(); });
     acq.connectAnalyzer("Simulation");
+    // The window as the user sees it before Start: laid out and painted.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 
+    // The stalls while the points arrive, and apart from them the end of the run, when the views of
+    // the scan are shown again as views of a scan no longer measured.
     QElapsedTimer sinceTick;
-    double longest = 0;
-    double longestCpu = 0; // seconds of the GUI thread's processor time between two ticks
+    double longest = 0, endLongest = 0;
+    double longestCpu = 0, endLongestCpu = 0; // seconds of the GUI thread's processor time between two ticks
     double cpuAtTick = threadCpu();
     bool running = false;
     QTimer ticker;
@@ -228,8 +229,11 @@ void measureWindow(CoreContext& core, int rows, int points, int channels) {
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         const double cpuNow = threadCpu();
         if (running) {
-            longest = std::max(longest, double(sinceTick.elapsed()));
-            longestCpu = std::max(longestCpu, cpuNow - cpuAtTick);
+            const bool arriving = acq.acqState() != AcqState::Idle;
+            double& wall = arriving ? longest : endLongest;
+            double& cpu = arriving ? longestCpu : endLongestCpu;
+            wall = std::max(wall, double(sinceTick.elapsed()));
+            cpu = std::max(cpu, cpuNow - cpuAtTick);
         }
         cpuAtTick = cpuNow;
         sinceTick.restart();
@@ -246,19 +250,22 @@ void measureWindow(CoreContext& core, int rows, int points, int channels) {
         if (auto* view = qobject_cast<ScanView*>(window.currentView()); view && view->pointView())
             followed.emplace(view->pointView()->polIndex(), view->pointView()->azIndex());
     }
-    running = false;
     const auto wall = Clock::now() - start;
+    settle.restart();
+    while (settle.elapsed() < 300)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    running = false;
     std::printf("window: %d points (%d stored) in %.2f s; point view followed %zu points\n", rows * points,
                 storedPoints(*scan), seconds(wall), followed.size());
     std::printf("window longest stall %.0f ms   goal <= %.0f ms   ratio %.2f\n", longest, stallGoalMs,
                 longest / stallGoalMs);
     std::printf("window longest stall in GUI-thread processor time %.1f ms   goal <= %.0f ms   ratio %.2f\n",
                 longestCpu * 1e3, stallGoalMs, longestCpu * 1e3 / stallGoalMs);
+    std::printf("window end of the run (the scan's views shown again): stall %.0f ms, in GUI-thread processor "
+                "time %.1f ms\n",
+                endLongest, endLongestCpu * 1e3);
     std::printf("load average before %s, after %s\n", loadBefore.c_str(), loadAverage().c_str());
     acq.disconnectAnalyzer();
-    // Hidden before it goes, as the program closes it: the new item's title editor, still open, is
-    // committed while the window is whole.
-    window.hide();
 }
 
 } // namespace
@@ -267,28 +274,14 @@ int main(int argc, char** argv) {
     const int rows = argc > 3 ? std::atoi(argv[1]) : 20;
     const int points = argc > 3 ? std::atoi(argv[2]) : 90;
     const int channels = argc > 3 ? std::atoi(argv[3]) : 300;
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::string part = argc > 4 ? argv[4] : "";
     std::setvbuf(stdout, nullptr, _IOLBF, 0); // each figure is out as soon as it is measured
-    QApplication app(argc, argv);
-    char pattern[] = "/tmp/ordexa-scan-measure-XXXXXX";
-    if (!::mkdtemp(pattern))
-        return 1;
-    const fs::path folder = pattern;
-    AppFolders folders = appFolders();
-    folders.configDir = withTrailingSeparator(folder);
-    folders.commonDir = withTrailingSeparator(folder);
-    folders.configResolved = folders.commonResolved = true;
-    {
-        CoreContext core(folders);
-        setDefault("Manipulator", "SimulationWait", 0);
-        setDefault("Analyzer", "SimulationChannelCount", 9);
-        const std::string part = argc > 4 ? argv[4] : "";
-        if (part != "window")
-            measureCore(rows, points, channels, folder);
-        if (part != "core")
-            measureWindow(core, rows, points, channels);
-    }
-    std::error_code ec;
-    fs::remove_all(folder, ec);
+    WindowBench bench(argc, argv, "scan-measure");
+    setDefault("Manipulator", "SimulationWait", 0);
+    setDefault("Analyzer", "SimulationChannelCount", 9);
+    if (part != "window")
+        measureCore(rows, points, channels, bench.folder());
+    if (part != "core")
+        measureWindow(bench.core(), rows, points, channels);
     return 0;
 }
