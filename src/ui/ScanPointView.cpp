@@ -27,6 +27,10 @@ ScanPointView::ScanPointView(TXPD& scan, QWidget* parent) : QWidget(parent), sca
     chart_ = new QCustomPlot(this);
     chart_->setMinimumHeight(220);
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // Drawn again for every point a scan measures: the curves go out as one polyline each instead
+    // of segment by segment, which with the 1.2 px smoothed pen is several times faster and looks
+    // the same.
+    chart_->setPlottingHints(chart_->plottingHints() | QCP::phFastPolylines);
     layout->addWidget(chart_);
     pol_ = std::max(scan.pol, 0);
     az_ = std::max(scan.az, 0);
