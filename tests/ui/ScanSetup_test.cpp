@@ -522,6 +522,8 @@ TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPo
                 if (visited.size() == 6 && !halfShot) {
                     halfShot = true;
                     shot(w.window.get(), "scan-running");
+                    // Below the set-up, out of the window's first screen: the point and its live curve.
+                    shot(v->pointView(), "scan-running-point");
                 }
             }
             return acq.acqState() == AcqState::Idle;
