@@ -3,7 +3,6 @@
 #include "data/XPD.h"
 #include "support/Errors.h"
 #include "ui/ImageBrowser.h"
-#include "ui/ProgressDisplay.h"
 #include "ui/RgbImageQt.h"
 #include "workspace/ScanViews.h"
 
@@ -15,9 +14,9 @@ ImageBrowser* newScanBrowser(const std::vector<TXPD*>& scans, const std::functio
     QStringList captions;
     for (TXPD* scan : scans) {
         QImage picture;
-        // The worker writes the spectra of a scan it measures, and a long operation those it works
-        // on: such a scan shows no picture rather than one read while it is written.
-        if (!locked(*scan) && !longOperationRunning()) {
+        // The worker writes the spectra of a scan it measures, and Fit All the points it fits (both
+        // lock it): such a scan shows no picture rather than one read while it is written.
+        if (!locked(*scan)) {
             try {
                 const TRgbImage image = scanPicture(*scan);
                 if (image.width() > 0 && image.height() > 0)

@@ -4,7 +4,6 @@
 #include "support/Errors.h"
 #include "support/TextUtils.h"
 #include "ui/BoundControls.h"
-#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
@@ -67,8 +66,8 @@ ScanEdacView::ScanEdacView(TXPD& scan, IRegionViewHost& host, QWidget* parent)
 void ScanEdacView::drawChart() {
     if (dontupdate_)
         return;
-    // The worker writes the spectra of a scan it measures, a long operation those it works on.
-    if (host_.isLocked(xpd_) || longOperationRunning())
+    // The worker writes the spectra of a scan it measures, Fit All the points it fits: both lock it.
+    if (host_.isLocked(xpd_))
         return;
     chart_->clearGraphs();
     try {

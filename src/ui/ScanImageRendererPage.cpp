@@ -4,7 +4,6 @@
 #include "data/XPDImage.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
-#include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/RgbImageQt.h"
 #include "ui/ScanImageCanvas.h"
@@ -162,7 +161,7 @@ QString ScanImageRendererPage::timesText() const {
 }
 
 void ScanImageRendererPage::assign() {
-    if (host_.isLocked(xpd_) || longOperationRunning())
+    if (host_.isLocked(xpd_))
         return;
     const auto wave = make2DWave(xpd_);
     if (!wave)
@@ -174,7 +173,7 @@ void ScanImageRendererPage::assign() {
 }
 
 void ScanImageRendererPage::draw() {
-    if (host_.isLocked(xpd_) || longOperationRunning())
+    if (host_.isLocked(xpd_))
         return;
     const auto wave = make2DWave(xpd_);
     if (!wave)
