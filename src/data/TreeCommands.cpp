@@ -227,12 +227,13 @@ std::vector<const TExperimentItem*> TMoveItemCommand::items() const {
 // --- texts -----------------------------------------------------------------------------------------
 
 TItemTexts TItemTexts::capture(const TExperimentItem& item) {
-    return TItemTexts{item.Title, item.Notes, item.color};
+    return TItemTexts{item.Title, item.Notes, item.color, item.NotesHTML};
 }
 
 void TItemTexts::applyTo(TExperimentItem& item) const {
     item.Title = title;
     item.color = color;
+    item.NotesHTML = notesHTML;
     if (item.Notes != notes) {
         item.Notes = notes;
         if (ITreeObserver* observer = treeHooks().observer)

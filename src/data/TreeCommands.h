@@ -83,11 +83,13 @@ private:
     TTreePlace from_;
 };
 
-// The texts of an item a user edits in the tree: title, notes, colour.
+// The texts of an item a user edits in the tree and its views: title, notes (and whether they are
+// HTML), colour.
 struct TItemTexts {
     std::string title;
     StringList notes;
     TColor color = 0;
+    bool notesHTML = false;
 
     static TItemTexts capture(const TExperimentItem& item);
     // Writes them into the item; the tree hooks hear of changed notes.

@@ -12,21 +12,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStackedWidget>
-#include <QTextBrowser>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace ordexa {
 
 namespace {
-
-// Notes are shown as they stand: no scripts run and nothing is fetched, not even local images.
-class NotesBrowser : public QTextBrowser {
-public:
-    using QTextBrowser::QTextBrowser;
-    QVariant loadResource(int, const QUrl&) override { return {}; }
-};
 
 QString joinNotes(const StringList& notes) {
     QStringList lines;
@@ -60,10 +50,34 @@ bool isFolderOrPlain(const TExperimentItem& item) {
     return k == ItemKind::Item || k == ItemKind::Folder || k == ItemKind::File;
 }
 
+// How the item's notes are shown when its view opens.
+TEditMode notesMode(const TExperimentItem& item) {
+    if (!isFolderOrPlain(item))
+        return TEditMode::emPlain;
+    return item.NotesHTML && !item.Notes.empty() ? TEditMode::emHtmlView : TEditMode::emHtmlCode;
+}
+
+// Whether the editor's mode shows the notes in the form the item has them in (empty HTML notes are
+// shown as their source).
+bool modeFits(TEditMode mode, const TExperimentItem& item) {
+    if (!isFolderOrPlain(item))
+        return mode == TEditMode::emPlain;
+    const bool rendered = mode == TEditMode::emHtmlView || mode == TEditMode::emHtmlEdit;
+    return rendered == item.NotesHTML || (!rendered && item.Notes.empty());
+}
+
+// The folder of the file the item was read from or belongs to: rendered notes may show its pictures.
+QString documentFolder(const TExperimentItem& item) {
+    for (const TExperimentItem* i = &item; i; i = i->parent())
+        if (!i->fileName.empty())
+            return QString::fromStdString(i->fileName.parent_path().string());
+    return {};
+}
+
 } // namespace
 
-ItemView::ItemView(TExperimentItem& item, Recorder recordEdit, QWidget* parent)
-    : QWidget(parent), item_(item), recordEdit_(std::move(recordEdit)), committed_(TItemTexts::capture(item)) {
+ItemView::ItemView(TExperimentItem& item, Committer commit, QWidget* parent)
+    : QWidget(parent), item_(item), commit_(std::move(commit)), committed_(TItemTexts::capture(item)) {
     auto* layout = new QVBoxLayout(this);
     auto* upper = new QWidget(this);
     auto* grid = new QGridLayout(upper);
@@ -106,41 +120,23 @@ ItemView::ItemView(TExperimentItem& item, Recorder recordEdit, QWidget* parent)
     // Titles and notes items are all notes.
     upper->setVisible(!(item.icon == -1 || item.icon == 16) || item.kind() != ItemKind::Item);
 
-    auto* notesHeader = new QHBoxLayout();
-    notesHeader->addWidget(new QLabel(QStringLiteral("Notes"), this));
-    notesHeader->addStretch(1);
-    sourceSwitch_ = new QToolButton(this);
-    sourceSwitch_->setText(QStringLiteral("HTML source"));
-    sourceSwitch_->setCheckable(true);
-    notesHeader->addWidget(sourceSwitch_);
-    layout->addLayout(notesHeader);
-
-    notesStack_ = new QStackedWidget(this);
-    rendered_ = new NotesBrowser(notesStack_);
-    rendered_->setOpenLinks(false);
-    rendered_->setOpenExternalLinks(false);
-    source_ = new QPlainTextEdit(notesStack_);
-    notesStack_->addWidget(rendered_);
-    notesStack_->addWidget(source_);
-    layout->addWidget(notesStack_, 1);
-
-    html_ = isFolderOrPlain(item) && item.NotesHTML;
-    source_->setPlainText(joinNotes(item.Notes));
-    connect(source_, &QPlainTextEdit::textChanged, this, [this] {
-        item_.Notes = splitNotes(source_->toPlainText());
+    layout->addWidget(new QLabel(QStringLiteral("Notes"), this));
+    notes_ = new TFrameHTML(this);
+    notes_->setDocumentFolder(documentFolder(item));
+    notes_->assignExpItem(&item);
+    layout->addWidget(notes_, 1);
+    connect(notes_, &TFrameHTML::textEdited, this, [this] {
+        shownNotes_ = notes_->text();
+        item_.Notes = splitNotes(shownNotes_);
         edited_ = true;
     });
-    source_->installEventFilter(this);
-    sourceSwitch_->setVisible(html_);
-    sourceSwitch_->setChecked(!html_ || item.Notes.empty());
-    connect(sourceSwitch_, &QToolButton::toggled, this, [this] { showNotes(); });
-    showNotes();
-}
-
-bool ItemView::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == source_ && event->type() == QEvent::FocusOut)
+    // A switch of the form (the item's NotesHTML) is a step with what was typed before it.
+    connect(notes_, &TFrameHTML::modeSwitched, this, [this] {
+        edited_ = true;
         commitEdits();
-    return QWidget::eventFilter(watched, event);
+    });
+    connect(notes_, &TFrameHTML::editingFinished, this, &ItemView::commitEdits);
+    showNotes();
 }
 
 void ItemView::commitEdits() {
@@ -151,10 +147,11 @@ void ItemView::commitEdits() {
         return;
     }
     edited_ = false;
-    if (now == committed_ || !recordEdit_)
+    if (now == committed_ || !commit_)
         return;
-    recordEdit_(std::make_unique<TItemTextsCommand>(item_, "Edit " + now.title, committed_, now));
+    const TItemTexts before = committed_;
     committed_ = now;
+    commit_(before);
 }
 
 void ItemView::reload() {
@@ -162,21 +159,13 @@ void ItemView::reload() {
     edited_ = false;
     if (title_->text() != QString::fromStdString(item_.Title))
         title_->setText(QString::fromStdString(item_.Title));
-    const QString notes = joinNotes(item_.Notes);
-    if (source_->toPlainText() != notes) {
-        const QSignalBlocker block(source_);
-        source_->setPlainText(notes);
-    }
-    showNotes();
+    if (joinNotes(item_.Notes) != shownNotes_ || !modeFits(notes_->mode(), item_))
+        showNotes();
 }
 
 void ItemView::showNotes() {
-    if (html_ && !sourceSwitch_->isChecked()) {
-        rendered_->setHtml(joinNotes(item_.Notes));
-        notesStack_->setCurrentWidget(rendered_);
-    } else {
-        notesStack_->setCurrentWidget(source_);
-    }
+    shownNotes_ = joinNotes(item_.Notes);
+    notes_->assignText(shownNotes_, notesMode(item_));
 }
 
 void ItemView::updateSwatch() {

@@ -67,9 +67,7 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
     layout->addWidget(splitter);
 
     leftSplitter_ = new QSplitter(Qt::Vertical, splitter);
-    header_ = new ItemView(
-        region, [this](std::unique_ptr<TCommand> textEdit) { recordHeaderEdit(std::move(textEdit)); },
-        leftSplitter_);
+    header_ = new ItemView(region, [this](const TItemTexts& before) { recordHeaderEdit(before); }, leftSplitter_);
     connect(header_, &ItemView::itemChanged, this, [this](TExperimentItem* item) {
         titleChanged();
         emit itemChanged(item);
@@ -509,23 +507,17 @@ void RegionView::titleChanged() {
     fields_[RegionField::CoreLevel]->setText(qs(level));
 }
 
-void RegionView::recordHeaderEdit(std::unique_ptr<TCommand> textEdit) {
+void RegionView::recordHeaderEdit(const TItemTexts& textsBefore) {
     TXPSRegion& region = *region_;
     if (!levelFromTitle_ || !editBefore_) {
-        host_.runAction(region, [&] {
-            host_.workspace().commitEdit(std::move(textEdit), region);
-            return true;
-        });
+        host_.runAction(region, [&] { return host_.workspace().commitItemEdit(region, textsBefore); });
         return;
     }
     // The core level the new title filled in goes with the title: one step.
     levelFromTitle_ = false;
     const TRegionState before = std::move(*editBefore_);
     editBefore_.reset();
-    host_.runAction(region, [&] {
-        host_.workspace().commitEditWith(std::move(textEdit), region, before);
-        return true;
-    });
+    host_.runAction(region, [&] { return host_.workspace().commitItemEditWith(region, textsBefore, before); });
 }
 
 } // namespace ordexa

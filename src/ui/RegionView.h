@@ -13,6 +13,7 @@
 // (typed settings, steps, axis, excitation, lens mode), RegionViewChart.cpp (chart, range, status
 // strip, table), RegionViewOperations.cpp (data operations, new regions, export, cross sections).
 #include "data/RegionCommands.h"
+#include "data/TreeCommands.h"
 #include "ui/logic/RegionChartLogic.h"
 #include "ui/logic/RegionFields.h"
 #include "waves/Wave.h"
@@ -160,7 +161,7 @@ private:
     void updateButtons();
     void titleChanged();
     // The header's edit of title, notes or colour, with the core level the title filled in.
-    void recordHeaderEdit(std::unique_ptr<TCommand> textEdit);
+    void recordHeaderEdit(const TItemTexts& textsBefore);
 
     // RegionViewFields.cpp
     void fieldEdited(RegionFieldEdit* edit);

@@ -14,6 +14,7 @@
 #include "ui/ItemView.h"
 #include "ui/RegionViewHost.h"
 #include "ui/TextWindow.h"
+#include "workspace/Workspace.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -233,7 +234,11 @@ void TFrameXPD::build() {
     connect(clear_, &QPushButton::clicked, this, &TFrameXPD::clear);
 
     notes_ = new ItemView(
-        xpd_, [this](std::unique_ptr<TCommand> command) { host_.recordCommand(xpd_, std::move(command)); }, this);
+        xpd_,
+        [this](const TItemTexts& before) {
+            host_.runAction(xpd_, [&] { return host_.workspace().commitItemEdit(xpd_, before); });
+        },
+        this);
     connect(notes_, &ItemView::itemChanged, this, &TFrameXPD::itemChanged);
     layout->addWidget(notes_, 1);
 }

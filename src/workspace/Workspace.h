@@ -40,11 +40,13 @@ class IProgress;
 class TCommandStack;
 class TDetectorNLCorrection;
 class TDocumentCommands;
+class TExperimentLEED;
 class TMultiPeakCurve;
 class TOpenTarget;
 class TXPD;
 class TXPSRegion;
 struct MultiSetValues;
+struct TLeedSettings;
 struct TRegionState;
 struct TScanMerge;
 class TWave;
@@ -240,6 +242,17 @@ public:
     // A text edit of the region already made (its title typed) with what the region changed along
     // with it since `before` (a core level the new title filled in): one step, named as the edit.
     void commitEditWith(std::unique_ptr<TCommand> done, TXPSRegion& region, const TRegionState& before);
+    // What a view of `item` let the user type or choose since `before` (its title, its notes, their
+    // HTML form, its colour), already shown: one step "Edit <title>". False, and no step, when none of
+    // them changed.
+    bool commitItemEdit(TExperimentItem& item, const TItemTexts& before);
+    // The same for a region's header, with what the region changed along with it since
+    // `regionBefore` (a core level the new title filled in), in the same step.
+    bool commitItemEditWith(TXPSRegion& region, const TItemTexts& before, const TRegionState& regionBefore);
+    // What the LEED view let the user type or choose for the set since `before` (its patterns, path
+    // prefix, columns, picture ratio, label colour): one step "<text>". False, and no step, when
+    // nothing changed.
+    bool commitLeedEdit(TExperimentLEED& leed, const TLeedSettings& before, const std::string& text);
     // "Copy values": the coefficients of `model` chosen by index in `coefs` into the model of each
     // region, where it has a coefficient of the same name, with the parts chosen (FitValuePart).
     // One step "Fit: copy values" for each region whose model changed; returns how many did.

@@ -2,6 +2,7 @@
 #include "workspace/Workspace.h"
 
 #include "data/CommandGroup.h"
+#include "data/LeedCommand.h"
 #include "data/RegionCommands.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -40,6 +41,31 @@ void TWorkspace::commitEditWith(std::unique_ptr<TCommand> done, TXPSRegion& regi
     step->add(std::move(done));
     step->add(std::move(along));
     commitEdit(std::move(step), region);
+}
+
+bool TWorkspace::commitItemEdit(TExperimentItem& item, const TItemTexts& before) {
+    const TItemTexts now = TItemTexts::capture(item);
+    if (now == before)
+        return false;
+    commitEdit(std::make_unique<TItemTextsCommand>(item, "Edit " + now.title, before, now), item);
+    return true;
+}
+
+bool TWorkspace::commitItemEditWith(TXPSRegion& region, const TItemTexts& before, const TRegionState& regionBefore) {
+    const TItemTexts now = TItemTexts::capture(region);
+    if (now == before)
+        return commitRegionEdit(region, "Edit Core level", regionBefore);
+    commitEditWith(std::make_unique<TItemTextsCommand>(region, "Edit " + now.title, before, now), region,
+                   regionBefore);
+    return true;
+}
+
+bool TWorkspace::commitLeedEdit(TExperimentLEED& leed, const TLeedSettings& before, const std::string& text) {
+    TLeedSettings now = TLeedSettings::capture(leed);
+    if (now == before)
+        return false;
+    commitEdit(std::make_unique<TLeedSettingsCommand>(leed, text, before, std::move(now)), leed);
+    return true;
 }
 
 bool TWorkspace::changeRegion(TXPSRegion& region, const std::string& text, unsigned parts,
