@@ -71,13 +71,23 @@ void TExperimentLEED::loadFromStringList(const StringList& s, int& fromLine) {
 }
 
 StringList TExperimentLEED::calcFiles() const {
-    namespace fs = std::filesystem;
     StringList result;
+    for (TLeedFile& file : resolveFiles())
+        if (file.found)
+            result.push_back(std::move(file.path));
+    return result;
+}
+
+std::vector<TLeedFile> TExperimentLEED::resolveFiles() const {
+    namespace fs = std::filesystem;
+    std::vector<TLeedFile> result;
     fs::path base;
     if (auto* exp = const_cast<TExperimentLEED*>(this)->parentExperiment())
         base = exp->fileName.parent_path();
     for (const auto& pattern : fileNames) {
         std::string full = pathPrefix + pattern;
+        if (full.empty())
+            continue;
         std::replace(full.begin(), full.end(), '\\', '/');
         const bool hasFolder = full.find('/') != std::string::npos;
         const bool hasDrive = full.find(":/") != std::string::npos;
@@ -88,8 +98,7 @@ StringList TExperimentLEED::calcFiles() const {
         const std::string namePattern = candidate.filename().string();
         std::error_code ec;
         if (namePattern.find_first_of("*?") == std::string::npos) {
-            if (fs::is_regular_file(candidate, ec))
-                result.push_back(candidate.string());
+            result.push_back({candidate.string(), fs::is_regular_file(candidate, ec)});
             continue;
         }
         StringList matches;
@@ -99,7 +108,10 @@ StringList TExperimentLEED::calcFiles() const {
                 matches.push_back((folder / it->path().filename()).string());
         }
         std::sort(matches.begin(), matches.end());
-        result.insert(result.end(), matches.begin(), matches.end());
+        if (matches.empty())
+            result.push_back({candidate.string(), false});
+        for (std::string& m : matches)
+            result.push_back({std::move(m), true});
     }
     return result;
 }

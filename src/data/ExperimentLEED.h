@@ -3,8 +3,16 @@
 #include "data/ExperimentItem.h"
 
 #include <filesystem>
+#include <vector>
 
 namespace ordexa {
+
+// One file a pattern of a LEED set names: an existing file, or (not found) the file a pattern without
+// wildcards names that is not there, or a wildcard pattern that matches nothing.
+struct TLeedFile {
+    std::string path;
+    bool found = false;
+};
 
 class TExperimentLEED : public TExperimentItem {
 public:
@@ -25,6 +33,8 @@ public:
     // a folder part ("\" or "/") but no drive (":\") is taken relative to the folder of the parent
     // experiment's file (a leading separator is dropped). "*" and "?" match within the file name.
     StringList calcFiles() const;
+    // The same in pattern order with what the patterns name and is not there.
+    std::vector<TLeedFile> resolveFiles() const;
 };
 
 } // namespace ordexa

@@ -15,6 +15,7 @@
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QVBoxLayout>
+#include <qcustomplot.h>
 
 namespace ordexa {
 
@@ -25,9 +26,9 @@ ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent
     auto* split = new QSplitter(Qt::Vertical, this);
     header_ = new ItemView(
         chart_,
-        [this](std::unique_ptr<TCommand> command) {
-            if (host_.recordCommand)
-                host_.recordCommand(chart_, std::move(command));
+        [this](const TItemTexts& before) {
+            if (host_.commitItemEdit)
+                host_.commitItemEdit(chart_, before);
         },
         split);
     header_->setMaximumHeight(160);
@@ -38,6 +39,7 @@ ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent
             host_.graph.repaintTree(); // the node shows the new title
     });
     auto* lists = new QSplitter(Qt::Horizontal, split);
+    lists_ = lists;
     list_ = new QListWidget(lists);
     list_->setSelectionMode(QAbstractItemView::ExtendedSelection);
     legend_ = new QPlainTextEdit(lists);
@@ -113,6 +115,28 @@ void ChartItemView::legendTyped() {
     chart_.legend = std::move(legend);
     // The text stays as typed (a new last line is still empty); only the graph follows.
     showGraph();
+}
+
+void ChartItemView::setCellMode(const QString& title) {
+    header_->hide();
+    lists_->hide();
+    if (!cellTitle_) {
+        cellTitle_ = new QLabel(this);
+        cellTitle_->setAlignment(Qt::AlignCenter);
+        cellTitle_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, cellTitle_);
+    }
+    cellTitle_->setText(title);
+    cellTitle_->setToolTip(title);
+}
+
+void ChartItemView::fitCell(QSize size) {
+    graph_->setToolBarsVisible(size.width() >= 450 && size.height() >= 300);
+    const bool labels = size.width() >= 300;
+    if (graph_->chart()->yAxis->tickLabels() != labels) {
+        graph_->chart()->yAxis->setTickLabels(labels);
+        graph_->chart()->replot();
+    }
 }
 
 void ChartItemView::commitEdits() {

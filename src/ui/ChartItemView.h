@@ -4,6 +4,7 @@
 // of the visible regions with the chart's own options and legend lines. Delete removes curves with
 // their legend lines, Space or a double click shows or hides a curve, F2 edits the paths.
 #include "data/ChartCommand.h"
+#include "data/TreeCommands.h"
 #include "ui/GraphFrame.h"
 
 #include <QWidget>
@@ -11,6 +12,7 @@
 #include <optional>
 #include <set>
 
+class QLabel;
 class QListWidget;
 class QPlainTextEdit;
 
@@ -28,9 +30,11 @@ public:
         std::function<TExperimentItem*(const std::string&)> resolve;
         // Selects these items in the tree.
         std::function<void(const std::vector<TExperimentItem*>&)> select;
-        // Records a change already made (what was typed in the header or the legend) as one step of
-        // the document's undo.
+        // Records a change already made (what was typed in the legend) as one step of the document's
+        // undo.
         std::function<void(TExperimentItem&, std::unique_ptr<TCommand>)> recordCommand;
+        // Records what was typed in the header (TWorkspace::commitItemEdit).
+        std::function<void(TExperimentItem&, const TItemTexts&)> commitItemEdit;
     };
     ChartItemView(TExperimentChart& chart, Host host, QWidget* parent = nullptr);
 
@@ -43,6 +47,11 @@ public:
     void display();
     // What was typed in the header and the legend since the last step becomes one step of undo.
     void commitEdits();
+    // As a cell of a grid of charts: the graph alone under `title`, without the header and the lists.
+    void setCellMode(const QString& title);
+    // The cell's size decides: the tool bars need 450 by 300 pixels, the left axis' labels 300 wide.
+    void fitCell(QSize size);
+    QLabel* cellTitle() const { return cellTitle_; }
     void deleteSelectedCurves();
     void toggleSelectedCurves();
     // "Edit curves": the paths as one text, one per line.
@@ -62,6 +71,8 @@ private:
     TExperimentChart& chart_;
     Host host_;
     QListWidget* list_ = nullptr;
+    QWidget* lists_ = nullptr;
+    QLabel* cellTitle_ = nullptr;
     ItemView* header_ = nullptr;
     QPlainTextEdit* legend_ = nullptr;
     // The lists as they were before the legend was first typed in, until that is recorded.

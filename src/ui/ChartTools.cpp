@@ -15,6 +15,8 @@
 #include <QMouseEvent>
 #include <QStatusBar>
 #include <QSvgGenerator>
+#include <QPdfWriter>
+#include <QPageSize>
 #include <qcustomplot.h>
 
 #include <algorithm>
@@ -73,6 +75,25 @@ QByteArray chartSvg(QCustomPlot& chart, const QString& title) {
 void copyChartSvg(QCustomPlot& chart, const QString& title) {
     auto* data = new QMimeData;
     data->setData(QStringLiteral("image/svg+xml"), chartSvg(chart, title));
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void copyChartPdf(QCustomPlot& chart) {
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    {
+        QPdfWriter pdf(&buffer);
+        pdf.setPageSize(QPageSize(QSizeF(chart.width(), chart.height()), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF(0, 0, 0, 0));
+        pdf.setResolution(72);
+        QCPPainter painter;
+        if (!painter.begin(&pdf))
+            return;
+        chart.toPainter(&painter, chart.width(), chart.height());
+        painter.end();
+    }
+    auto* data = new QMimeData;
+    data->setData(QStringLiteral("application/pdf"), buffer.data());
     QApplication::clipboard()->setMimeData(data);
 }
 

@@ -22,6 +22,8 @@ void copyChartImage(QCustomPlot& chart);
 QByteArray chartSvg(QCustomPlot& chart, const QString& title);
 // The chart as SVG on the clipboard.
 void copyChartSvg(QCustomPlot& chart, const QString& title);
+// The chart as a PDF page on the clipboard (application/pdf).
+void copyChartPdf(QCustomPlot& chart);
 // The visible curves as text: per curve its name, then "X<TAB>Y" lines; curves apart by a blank line.
 QString chartDataText(const QCustomPlot& chart);
 

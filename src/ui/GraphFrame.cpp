@@ -953,4 +953,13 @@ void GraphFrame::copyRangeToRegions() {
     redraw(false);
 }
 
+void GraphFrame::setToolBarsVisible(bool on) {
+    toolBar_->setVisible(on);
+    toolBar2_->setVisible(on);
+}
+
+bool GraphFrame::toolBarsVisible() const {
+    return !toolBar_->isHidden();
+}
+
 } // namespace ordexa

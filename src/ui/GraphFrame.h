@@ -78,6 +78,9 @@ public:
     void clearNodeColors();
     // Everything after an option change: the pipeline, the chart, the stored options.
     void optionsChanged(bool backgrounds = true);
+    // The two tool bars shown or hidden (a small cell of a grid of charts has no room for them).
+    void setToolBarsVisible(bool on);
+    bool toolBarsVisible() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

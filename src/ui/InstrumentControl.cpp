@@ -198,6 +198,7 @@ void InstrumentControl::toggleManipulatorPanel(bool open) {
     panel->setEnabled(!lockManipulator_);
     if (m->manualAxis())
         panel->jobs().run([m] { m->readPosition(); });
+    emit windowOpened(w);
     w->show();
     manipulatorAction_->setChecked(true);
 }
@@ -227,6 +228,7 @@ void InstrumentControl::toggleMonochromatorPanel(bool open) {
     monochromatorWindow_ = w;
     mono->frame = panel;
     panel->setEnabled(!lockMonochromator_);
+    emit windowOpened(w);
     w->show();
     monochromatorAction_->setChecked(true);
 }

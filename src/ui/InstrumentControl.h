@@ -42,6 +42,10 @@ public:
     void toggleManipulatorPanel(bool open);
     void toggleMonochromatorPanel(bool open);
 
+signals:
+    // A tool window of a panel was made and is about to show.
+    void windowOpened(QWidget* window);
+
 private:
     void showPolarStatus();
 

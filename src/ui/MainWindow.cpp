@@ -1,4 +1,5 @@
 #include "ui/MainWindow.h"
+#include "ui/ToolWindows.h"
 
 #include "ui/ScanView.h"
 
@@ -159,6 +160,10 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](AcqState state) {
         instruments_->acquisitionRuns(state >= AcqState::Running ? acq_->measuredRoot() : nullptr);
     });
+
+    toolWindows_ = new ToolWindows(this);
+    toolWindows_->installShortcuts();
+    connect(instruments_.get(), &InstrumentControl::windowOpened, toolWindows_, &ToolWindows::track);
 
     buildActions();
     buildTreeActions();

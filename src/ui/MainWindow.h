@@ -13,6 +13,7 @@
 #include "data/SaveForm.h"
 #include "data/TreeCommands.h"
 #include "ui/AcquisitionControl.h"
+#include "ui/ChartItemView.h"
 #include "ui/GraphFrame.h"
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
@@ -56,6 +57,8 @@ class TAREImportForm;
 class TITXImportForm;
 class TPluginForm;
 class TWorkspace;
+class ToolWindows;
+class HelpWindow;
 struct MultiSetValues;
 struct NewMenuEntry;
 struct TreeHooks;
@@ -219,6 +222,8 @@ public:
     IPrompter& viewPrompter() override { return prompter(); }
     bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
     void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    // What an item view hands its edits to: TWorkspace::commitItemEdit on `item`.
+    std::function<void(const TItemTexts&)> itemEditCommitter(TExperimentItem& item);
     // Also every tree action of the window (MainWindowTree.cpp).
     bool runAction(TExperimentItem& item, const std::function<bool()>& action) override;
     TCommandStack* historyOf(const TExperimentItem& item) override;
@@ -236,6 +241,12 @@ public:
     void fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph);
     // The fit view's tool window; null until FITTING first opened it.
     FitView* fitView() const;
+    // The main window and the open tool windows (the Window menu, F5, F6 and Shift+F6).
+    ToolWindows& toolWindows() const { return *toolWindows_; }
+    // Help > Contents (How to Use Help with `howToUse`): the help window, made when first asked for.
+    HelpWindow* showHelp(bool howToUse = false);
+    // Edit > "After mouse move/copy: insert log into Notes".
+    QAction* logMoveIntoNotesAction() const { return logMoveAction_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -287,6 +298,8 @@ private:
     // The views of `scan` when they are shown; null otherwise.
     ScanView* shownScanView(const TXPD& scan) const;
     GraphFrameHost graphHost();
+    // The host of a chart item's view (alone or in a grid of several).
+    ChartItemView::Host chartHost();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
     void buildUndoActions(QMenu* edit);
@@ -364,6 +377,9 @@ private:
     QAction* exportFitAction_ = nullptr;
     QAction* copyPathsAction_ = nullptr;
     QAction* loadFormAction_ = nullptr;
+    QAction* logMoveAction_ = nullptr;
+    ToolWindows* toolWindows_ = nullptr;
+    QPointer<HelpWindow> helpWindow_;
     QAction* copyFormAction_ = nullptr;
     bool placementSaved_ = false;
     bool closing_ = false;

@@ -7,6 +7,8 @@
 #include "support/TextUtils.h"
 #include "support/Version.h"
 #include "ui/FileTypeRegistration.h"
+#include "ui/HelpWindow.h"
+#include "ui/ToolWindows.h"
 #include "ui/PluginForm.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -188,6 +190,12 @@ void MainWindow::buildMenus() {
     copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), this);
     connect(copyPathsAction_, &QAction::triggered, this, &MainWindow::copyPaths);
     edit->addAction(copyPathsAction_);
+    edit->addSeparator();
+    // Read where a drag ends (dropItem); the tick only shows and changes it.
+    logMoveAction_ = edit->addAction(QStringLiteral("After mouse move/copy: insert log into Notes"));
+    logMoveAction_->setCheckable(true);
+    logMoveAction_->setChecked(getDefault("Ordexa", "LogMoveIntoNotes", true));
+    connect(logMoveAction_, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "LogMoveIntoNotes", on); });
 
     newMenu_ = buildNewMenu(this, false);
 
@@ -201,6 +209,9 @@ void MainWindow::buildMenus() {
     connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
 
     QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    help->addAction(QStringLiteral("&Contents"), this, [this] { showHelp(false); });
+    help->addAction(QStringLiteral("&How to Use Help"), this, [this] { showHelp(true); });
+    help->addSeparator();
     debugAction_ = help->addAction(QStringLiteral("&Debug && Testing"));
     debugAction_->setCheckable(true);
     connect(debugAction_, &QAction::toggled, this, &MainWindow::setDebugMode);
@@ -287,15 +298,18 @@ void MainWindow::rebuildRecentMenu() {
 }
 
 void MainWindow::rebuildWindowMenu() {
-    windowMenu_->clear();
-    // The main window is the only window of the list until tool windows exist.
-    QAction* self = windowMenu_->addAction(windowTitle());
-    self->setCheckable(true);
-    self->setChecked(isActiveWindow());
-    connect(self, &QAction::triggered, this, [this] {
-        raise();
-        activateWindow();
-    });
+    toolWindows_->fillMenu(*windowMenu_);
+}
+
+HelpWindow* MainWindow::showHelp(bool howToUse) {
+    if (!helpWindow_)
+        helpWindow_ = new HelpWindow(this);
+    if (howToUse)
+        helpWindow_->showHowToUse();
+    helpWindow_->show();
+    helpWindow_->raise();
+    helpWindow_->activateWindow();
+    return helpWindow_;
 }
 
 void MainWindow::showTreeContextMenu(const QPoint& pos) {

@@ -269,7 +269,7 @@ bool MainWindow::dropItem(TExperimentItem* dragged, TExperimentItem* target, boo
         return false;
     TExperimentItem* result = nullptr;
     try {
-        result = workspace_.drop(*dragged, *target, copy, getDefault("Tree", "DragNotes", true));
+        result = workspace_.drop(*dragged, *target, copy, getDefault("Ordexa", "LogMoveIntoNotes", true));
     } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
     }

@@ -14,6 +14,10 @@
 #include "support/Progress.h"
 #include "ui/ChartItemView.h"
 #include "ui/FitView.h"
+#include "ui/FrameCluster.h"
+#include "ui/FrameLeed.h"
+#include "ui/MultiPanel.h"
+#include "ui/ToolWindows.h"
 #include "ui/GraphFrame.h"
 #include "ui/ItemView.h"
 #include "ui/RegionView.h"
@@ -122,6 +126,13 @@ void MainWindow::afterHistoryStep() {
         chart->display();
     else if (auto* item = qobject_cast<ItemView*>(dispFrame_))
         item->reload();
+    else if (auto* leed = qobject_cast<TFrameLeed*>(dispFrame_))
+        leed->reload();
+    else if (auto* cluster = qobject_cast<TFrameCluster*>(dispFrame_))
+        cluster->header()->reload();
+    else if (auto* panel = qobject_cast<TMultiPanel*>(dispFrame_))
+        for (ChartItemView* cell : panel->cells())
+            cell->display();
     else if (auto* scan = qobject_cast<ScanView*>(dispFrame_))
         scan->reload();
     else if (auto* graph = shownGraph())
@@ -169,6 +180,12 @@ void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> 
         workspace_.commitEdit(std::move(command), item);
         return true;
     });
+}
+
+std::function<void(const TItemTexts&)> MainWindow::itemEditCommitter(TExperimentItem& item) {
+    return [this, &item](const TItemTexts& before) {
+        runAction(item, [&] { return workspace_.commitItemEdit(item, before); });
+    };
 }
 
 bool MainWindow::isLocked(const TExperimentItem& item) const {
@@ -236,6 +253,7 @@ FitView* MainWindow::fitView() const {
 FitView* MainWindow::readyFitView() {
     if (!fitView_) {
         fitView_ = new FitView(*this, this);
+        toolWindows_->track(fitView_);
         connect(fitView_, &FitView::sourceChanged, this, [this](TXPSRegion* changed) {
             if (auto* view = qobject_cast<RegionView*>(dispFrame_); view && changed == dispItem_)
                 view->reload();

@@ -9,6 +9,11 @@
 #include "ui/QtGuiThread.h"
 #include "data/ExperimentChart.h"
 #include "ui/ChartItemView.h"
+#include "data/ClusterItem.h"
+#include "data/ExperimentLEED.h"
+#include "ui/FrameCluster.h"
+#include "ui/FrameLeed.h"
+#include "ui/MultiPanel.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/ImageBrowser.h"
@@ -68,6 +73,12 @@ void MainWindow::selectItem(TExperimentItem* item) {
 void MainWindow::commitViewEdits() {
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->commitEdits();
+    else if (auto* view = qobject_cast<TFrameLeed*>(dispFrame_))
+        view->commitEdits();
+    else if (auto* view = qobject_cast<TFrameCluster*>(dispFrame_))
+        view->header()->commitEdits();
+    else if (auto* view = qobject_cast<TMultiPanel*>(dispFrame_))
+        view->commitEdits();
     else if (auto* view = qobject_cast<ItemView*>(dispFrame_))
         view->commitEdits();
     else if (auto* view = qobject_cast<ChartItemView*>(dispFrame_))
@@ -95,6 +106,8 @@ void MainWindow::clearViews() {
         dispFrame_->setEnabled(false);
     if (auto* graph = shownGraph())
         graph->clearNodeColors();
+    if (auto* panel = qobject_cast<TMultiPanel*>(dispFrame_))
+        panel->clearNodeColors();
     if (dispFrame_) {
         viewLayout_->removeWidget(dispFrame_);
         dispFrame_->hide();
@@ -164,6 +177,16 @@ void MainWindow::updateViews() {
         showView(newScanBrowser(scans, [this](const TXPD& scan) { return isLocked(scan); }, viewArea_), nullptr);
         return;
     }
+    if (selected.size() > 1 && focused->kind() == ItemKind::Chart) {
+        std::vector<TExperimentChart*> charts;
+        for (TExperimentItem* item : selected)
+            charts.push_back(static_cast<TExperimentChart*>(item));
+        auto* panel = new TMultiPanel(
+            charts, [this](TExperimentChart&) { return chartHost(); },
+            [this](TExperimentChart& chart) { return QString::fromStdString(itemPath(chart)); }, viewArea_);
+        showView(panel, nullptr);
+        return;
+    }
     TExperimentItem* item = selected.size() == 1 ? selected.front() : focused;
     if (item->kind() == ItemKind::Region) {
         auto* view = new RegionView(*static_cast<TXPSRegion*>(item), *this, viewArea_);
@@ -187,25 +210,43 @@ void MainWindow::updateViews() {
         return;
     }
     if (item->kind() == ItemKind::Chart) {
-        ChartItemView::Host host;
-        host.graph = graphHost();
-        host.resolve = [this](const std::string& path) { return pathToExpItem(path, nullptr, &model_->roots()); };
-        host.select = [this](const std::vector<TExperimentItem*>& items) {
-            if (!items.empty())
-                setSelection(items, items.front());
-        };
-        host.recordCommand = [this](TExperimentItem& changed, std::unique_ptr<TCommand> command) {
-            recordCommand(changed, std::move(command));
-        };
-        showView(new ChartItemView(static_cast<TExperimentChart&>(*item), std::move(host), viewArea_), item);
+        showView(new ChartItemView(static_cast<TExperimentChart&>(*item), chartHost(), viewArea_), item);
         return;
     }
-    auto* view = new ItemView(
-        *item, [this, item](std::unique_ptr<TCommand> command) { recordCommand(*item, std::move(command)); },
-        viewArea_);
+    if (item->kind() == ItemKind::LEED) {
+        auto* view = new TFrameLeed(static_cast<TExperimentLEED&>(*item), *this, viewArea_);
+        connect(view, &TFrameLeed::itemChanged, this, [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+        showView(view, item);
+        return;
+    }
+    if (item->kind() == ItemKind::Cluster) {
+        auto* view = new TFrameCluster(static_cast<TClusterItem&>(*item), *this, viewArea_);
+        connect(view, &TFrameCluster::itemChanged, this,
+                [this](TExperimentItem* changed) { model_->itemChanged(changed); });
+        showView(view, item);
+        return;
+    }
+    auto* view = new ItemView(*item, itemEditCommitter(*item), viewArea_);
     connect(view, &ItemView::itemChanged, this,
             [this](TExperimentItem* changed) { model_->itemChanged(changed); });
     showView(view, item);
+}
+
+ChartItemView::Host MainWindow::chartHost() {
+    ChartItemView::Host host;
+    host.graph = graphHost();
+    host.resolve = [this](const std::string& path) { return pathToExpItem(path, nullptr, &model_->roots()); };
+    host.select = [this](const std::vector<TExperimentItem*>& items) {
+        if (!items.empty())
+            setSelection(items, items.front());
+    };
+    host.recordCommand = [this](TExperimentItem& changed, std::unique_ptr<TCommand> command) {
+        recordCommand(changed, std::move(command));
+    };
+    host.commitItemEdit = [this](TExperimentItem& changed, const TItemTexts& before) {
+        itemEditCommitter(changed)(before);
+    };
+    return host;
 }
 
 GraphFrame* MainWindow::shownGraph() const {
@@ -259,6 +300,9 @@ void MainWindow::forgetItem(TExperimentItem* item) {
         return false;
     };
     bool clear = dispItem_ && affected(dispItem_);
+    if (auto* panel = qobject_cast<TMultiPanel*>(dispFrame_))
+        for (ChartItemView* cell : panel->cells())
+            clear = clear || affected(&cell->chart());
     if (auto* chart = shownGraph())
         for (TXPSRegion* r : chart->regions())
             clear = clear || affected(r);
