@@ -20,6 +20,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFocusEvent>
 #include <QImage>
 #include <QLabel>
 #include <QLineEdit>
@@ -100,6 +101,12 @@ struct LeedWindow {
     TFrameLeed* view = nullptr;
 };
 
+// The focus leaving a field, told directly: which window is active in a long run is not the test's.
+void leave(QWidget* field) {
+    QFocusEvent out(QEvent::FocusOut, Qt::TabFocusReason);
+    QApplication::sendEvent(field, &out);
+}
+
 QStringList listTexts(const QListWidget* list) {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
@@ -145,7 +152,7 @@ TEST(LeedView, ASetWithMissingFilesOpensListsThemAndLoadsTheRest) {
     w.view->showEntry(4);
     EXPECT_EQ(b->singleIndex(), 4);
     shot(w.window.get(), "leed-single");
-    QTest::mouseDClick(b->singleImage(), Qt::LeftButton);
+    QTest::mouseDClick(b->findChild<QWidget*>(QStringLiteral("ImageSingle")), Qt::LeftButton);
     EXPECT_FALSE(b->singleView());
     EXPECT_EQ(w.view->fileList()->selectedItems().size(), 0);
     QTest::mouseDClick(b->cell(2), Qt::LeftButton);
@@ -199,15 +206,14 @@ TEST(LeedView, EditingTheSetIsAStepOfUndoAndTheEditMenuFollowsTheMode) {
     EXPECT_EQ(history.count(), 2u);
 
     // The prefix and the columns, each a step when its field is left.
-    w.view->pathPrefixEdit()->setFocus();
     QTest::keyClicks(w.view->pathPrefixEdit(), QStringLiteral("x"));
     EXPECT_EQ(w.set->pathPrefix, "x");
     EXPECT_EQ(w.view->fileList()->count(), 2); // found no more: listed as missing
-    w.view->columnsEdit()->setFocus();
+    leave(w.view->pathPrefixEdit());
     EXPECT_EQ(history.count(), 3u);
     w.view->columnsEdit()->setValue(5);
     EXPECT_EQ(w.view->browser()->columns(), 5);
-    w.window->tree()->setFocus();
+    leave(w.view->columnsEdit());
     EXPECT_EQ(history.count(), 4u);
     EXPECT_EQ(w.set->columns, 5);
 

@@ -19,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFocusEvent>
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QTextDocument>
@@ -299,7 +300,10 @@ TEST(NotesEditor, InTheWindowEachEditIsOneStepAndUndoBringsBackTheFormToo) {
     QTest::keyClicks(notes->htmlControl(), QStringLiteral(" (1x1)"));
     EXPECT_EQ(history.count(), 1u);
     shot(&window, "notes-edit");
-    window.tree()->setFocus();
+    // The focus leaving the editor (told directly: which window is active in a long test run is not
+    // this test's to decide).
+    QFocusEvent out(QEvent::FocusOut, Qt::MouseFocusReason);
+    QApplication::sendEvent(notes->htmlControl(), &out);
     EXPECT_EQ(history.count(), 2u);
     std::string joined;
     for (const std::string& line : day->Notes)
