@@ -68,17 +68,15 @@ TFrameCluster::TFrameCluster(TClusterItem& cluster, IRegionViewHost& host, QWidg
     loading_ = true;
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    layout->addWidget(split);
     header_ = new ItemView(
         cluster_,
         [this](const TItemTexts& before) {
             host_.runAction(cluster_, [&] { return host_.workspace().commitItemEdit(cluster_, before); });
         },
-        split);
+        this);
     connect(header_, &ItemView::itemChanged, this, &TFrameCluster::itemChanged);
 
-    auto* body = new QWidget(split);
+    auto* body = new QWidget(this);
     auto* bodyLayout = new QHBoxLayout(body);
     bodyLayout->setContentsMargins(0, 0, 0, 0);
     auto* settings = new QWidget(body);
@@ -145,10 +143,9 @@ TFrameCluster::TFrameCluster(TClusterItem& cluster, IRegionViewHost& host, QWidg
         chart_->replot();
     });
     bodyLayout->addWidget(chart_, 1);
-    split->addWidget(header_);
-    split->addWidget(body);
-    split->setStretchFactor(1, 1);
     header_->setMaximumHeight(180);
+    layout->addWidget(header_);
+    layout->addWidget(body, 1);
     loading_ = false;
     draw();
 }

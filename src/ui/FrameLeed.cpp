@@ -165,6 +165,8 @@ TFrameLeed::TFrameLeed(TExperimentLEED& leed, IRegionViewHost& host, QWidget* pa
     split->addWidget(browser_);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 3);
+    // The pictures are what the view is for: most of the height is theirs.
+    split->setSizes({280, 720});
 
     patterns_->setPlainText(joinLines(leed_.fileNames));
     fillList();
