@@ -86,16 +86,20 @@ std::vector<TLeedFile> TExperimentLEED::resolveFiles() const {
         base = exp->fileName.parent_path();
     for (const auto& pattern : fileNames) {
         std::string full = pathPrefix + pattern;
-        if (full.empty())
-            continue;
+        // A path absolute here ("Convert to found filenames with full path" writes them) stays as it
+        // is; only the old form's "\dir\name" is taken from the experiment's folder.
+        const bool absolute = !full.empty() && full.front() == '/';
         std::replace(full.begin(), full.end(), '\\', '/');
         const bool hasFolder = full.find('/') != std::string::npos;
         const bool hasDrive = full.find(":/") != std::string::npos;
         fs::path candidate = full;
-        if (hasFolder && !hasDrive)
+        if (hasFolder && !hasDrive && !absolute)
             candidate = base / (full.front() == '/' ? full.substr(1) : full);
         const fs::path folder = candidate.parent_path();
         const std::string namePattern = candidate.filename().string();
+        // An empty line (or the prefix alone) names no file.
+        if (namePattern.empty())
+            continue;
         std::error_code ec;
         if (namePattern.find_first_of("*?") == std::string::npos) {
             result.push_back({candidate.string(), fs::is_regular_file(candidate, ec)});

@@ -30,8 +30,9 @@ public:
     void loadFromStringList(const StringList& s, int& fromLine) override;
 
     // The existing image files, one per line: for each pattern, pathPrefix + pattern; a pattern with
-    // a folder part ("\" or "/") but no drive (":\") is taken relative to the folder of the parent
-    // experiment's file (a leading separator is dropped). "*" and "?" match within the file name.
+    // a folder part ("\" or "/") but no drive (":\") and not absolute ("/...") is taken relative to
+    // the folder of the parent experiment's file (a leading "\" is dropped). "*" and "?" match within
+    // the file name.
     StringList calcFiles() const;
     // The same in pattern order with what the patterns name and is not there.
     std::vector<TLeedFile> resolveFiles() const;

@@ -204,6 +204,8 @@ TEST(LeedView, EditingTheSetIsAStepOfUndoAndTheEditMenuFollowsTheMode) {
     EXPECT_EQ(w.set->fileNames, (StringList{(w.core.folder() / "leed" / "Pt111_100eV.png").string(),
                                             (w.core.folder() / "leed" / "Pt111_60eV.png").string()}));
     EXPECT_EQ(history.count(), 2u);
+    // Full paths find the same files.
+    EXPECT_EQ(listTexts(w.view->fileList()), (QStringList{"Pt111_100eV.png", "Pt111_60eV.png"}));
 
     // The prefix and the columns, each a step when its field is left.
     QTest::keyClicks(w.view->pathPrefixEdit(), QStringLiteral("x"));
