@@ -168,9 +168,4 @@ bool ProgressDisplay::eventFilter(QObject* watched, QEvent* event) {
     }
 }
 
-bool longOperationRunning() {
-    const auto* display = dynamic_cast<const ProgressDisplay*>(&currentProgress());
-    return display && display->running();
-}
-
 } // namespace ordexa

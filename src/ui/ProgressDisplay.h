@@ -62,8 +62,4 @@ private:
     bool inEvents_ = false;
 };
 
-// Whether the calling thread's progress display is in a run. The scan views wait on the scan's lock
-// instead (Fit All and the measurement hold it); the region view of a scan still asks this.
-bool longOperationRunning();
-
 } // namespace ordexa

@@ -376,8 +376,8 @@ std::pair<double, double> ScanRegionView::rangeShown() const {
 void ScanRegionView::redraw() {
     if (dontupdate_ || xpd_.typ == rtEdac)
         return;
-    // The spectra are being written by a long operation: drawn when it is done.
-    if (longOperationRunning()) {
+    // The spectra are being written (measured, or fitted by Fit All): drawn when that is done.
+    if (host_.isLocked(xpd_)) {
         QTimer::singleShot(100, this, &ScanRegionView::redraw);
         return;
     }
