@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "ScanWindowSupport.h"
 #include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
@@ -31,15 +32,7 @@ struct EdacWindow {
         window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
         prompter.answers = {false}; // "Normalize?": the values as the file has them
-        window->openFiles({QString::fromStdString(test::fixtures() + "/scans/" + file)}, 0, false);
-        for (TExperimentItem* item : window->model().allItems())
-            if (item->kind() == ItemKind::XPD)
-                scan = static_cast<TXPD*>(item);
-        if (!scan)
-            return;
-        window->selectItem(scan);
-        window->updateViews();
-        if (auto* view = qobject_cast<ScanView*>(window->currentView()))
+        if (ScanView* view = showScanOf(*window, test::fixtures() + "/scans/" + file, scan))
             edac = view->edacView();
     }
     ~EdacWindow() {

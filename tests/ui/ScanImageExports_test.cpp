@@ -17,6 +17,7 @@
 
 #include "data/HandMadeMaps.h"
 #include "MainWindowTestSupport.h"
+#include "ScanWindowSupport.h"
 #include "ModalScript.h"
 #include "Screenshot.h"
 #include "ui/QtTestApp.h"
@@ -42,15 +43,7 @@ struct ImageWindow {
         foldScan(6)->saveToFile(file, TSaveForm::text);
         window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
-        window->openFiles({QString::fromStdString(file.string())}, 0, false);
-        for (TExperimentItem* item : window->model().allItems())
-            if (item->kind() == ItemKind::XPD)
-                scan = static_cast<TXPD*>(item);
-        if (!scan)
-            return;
-        window->selectItem(scan);
-        window->updateViews();
-        if (auto* view = qobject_cast<ScanView*>(window->currentView()))
+        if (ScanView* view = showScanOf(*window, file, scan))
             image = view->imageView();
     }
     ~ImageWindow() {

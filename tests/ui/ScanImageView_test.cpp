@@ -19,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "ScanWindowSupport.h"
 #include "Screenshot.h"
 #include "ui/QtTestApp.h"
 
@@ -77,15 +78,7 @@ struct ImageWindow {
             fs::copy_file(file, fs::path(dir) / "six-fold.xpd", fs::copy_options::overwrite_existing);
         window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
-        window->openFiles({QString::fromStdString(file.string())}, 0, false);
-        for (TExperimentItem* item : window->model().allItems())
-            if (item->kind() == ItemKind::XPD)
-                scan = static_cast<TXPD*>(item);
-        if (!scan)
-            return;
-        window->selectItem(scan);
-        window->updateViews();
-        if (auto* view = qobject_cast<ScanView*>(window->currentView()))
+        if (ScanView* view = showScanOf(*window, file, scan))
             image = view->imageView();
     }
     ~ImageWindow() {

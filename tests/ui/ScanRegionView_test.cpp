@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "ScanWindowSupport.h"
 #include "Screenshot.h"
 #include "ModalScript.h"
 #include "ui/QtTestApp.h"
@@ -60,15 +61,7 @@ struct RegionWindow {
         window = std::make_unique<MainWindow>(core.workspace());
         window->setPrompter(&prompter);
         window->resize(1600, 1000);
-        window->openFiles({QString::fromStdString(file.string())}, 0, false);
-        for (TExperimentItem* item : window->model().allItems())
-            if (item->kind() == ItemKind::XPD)
-                scan = static_cast<TXPD*>(item);
-        if (!scan)
-            return;
-        window->selectItem(scan);
-        window->updateViews();
-        if ((view = qobject_cast<ScanView*>(window->currentView()))) {
+        if ((view = showScanOf(*window, file, scan))) {
             region = view->regionView();
             image = view->imageView();
         }
