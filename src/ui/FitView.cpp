@@ -15,6 +15,7 @@
 #include "support/NumberText.h"
 #include "support/Progress.h"
 #include "support/TextLines.h"
+#include "ui/FitCharts.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/FitComponents.h"
 #include "workspace/Workspace.h"
@@ -46,7 +47,6 @@
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <cmath>
 
@@ -135,10 +135,14 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     buildRegionBar(layout);
     buildScanBar(layout);
     buildGrid();
-    buildCharts();
+    charts_ = new FitCharts(logic_, this);
+    charts_->canDraw = [this] { return !fitting() && logic_.peakOfRow(selectedRow()) >= 0; };
+    connect(charts_, &FitCharts::drawn, this, &FitView::drawSelected);
+    connect(charts_, &FitCharts::drawingEnded, this, &FitView::finishDrawing);
+    connect(charts_, &FitCharts::componentClicked, this, [this](int peak) { selectRow(logic_.firstRowOf(peak)); });
     auto* charts = new QSplitter(Qt::Vertical);
-    charts->addWidget(chart_);
-    charts->addWidget(residual_);
+    charts->addWidget(charts_->chart());
+    charts->addWidget(charts_->residual());
     charts->setStretchFactor(0, 3);
     charts->setStretchFactor(1, 1);
     auto* split = new QSplitter(Qt::Horizontal);
@@ -158,6 +162,10 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     // Wide enough for the whole grid beside the charts (kept on the screen when first shown).
     resize(std::max(1100, gridWidth + chartsWidth + 16), 640);
     buildStatus(layout);
+    connect(charts_, &FitCharts::pointerMoved, this, [this](double x, double y) {
+        readout_->setText(QStringLiteral(" X = ") + q(formatGeneral(x, 6)) + QStringLiteral(" Y = ") +
+                          q(formatGeneral(y, 6)));
+    });
 
     // A step waits in the runner's mailbox until the window has had its breathing time since the
     // last redraw; a newer step replaces it there, so a fit never queues more than one redraw.
@@ -371,20 +379,14 @@ void FitView::bind(TXPSRegion* region, TWave* source) {
         logic_.detach();
         setWindowTitle(QStringLiteral("Fit"));
     }
-    chart_->xAxis->setRangeReversed(region && region->AxisBind);
-    residual_->xAxis->setRangeReversed(region && region->AxisBind);
+    charts_->setReversed(region && region->AxisBind);
     chosenIndex_ = region && region->fitcurve.peakCount() > 0 ? lastCurveIndex_ : lastBckIndex_;
     rebuildAddMenu();
-    lastPeak_ = -1;
     loadGrid();
     if (region && grid_->rowCount() > 0)
         selectRow(1);
     drawCharts();
-    chart_->rescaleAxes();
-    residual_->rescaleAxes();
-    syncRanges(chart_);
-    chart_->replot();
-    residual_->replot();
+    charts_->showAll();
     updateStatus();
     updateEvaluate();
     updateEnabled();
@@ -548,7 +550,6 @@ void FitView::deleteSelectedComponent() {
         status_[statusArea]->clear();
     }
     endChange("Fit: delete peak");
-    lastPeak_ = -1;
     loadGrid();
     selectRow(std::min(selectedRow(), logic_.rowCount()));
     refreshAll();
@@ -563,7 +564,6 @@ void FitView::deleteAllComponents() {
     rebuildAddMenu();
     status_[statusArea]->clear();
     endChange("Fit: delete all peaks");
-    lastPeak_ = -1;
     loadGrid();
     refreshAll();
 }
@@ -778,6 +778,33 @@ void FitView::cellDoubleClicked(int row, int column) {
     }
     endChange("Fit: edit " + logic_.cell(row, TFitLogic::colCoefName));
     refreshAll();
+}
+
+void FitView::finishDrawing() {
+    if (!changeBefore_)
+        return;
+    endChange("Fit: draw peak");
+    refreshAll();
+}
+
+// --- charts ----------------------------------------------------------------------------------------------
+
+QCustomPlot* FitView::chart() const {
+    return charts_->chart();
+}
+
+QCustomPlot* FitView::residualChart() const {
+    return charts_->residual();
+}
+
+void FitView::drawCharts() {
+    if (!fitting())
+        logic_.ensureBound();
+    charts_->draw(showBackgrounds_->isChecked(), !fitPending_, logic_.peakOfRow(selectedRow()));
+}
+
+void FitView::highlightSelected() {
+    charts_->highlight(logic_.peakOfRow(selectedRow()));
 }
 
 void FitView::selectRow(int row) {

@@ -9,8 +9,8 @@
 // ui/logic/FitComponents.h; this class only shows them. Every change of a region's model is one step
 // of the document's undo (through the host), besides the view's own history of model texts.
 //
-// Implementation files: FitView.cpp (window, tool bar, grid, fit run), FitViewChart.cpp (charts,
-// mouse drawing), FitViewModes.cpp (several regions, files, export).
+// Implementation files: FitView.cpp (window, tool bar, grid, fit run), FitViewModes.cpp (several
+// regions, files, export), FitViewScan.cpp (a scan's points). The charts are FitCharts.
 #include "data/RegionCommands.h"
 #include "ui/logic/FitLogic.h"
 #include "ui/logic/FitRunner.h"
@@ -27,10 +27,8 @@
 class QCheckBox;
 class QCloseEvent;
 class QKeyEvent;
-class QMouseEvent;
 class QVBoxLayout;
 class QComboBox;
-class QCPGraph;
 class QCustomPlot;
 class QLabel;
 class QLineEdit;
@@ -44,6 +42,7 @@ class QToolButton;
 
 namespace ordexa {
 
+class FitCharts;
 class IRegionViewHost;
 class TExperimentItem;
 class TXPD;
@@ -122,8 +121,8 @@ public:
     void copyFits(const std::vector<bool>& regs);
 
     QTableWidget* grid() const { return grid_; }
-    QCustomPlot* chart() const { return chart_; }
-    QCustomPlot* residualChart() const { return residual_; }
+    QCustomPlot* chart() const;
+    QCustomPlot* residualChart() const;
     QToolButton* addButton() const { return addButton_; }
     // The status strip's panels, left to right.
     enum StatusPanel : std::size_t {
@@ -155,7 +154,6 @@ protected:
 private:
     void buildToolBar(QVBoxLayout* layout);
     void buildGrid();
-    void buildCharts();
     void buildStatus(QVBoxLayout* layout);
     void buildRegionBar(QVBoxLayout* layout);
     QMenu* buildAddMenu();
@@ -188,15 +186,9 @@ private:
     void showLatestStep();
     void fitDone(const TFitRunner::Done& done, unsigned generation);
 
-    // Charts (FitViewChart.cpp).
+    // The charts show the model again (the smoothed residual waits for the end of a fit).
     void drawCharts();
-    void drawComponents();
-    void syncRanges(QCustomPlot* from);
-    void chartPressed(QMouseEvent* event);
-    void chartMoved(QMouseEvent* event);
-    void chartReleased(QMouseEvent* event);
     void highlightSelected();
-    void applyHighlight();
 
     // Several regions (FitViewModes.cpp).
     void showRegionLabel();
@@ -236,9 +228,6 @@ private:
     QTimer* stepTimer_ = nullptr;
     QElapsedTimer sinceRedraw_;
     bool loading_ = false;
-    int lastPeak_ = -1;
-    bool drag_ = false;
-    double dragX_ = 0, dragY_ = 0;
     int lastCurveIndex_ = 6;
     int lastBckIndex_ = 1;
     int chosenIndex_ = 6;
@@ -257,8 +246,7 @@ private:
     QLabel* reduceLabel_ = nullptr;
     std::vector<QWidget*> fitDisabled_;
     QTableWidget* grid_ = nullptr;
-    QCustomPlot* chart_ = nullptr;
-    QCustomPlot* residual_ = nullptr;
+    FitCharts* charts_ = nullptr;
     std::vector<QLabel*> status_;
     QLabel* readout_ = nullptr;
     QLineEdit* evaluate_ = nullptr;
@@ -273,7 +261,6 @@ private:
     QLabel* azLabel_ = nullptr;
     QToolButton* fitPointsButton_ = nullptr;
     QToolButton* fitCursorButton_ = nullptr;
-    bool syncing_ = false;
     QString expexp_;
 };
 

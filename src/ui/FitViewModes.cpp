@@ -10,6 +10,7 @@
 #include "support/NumberText.h"
 #include "support/Progress.h"
 #include "ui/ExportDialogs.h"
+#include "ui/FitCharts.h"
 #include "ui/RegionViewHost.h"
 #include "workspace/Workspace.h"
 
@@ -26,7 +27,6 @@
 #include <QScrollBar>
 #include <QToolButton>
 #include <QVBoxLayout>
-#include <qcustomplot.h>
 
 #include <algorithm>
 
@@ -390,19 +390,7 @@ void FitView::exportGraph() {
     TMultiPeakCurve* model = logic_.model();
     if (!model || model->peakCount() == 0)
         return;
-    TDataExporter exporter;
-    exporter.prefix = "Fit_";
-    exporter.reverseAxis = chart_->xAxis->rangeReversed();
-    for (int i = 0; i < chart_->graphCount(); ++i) {
-        QCPGraph* g = chart_->graph(i);
-        TWave w;
-        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
-            w.add(it->key, it->value);
-        const int k = exporter.addWave(&w, g->name().toStdString());
-        if (k >= 2)
-            exporter.formats[std::size_t(k)].width = 1;
-    }
-    exportInteractively(exporter, this);
+    charts_->exportCurves(this);
 }
 
 } // namespace ordexa

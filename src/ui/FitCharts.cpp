@@ -1,20 +1,21 @@
-// The fit view's charts: data, fit, background and components above the residual, their X ranges in
-// step, and drawing a component with Ctrl and the mouse.
-#include "ui/FitView.h"
+#include "ui/FitCharts.h"
 
 #include "fitting/CurveVar.h"
 #include "fitting/MultiPeakCurve.h"
+#include "formats/DataExporter.h"
 #include "support/NumberText.h"
 #include "ui/ChartTools.h"
+#include "ui/ExportDialogs.h"
 #include "ui/logic/FitComponents.h"
+#include "ui/logic/FitLogic.h"
 
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPixmap>
-#include <QTableWidget>
 #include <qcustomplot.h>
 
 #include <algorithm>
+#include <cmath>
 
 namespace ordexa {
 
@@ -54,9 +55,9 @@ QCPScatterStyle dataPointStyle() {
 
 } // namespace
 
-void FitView::buildCharts() {
-    chart_ = new QCustomPlot(this);
-    residual_ = new QCustomPlot(this);
+FitCharts::FitCharts(TFitLogic& logic, QWidget* parent) : QObject(parent), logic_(logic) {
+    chart_ = new QCustomPlot(parent);
+    residual_ = new QCustomPlot(parent);
     for (QCustomPlot* c : {chart_, residual_}) {
         c->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
         c->axisRect()->setRangeDrag(Qt::Horizontal);
@@ -75,17 +76,30 @@ void FitView::buildCharts() {
     for (QCustomPlot* c : {chart_, residual_})
         c->setPlottingHint(QCP::phFastPolylines, true);
     chart_->setMinimumHeight(200);
-    connect(chart_, &QCustomPlot::mousePress, this, &FitView::chartPressed);
-    connect(chart_, &QCustomPlot::mouseMove, this, &FitView::chartMoved);
-    connect(chart_, &QCustomPlot::mouseRelease, this, &FitView::chartReleased);
+    connect(chart_, &QCustomPlot::mousePress, this, &FitCharts::pressed);
+    connect(chart_, &QCustomPlot::mouseMove, this, &FitCharts::moved);
+    connect(chart_, &QCustomPlot::mouseRelease, this, &FitCharts::released);
     connect(chart_, &QCustomPlot::plottableClick, this, [this](QCPAbstractPlottable* p, int, QMouseEvent*) {
         const QVariant peak = p->property(peakProperty);
         if (peak.isValid())
-            selectRow(logic_.firstRowOf(peak.toInt()));
+            emit componentClicked(peak.toInt());
     });
 }
 
-void FitView::syncRanges(QCustomPlot* from) {
+void FitCharts::setReversed(bool reversed) {
+    chart_->xAxis->setRangeReversed(reversed);
+    residual_->xAxis->setRangeReversed(reversed);
+}
+
+void FitCharts::showAll() {
+    chart_->rescaleAxes();
+    residual_->rescaleAxes();
+    syncRanges(chart_);
+    chart_->replot();
+    residual_->replot();
+}
+
+void FitCharts::syncRanges(QCustomPlot* from) {
     if (syncing_)
         return;
     syncing_ = true;
@@ -95,9 +109,7 @@ void FitView::syncRanges(QCustomPlot* from) {
     syncing_ = false;
 }
 
-void FitView::drawCharts() {
-    if (!fitting())
-        logic_.ensureBound();
+void FitCharts::draw(bool showBackgrounds, bool smoothResidual, int selectedPeak) {
     chart_->clearPlottables();
     residual_->clearPlottables();
     TMultiPeakCurve* model = logic_.model();
@@ -131,7 +143,7 @@ void FitView::drawCharts() {
         bckGraph->setPen(QPen(Qt::black, 1));
         bckGraph->setData(X, toQ(bck.Y), true);
 
-        drawComponents();
+        drawComponents(showBackgrounds);
 
         // The residual, and what peak search looks at: the residual smoothed.
         std::vector<double> res(std::size_t(data.N()));
@@ -144,9 +156,7 @@ void FitView::drawCharts() {
         if (data.N() > 1)
             bars->setWidth(std::fabs(data.X.back() - data.X.front()) / (data.N() - 1) * 0.8);
         bars->setData(X, toQ(res), true);
-        // The smoothed residual (what peak search reads) costs a redraw as much as the rest of it; while a
-        // fit runs it waits for the fit's end.
-        if (auto smooth = fitPending_ ? nullptr : smoothedResidual(*model)) {
+        if (auto smooth = smoothResidual ? smoothedResidual(*model) : nullptr) {
             auto* line = residual_->addGraph();
             line->setName(QStringLiteral("Smoothed residual"));
             line->setPen(QPen(Qt::darkRed, 1));
@@ -159,22 +169,21 @@ void FitView::drawCharts() {
         chart_->xAxis->rescale();
         syncRanges(chart_);
     }
-    applyHighlight();
+    applyHighlight(selectedPeak);
     // Queued: the range and highlight changes above already asked for replots, and each chart is
     // drawn once for all of them.
     chart_->replot(QCustomPlot::rpQueuedReplot);
     residual_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void FitView::drawComponents() {
+void FitCharts::drawComponents(bool showBackgrounds) {
     TMultiPeakCurve& model = *logic_.model();
     const TWave& data = *model.wave;
-    const bool showBck = showBackgrounds_->isChecked();
     const double maxY = *std::max_element(data.Y.begin(), data.Y.end());
-    const double offset = showBck ? 0 : model.peakOffset();
+    const double offset = showBackgrounds ? 0 : model.peakOffset();
     for (int p = 0; p < model.peakCount(); ++p) {
         TCurve& c = *model.getPeak(p);
-        if (c.isPrm() || (c.isBck() && !showBck))
+        if (c.isPrm() || (c.isBck() && !showBackgrounds))
             continue;
         std::vector<double> y(std::size_t(data.N()));
         const bool fermi = isFermiEdge(c);
@@ -194,13 +203,12 @@ void FitView::drawComponents() {
     }
 }
 
-void FitView::highlightSelected() {
-    applyHighlight();
+void FitCharts::highlight(int peak) {
+    applyHighlight(peak);
     chart_->replot(QCustomPlot::rpQueuedReplot);
 }
 
-void FitView::applyHighlight() {
-    const int peak = logic_.peakOfRow(selectedRow());
+void FitCharts::applyHighlight(int peak) {
     for (int i = 0; i < chart_->graphCount(); ++i) {
         QCPGraph* g = chart_->graph(i);
         const QVariant p = g->property(peakProperty);
@@ -210,14 +218,29 @@ void FitView::applyHighlight() {
         pen.setWidth(p.toInt() == peak ? 2 : 1);
         g->setPen(pen);
     }
-    lastPeak_ = peak;
+}
+
+void FitCharts::exportCurves(QWidget* parent) const {
+    TDataExporter exporter;
+    exporter.prefix = "Fit_";
+    exporter.reverseAxis = chart_->xAxis->rangeReversed();
+    for (int i = 0; i < chart_->graphCount(); ++i) {
+        QCPGraph* g = chart_->graph(i);
+        TWave w;
+        for (auto it = g->data()->constBegin(); it != g->data()->constEnd(); ++it)
+            w.add(it->key, it->value);
+        const int k = exporter.addWave(&w, g->name().toStdString());
+        if (k >= 2)
+            exporter.formats[std::size_t(k)].width = 1;
+    }
+    exportInteractively(exporter, parent);
 }
 
 // --- drawing with the mouse ------------------------------------------------------------------------------
 
-void FitView::chartPressed(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier) || fitting() ||
-        logic_.peakOfRow(selectedRow()) < 0)
+void FitCharts::pressed(QMouseEvent* event) {
+    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier) || !canDraw ||
+        !canDraw())
         return;
     drag_ = true;
     dragX_ = chart_->xAxis->pixelToCoord(event->position().x());
@@ -226,29 +249,21 @@ void FitView::chartPressed(QMouseEvent* event) {
     chart_->setInteractions(QCP::Interactions());
 }
 
-void FitView::chartMoved(QMouseEvent* event) {
+void FitCharts::moved(QMouseEvent* event) {
     const double x = chart_->xAxis->pixelToCoord(event->position().x());
     const double y = chart_->yAxis->pixelToCoord(event->position().y());
-    readout_->setText(QStringLiteral(" X = ") + QString::fromStdString(formatGeneral(x, 6)) +
-                      QStringLiteral(" Y = ") + QString::fromStdString(formatGeneral(y, 6)));
+    emit pointerMoved(x, y);
     if (!drag_ || x == dragX_ || y == dragY_)
         return;
-    drawSelected(dragX_, dragY_, x, y);
+    emit drawn(dragX_, dragY_, x, y);
 }
 
-void FitView::chartReleased(QMouseEvent*) {
+void FitCharts::released(QMouseEvent*) {
     if (!drag_)
         return;
     drag_ = false;
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom | QCP::iSelectPlottables);
-    finishDrawing();
-}
-
-void FitView::finishDrawing() {
-    if (!changeBefore_)
-        return;
-    endChange("Fit: draw peak");
-    refreshAll();
+    emit drawingEnded();
 }
 
 } // namespace ordexa
