@@ -16,6 +16,7 @@
 #include "support/Progress.h"
 #include "support/TextLines.h"
 #include "ui/FitCharts.h"
+#include "ui/FitScanPoints.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/FitComponents.h"
 #include "workspace/Workspace.h"
@@ -133,7 +134,10 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     layout->setContentsMargins(4, 4, 4, 4);
     buildToolBar(layout);
     buildRegionBar(layout);
-    buildScanBar(layout);
+    scanPoints_ = new FitScanPoints(*this, host_);
+    connect(scanPoints_, &FitScanPoints::pointChosen, this, &FitView::scanPointChosen);
+    connect(scanPoints_, &FitScanPoints::sourceChanged, this, &FitView::sourceChanged);
+    layout->addWidget(scanPoints_->bar());
     buildGrid();
     charts_ = new FitCharts(logic_, this);
     charts_->canDraw = [this] { return !fitting() && logic_.peakOfRow(selectedRow()) >= 0; };
@@ -355,6 +359,22 @@ QMenu* FitView::fixMenu(int mode) {
 
 // --- binding ---------------------------------------------------------------------------------------------
 
+bool FitView::fitting() const {
+    return runner_.running() || fitPending_ || fitAllRunning_ || scanPoints_->fitting();
+}
+
+TXPD* FitView::scan() const {
+    return scanPoints_->scan();
+}
+
+void FitView::assignXPD(TXPD& scan) {
+    if (fitting())
+        return;
+    releaseRegions();
+    regionBar_->hide();
+    scanPoints_->assign(scan);
+}
+
 bool FitView::assignRegion(TXPSRegion& region) {
     if (host_.isLocked(region)) {
         host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
@@ -364,8 +384,7 @@ bool FitView::assignRegion(TXPSRegion& region) {
         return false;
     releaseRegions();
     regionBar_->hide();
-    xpd_ = nullptr;
-    scanBar_->hide();
+    scanPoints_->release();
     bind(&region);
     return true;
 }
@@ -403,13 +422,10 @@ void FitView::detach() {
     stopAll_ = true;
     changeBefore_.reset();
     changeRegion_ = nullptr;
-    massFit_ = false;
+    scanPoints_->release();
     releaseRegions();
-    xpd_ = nullptr;
     if (regionBar_)
         regionBar_->hide();
-    if (scanBar_)
-        scanBar_->hide();
     bind(nullptr);
     if (wasFitting)
         emit fitRunningChanged(false);
@@ -420,7 +436,7 @@ bool FitView::holds(const TExperimentItem& item,
     if (region_ && below(region_))
         return true;
     // A region leaving a scan that holds data clears every point spectrum of the scan.
-    if (xpd_ && (below(xpd_) || item.parent() == xpd_))
+    if (TXPD* scan = scanPoints_->scan(); scan && (below(scan) || item.parent() == scan))
         return true;
     for (TXPSRegion* r : regions_)
         if (below(r))
@@ -431,8 +447,8 @@ bool FitView::holds(const TExperimentItem& item,
 void FitView::reload() {
     if (!region_ || fitting())
         return;
-    if (xpd_) {
-        bindScanPoint(xpd_->az, xpd_->pol);
+    if (TXPD* scan = scanPoints_->scan()) {
+        scanPoints_->showPoint(scan->az, scan->pol);
         return;
     }
     logic_.assign(&region_->DispData, &region_->fitcurve, region_->AxisBind);
@@ -442,11 +458,12 @@ void FitView::reload() {
 // --- document undo ---------------------------------------------------------------------------------------
 
 void FitView::beginChange() {
-    if (!region_ || massFit_)
+    // A fit of every point records one step for the whole loop, not one per point.
+    if (!region_ || scanPoints_->fitting())
         return;
     changeBefore_ = TRegionFitState::capture(*region_);
     changeRegion_ = region_;
-    if (xpd_)
+    if (scanPoints_->scan())
         changeScanBefore_ = captureScanFits(*region_);
 }
 
@@ -459,7 +476,7 @@ void FitView::endChange(const std::string& text) {
     before.parts = rpFit;
     before.fit = std::move(*changeBefore_);
     changeBefore_.reset();
-    if (xpd_) {
+    if (scanPoints_->scan()) {
         before.parts |= rpScanFits;
         before.scanFits = std::move(changeScanBefore_);
     }
@@ -901,10 +918,10 @@ void FitView::updateEvaluate() {
     bool ok = false;
     QString r;
     double value = 0;
-    if (xpd_) {
+    if (TXPD* scan = scanPoints_->scan()) {
         // A scan point's expression may name its angles and energies, as the scan's point values do.
-        xpd_->loadPointVars(scanAz_, scanPol_, xpd_->reg);
-        r = q(logic_.evaluate(text.toStdString(), ok, xpd_->pointVariables(), &value));
+        scan->loadPointVars(scanPoints_->az(), scanPoints_->pol(), scan->reg);
+        r = q(logic_.evaluate(text.toStdString(), ok, scan->pointVariables(), &value));
     } else {
         r = q(logic_.evaluate(text.toStdString(), ok, {}, &value));
     }
@@ -918,6 +935,7 @@ void FitView::updateEnabled() {
     const bool run = fitting();
     for (QWidget* w : fitDisabled_)
         w->setEnabled(!run && region_);
+    scanPoints_->setButtonsEnabled(!run && region_);
     grid_->setEditTriggers(run ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                      QAbstractItemView::SelectedClicked);
@@ -963,6 +981,10 @@ QString FitView::method() const {
     return methodBox_->currentText();
 }
 
+bool FitView::quickSearch() const {
+    return quickSearch_->isChecked();
+}
+
 void FitView::startStopFit(int fitOnlyBits) {
     if (fitting())
         stopFit();
@@ -1001,7 +1023,7 @@ bool FitView::startFit(int fitOnlyBits) {
     sinceRedraw_.invalidate();
     updateEnabled();
     emit fitRunningChanged(true);
-    runner_.start(model, logic_.fitSettings(*m, quickSearch_->isChecked()));
+    runner_.start(model, logic_.fitSettings(*m, quickSearch()));
     return true;
 }
 
@@ -1087,7 +1109,7 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
                 QString::fromLatin1(outcomes[int(done.result.outcome)]) + QStringLiteral(", ") + chi +
                 QStringLiteral(", ") + QString::number(done.iteration) + QStringLiteral(" steps"));
     }
-    if (!massFit_)
+    if (!scanPoints_->fitting())
         endChange("Fit (" + name.toStdString() + ")");
     loadGrid();
     drawCharts();

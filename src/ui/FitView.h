@@ -10,7 +10,7 @@
 // of the document's undo (through the host), besides the view's own history of model texts.
 //
 // Implementation files: FitView.cpp (window, tool bar, grid, fit run), FitViewModes.cpp (several
-// regions, files, export), FitViewScan.cpp (a scan's points). The charts are FitCharts.
+// regions, files, export). Its parts: FitCharts (the charts), FitScanPoints (a scan's points).
 #include "data/RegionCommands.h"
 #include "ui/logic/FitLogic.h"
 #include "ui/logic/FitRunner.h"
@@ -43,6 +43,7 @@ class QToolButton;
 namespace ordexa {
 
 class FitCharts;
+class FitScanPoints;
 class IRegionViewHost;
 class TExperimentItem;
 class TXPD;
@@ -60,23 +61,16 @@ public:
     void assignRegions(std::vector<TXPSRegion*> regions);
     // The point spectra of a scan: the spectrum at the scan's cursor with its region's model.
     void assignXPD(TXPD& scan);
-    TXPD* scan() const { return xpd_; }
-    // Scan mode: the selected coefficient (or the whole model) into every point of the region; every
-    // point (or those on the cursor's row and column) fitted in turn.
-    void copyPrmToPoints();
-    void copyFitToPoints();
-    void fitPoints(bool cursorOnly);
-    // Scan mode: the point `dPol` rows and `dAz` points on from the one shown (kept inside the grid);
-    // the scan views' cursor follows it (scanPointChosen).
-    void stepScanPoint(int dPol, int dAz);
-    QString scanLabels() const;
+    // The scan whose points are shown (null: none), and what the view does with them.
+    TXPD* scan() const;
+    FitScanPoints& scanPoints() const { return *scanPoints_; }
     // Lets go of every region (a fit in progress is stopped and its result dropped).
     void detach();
     TXPSRegion* region() const { return region_; }
     const std::vector<TXPSRegion*>& regions() const { return regions_; }
     // Whether the view shows `item` or an item below it.
     bool holds(const TExperimentItem& item, const std::function<bool(const TExperimentItem*)>& below) const;
-    bool fitting() const { return runner_.running() || fitPending_ || fitAllRunning_ || massFit_; }
+    bool fitting() const;
     // The document changed the model under the view (undo, redo): show it again.
     void reload();
 
@@ -140,6 +134,22 @@ public:
     // The Evaluate field's result with all its digits (shown rounded), or its error message.
     QString evaluateResult() const;
 
+    // --- for the view's parts --------------------------------------------------------------------------
+
+    // The region and the spectrum fitted (its display data unless a scan point is given).
+    void bind(TXPSRegion* region, TWave* source = nullptr);
+    // Document undo: the model as it was before a change, and the change recorded after it.
+    void beginChange();
+    void endChange(const std::string& text);
+    // The tool bar's and the parts' buttons follow whether a fit runs.
+    void updateEnabled();
+    void logLine(const QString& line);
+    // The "Pos" box: a quick search of the positions before fitting.
+    bool quickSearch() const;
+    // STOP was pressed since clearStop(): a loop over regions or points ends.
+    const bool& stopRequested() const { return stopAll_; }
+    void clearStop() { stopAll_ = false; }
+
 signals:
     // The spectrum's fit changed: its views draw it again.
     void sourceChanged(TXPSRegion* region);
@@ -161,10 +171,6 @@ private:
     QMenu* fixMenu(int mode);
     void editCustomCurves();
 
-    // The region and the spectrum fitted (its display data unless a scan point is given).
-    void bind(TXPSRegion* region, TWave* source = nullptr);
-    void buildScanBar(QVBoxLayout* layout);
-    void bindScanPoint(int az, int pol);
     void loadGrid(int skipRow = 0);
     void paintRow(int row);
     void cellEdited(int row, int column);
@@ -173,12 +179,6 @@ private:
     void updateStatus();
     void showLabels(double err, double derr, int iteration);
     void updateEvaluate();
-    void updateEnabled();
-    void logLine(const QString& line);
-
-    // Document undo: the model as it was before a change, and the change recorded after it.
-    void beginChange();
-    void endChange(const std::string& text);
     // The regions ticked in `regs` (in the order of regions_), without the one shown.
     std::vector<TXPSRegion*> chosenRegions(const std::vector<bool>& regs) const;
 
@@ -204,11 +204,6 @@ private:
     TFitLogic logic_;
     TFitRunner runner_;
     TXPSRegion* region_ = nullptr;
-    TXPD* xpd_ = nullptr;
-    // The scan point shown (azimuth and polar index).
-    int scanAz_ = 0, scanPol_ = 0;
-    // Scan loops record one step of undo for the whole loop, not one per point.
-    bool massFit_ = false;
     std::vector<TXPSRegion*> regions_;
     double regIndex_ = 0;
     // Results of a run belong to the generation it started in; letting go of the region starts a new
@@ -256,11 +251,7 @@ private:
     QScrollBar* regionScroll_ = nullptr;
     QLabel* regionLabel_ = nullptr;
     QToolButton* fitAllButton_ = nullptr;
-    QWidget* scanBar_ = nullptr;
-    QLabel* polLabel_ = nullptr;
-    QLabel* azLabel_ = nullptr;
-    QToolButton* fitPointsButton_ = nullptr;
-    QToolButton* fitCursorButton_ = nullptr;
+    FitScanPoints* scanPoints_ = nullptr;
     QString expexp_;
 };
 

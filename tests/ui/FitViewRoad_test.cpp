@@ -9,6 +9,7 @@
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
+#include "ui/FitScanPoints.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "data/CommandStack.h"
@@ -419,12 +420,12 @@ TEST(FitViewRoad, ScanPointsCopiedAndFittedAsOneStepOfUndo) {
     ASSERT_NE(fit, nullptr);
     EXPECT_EQ(fit->scan(), scan);
     EXPECT_EQ(fit->logic().source(), scan->getWaveByIndex(1, 0, 0));
-    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 0; Azimuth = 10"));
+    EXPECT_EQ(fit->scanPoints().labels(), QStringLiteral("Polar = 0; Azimuth = 10"));
     ASSERT_EQ(region->fitcurve.peakCount(), 1);
 
     // The model's values into every point of the region, as one step of undo.
     fit->logic().setCell(1, TFitLogic::colValue, "89.3");
-    fit->copyFitToPoints();
+    fit->scanPoints().copyFitToPoints();
     auto everyPoint = [&](auto check) {
         for (int p = 0; p < scan->getWaveCount(); ++p)
             for (int a = 0; a < scan->getWaveCount(p); ++a)
@@ -443,7 +444,7 @@ TEST(FitViewRoad, ScanPointsCopiedAndFittedAsOneStepOfUndo) {
     std::vector<std::vector<double>> before;
     everyPoint([&](const TWave& w) { before.push_back(w.fitCoefs); });
     fit->setMethod(QStringLiteral("lm"));
-    fit->fitPoints(true);
+    fit->scanPoints().fitPoints(true);
     EXPECT_FALSE(fit->fitting());
     EXPECT_EQ(history->undoText(), "Fit cursor");
     int changed = 0;

@@ -8,6 +8,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
+#include "ui/FitScanPoints.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -117,7 +118,7 @@ TEST(SameFitPathInBothPrograms, TheWindowsFitAllOverAScanIsFitScanBitForBit) {
     ASSERT_NE(fit, nullptr);
     ASSERT_EQ(fit->scan(), scan);
     fit->setMethod(QStringLiteral("lm"));
-    fit->fitPoints(false);
+    fit->scanPoints().fitPoints(false);
     EXPECT_FALSE(fit->fitting());
     // Taken now: the batch fit below reports to the window's progress display, whose events let the
     // scan's views, free again, cache the quantity they show in the points' areas.

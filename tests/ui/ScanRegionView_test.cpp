@@ -9,6 +9,7 @@
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "ui/BoundControls.h"
+#include "ui/FitScanPoints.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanCurveView.h"
@@ -248,9 +249,9 @@ TEST(ScanRegionView, TheFitViewOfTheScanFollowsTheCursor) {
     ASSERT_NE(fit, nullptr);
     ASSERT_EQ(fit->scan(), w.scan);
     w.region->setCursor(2, 1);
-    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 10"));
+    EXPECT_EQ(fit->scanPoints().labels(), QStringLiteral("Polar = 20; Azimuth = 10"));
     w.region->azimuthBar()->setValue(3);
-    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 20; Azimuth = 30"));
+    EXPECT_EQ(fit->scanPoints().labels(), QStringLiteral("Polar = 20; Azimuth = 30"));
 }
 
 TEST(ScanRegionView, ARangeBorderDraggedWithCtrlBecomesOneStepOfTheSpectrumAtTheCursor) {
@@ -438,15 +439,15 @@ TEST(ScanRegionView, RenamedAxesAndTheFitViewsArrowsReachEveryView) {
     w.window->openFitView(*w.scan->getRegion(0));
     FitView* fit = w.window->fitView();
     ASSERT_NE(fit, nullptr);
-    fit->stepScanPoint(1, 2);
+    fit->scanPoints().step(1, 2);
     EXPECT_EQ(w.view->regionView()->polarBar()->value(), 1);
     EXPECT_EQ(w.view->regionView()->azimuthBar()->value(), 2);
     EXPECT_EQ(w.scan->pol, 1);
     EXPECT_EQ(w.scan->az, 2);
     EXPECT_EQ(w.view->pointView()->azIndex(), 2);
-    EXPECT_EQ(fit->scanLabels(), QStringLiteral("Polar = 10; Azimuth = 20"));
+    EXPECT_EQ(fit->scanPoints().labels(), QStringLiteral("Polar = 10; Azimuth = 20"));
     // Beyond the grid it stops at the edge.
-    fit->stepScanPoint(5, 0);
+    fit->scanPoints().step(5, 0);
     EXPECT_EQ(w.scan->pol, 2);
 }
 
