@@ -56,7 +56,8 @@ public:
         (void)scan, (void)polIndex, (void)azIndex;
     }
     // The scan views follow the new point ("Refresh Scans") and the image is computed again ("Refresh
-    // Image"): the views of the scan the window has open.
+    // Image"): the views of the scan the window has open. Called under the worker's acqLock
+    // (ScanMeasurementRefresh), with the scan shown and being measured.
     virtual void refreshScanViews(TXPD& scan) { (void)scan; }
     virtual void refreshScanImage(TXPD& scan) { (void)scan; }
     // The spectrum of the running point as it grows ("Show New Data"); null removes it.

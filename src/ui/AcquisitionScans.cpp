@@ -16,7 +16,7 @@
 namespace ordexa {
 
 AcquisitionScans::AcquisitionScans(AcquisitionPanel& panel, IAcquisitionHost& host, QObject* parent)
-    : QObject(parent), panel_(panel), host_(host) {
+    : QObject(parent), panel_(panel), host_(host), refresh_(host) {
     connect(panel_.sequencePause(), &QToolButton::clicked, this, [this] { pauseClicked(); });
     connect(panel_.sequenceSpinner(), &QSpinBox::valueChanged, this, [this](int v) { pointChosen(v); });
     connect(panel_.showNewData(), &QCheckBox::toggled, this, [this](bool on) {
@@ -29,6 +29,7 @@ AcquisitionScans::AcquisitionScans(AcquisitionPanel& panel, IAcquisitionHost& ho
 
 void AcquisitionScans::attach(TAcqThread* thread) {
     thread_ = thread;
+    refresh_.attach(thread);
     if (!thread_)
         return;
     // The sequence's pause as the button stands, so that a scan can start paused.
@@ -40,6 +41,7 @@ void AcquisitionScans::attach(TAcqThread* thread) {
 
 void AcquisitionScans::runEnded() {
     thread_ = nullptr;
+    refresh_.attach(nullptr);
     panel_.sequencePause()->setChecked(false);
     panel_.sequenceSpinner()->setEnabled(false);
 }
@@ -69,10 +71,7 @@ void AcquisitionScans::angleDone(TExperimentItem* item, double, double, int iPol
                 host_.showScanPoint(scan, iPol - 1, 0);
             host_.showScanPoint(scan, iPol, iAz);
         }
-        if (panel_.refreshScans()->isChecked())
-            host_.refreshScanViews(scan);
-        if (panel_.refreshImage()->isChecked())
-            host_.refreshScanImage(scan);
+        refresh_.pointMeasured(scan, panel_.refreshScans()->isChecked(), panel_.refreshImage()->isChecked());
     }
     thread_->wait = false;
     if (!measuredScan())

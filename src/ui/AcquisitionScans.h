@@ -3,7 +3,10 @@
 // measured (the point views move to it, the scan and image views are refreshed, as the acquisition
 // panel's "Refresh ..." boxes say), the sequence "Pause" with its point selector, and the live
 // spectrum of the running point ("Show New Data"). The autosave after every point is the
-// measurement's own (acquisition/Measurement.h).
+// measurement's own (acquisition/Measurement.h); the scan and image views follow through
+// ScanMeasurementRefresh.
+#include "ui/ScanMeasurementRefresh.h"
+
 #include <QObject>
 
 namespace ordexa {
@@ -43,6 +46,7 @@ private:
     AcquisitionPanel& panel_;
     IAcquisitionHost& host_;
     TAcqThread* thread_ = nullptr;
+    ScanMeasurementRefresh refresh_;
 };
 
 } // namespace ordexa

@@ -411,10 +411,15 @@ void MainWindow::showScanPoint(TXPD& scan, int polIndex, int azIndex) {
         view->showScanPoint(polIndex, azIndex);
 }
 
-// The scan's own scan and image views come with the views of a scan's regions; until then a scan
-// shows its set-up and its points, which follow the measurement through showScanPoint.
-void MainWindow::refreshScanViews(TXPD&) {}
-void MainWindow::refreshScanImage(TXPD&) {}
+void MainWindow::refreshScanViews(TXPD& scan) {
+    if (ScanView* view = shownScanView(scan))
+        view->followMeasurement();
+}
+
+void MainWindow::refreshScanImage(TXPD& scan) {
+    if (ScanView* view = shownScanView(scan))
+        view->computeImageMeasured();
+}
 
 void MainWindow::showLiveSpectrum(TXPD& scan, const TWave* live) {
     if (ScanView* view = shownScanView(scan))

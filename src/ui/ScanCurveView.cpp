@@ -252,6 +252,15 @@ void ScanCurveView::redraw() {
         QTimer::singleShot(100, this, &ScanCurveView::redraw);
         return;
     }
+    drawCurves();
+}
+
+void ScanCurveView::drawMeasured() {
+    if (!dontupdate_)
+        drawCurves();
+}
+
+void ScanCurveView::drawCurves() {
     chart_->clearGraphs();
     const TScanCurveOptions o = options();
     for (const TScanCurve& c : scanCurves(xpd_, o)) {

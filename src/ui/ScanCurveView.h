@@ -37,6 +37,9 @@ public:
     // The cursor or the region changed: the lists follow the region, the curves the cursor.
     void cursorChanged();
     void redraw();
+    // Draws the curves with the points measured so far, although the scan is locked by its
+    // measurement. Only under the worker's acqLock: the values read the regions it writes.
+    void drawMeasured();
 
     // --- for tests -----------------------------------------------------------------------------------
     QCustomPlot* chart() const { return chart_; }
@@ -64,6 +67,7 @@ private:
     TScanCurveOptions options() const;
     void exportCurves();
     void exportFit();
+    void drawCurves();
 
     TXPD& xpd_;
     IRegionViewHost& host_;

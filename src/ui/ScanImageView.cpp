@@ -360,6 +360,17 @@ void ScanImageView::computeNow() {
         counter_.schedule();
         return;
     }
+    // A long computation shows on the main window's bar, and Escape breaks it off.
+    compute(&currentProgress());
+}
+
+void ScanImageView::computeMeasured() {
+    // No progress: its bar runs the window's events, and with them the worker's hand-overs, which
+    // would change the grid while the image reads it.
+    compute(nullptr);
+}
+
+void ScanImageView::compute(IProgress* progress) {
     counter_.settle();
     QFont f = redraw_->font();
     f.setUnderline(false);
@@ -370,8 +381,7 @@ void ScanImageView::computeNow() {
     xpd_.applyPointValueSettings();
     applyFormCursor(xpd_);
     try {
-        // A long computation shows on the main window's bar, and Escape breaks it off.
-        computeImage(xpd_, &currentProgress(), computeWidth_, computeHeight_, &axisX_, &axisY_, &cache_);
+        computeImage(xpd_, progress, computeWidth_, computeHeight_, &axisX_, &axisY_, &cache_);
         computed_ = true;
     } catch (const EUserBreak&) {
         return;

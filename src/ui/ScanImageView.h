@@ -31,6 +31,7 @@ class QTimer;
 namespace ordexa {
 
 class IBoundControl;
+class IProgress;
 class IRegionViewHost;
 class ScanImageCanvas;
 class ScanImageRendererPage;
@@ -48,6 +49,9 @@ public:
     void reload();
     // Computes the image now (the redraw timer's work) and draws it.
     void computeNow();
+    // The same while the scan's measurement locks it: the points measured so far. Only under the
+    // worker's acqLock (the values read the regions it writes).
+    void computeMeasured();
     // Draws the computed values again with the colour range, gamma and palette.
     void draw();
     // A parameter of the image's data changed: computed a second after the last change.
@@ -96,6 +100,7 @@ private:
     void setHandler(int field, std::function<void()> handler);
     void projectionChanged();
     void tick();
+    void compute(IProgress* progress);
     void drawColorBar(double minimum, double maximum);
     void showScanCursor();
     void pointerMoved(TImagePixel pixel);

@@ -381,6 +381,15 @@ void ScanRegionView::redraw() {
         QTimer::singleShot(100, this, &ScanRegionView::redraw);
         return;
     }
+    drawSpectrum();
+}
+
+void ScanRegionView::drawMeasured() {
+    if (!dontupdate_ && xpd_.typ != rtEdac)
+        drawSpectrum();
+}
+
+void ScanRegionView::drawSpectrum() {
     if (shownModel_)
         clearModelDisplay(*shownModel_, *chart_);
     shownModel_.reset();

@@ -68,6 +68,9 @@ public:
     void setCursorAngles(double polar, double azimuth);
     // Draws the spectrum at the cursor with its fit again.
     void redraw();
+    // The same while the scan's measurement locks it. Only under the worker's acqLock: the fit and
+    // the calibration mean read the region it writes.
+    void drawMeasured();
     // Runs an operation over the region's spectra as one step of undo; false when it was refused,
     // broken off or failed (the scan then is as it was).
     bool runOperation(const TScanSpectraOperation& operation);
@@ -138,6 +141,7 @@ signals:
 
 private:
     void build();
+    void drawSpectrum();
     void buildMenus(QToolButton* operations, QToolButton* exportButton);
     void bind();
     void setHandler(QWidget* control, std::function<void()> handler);

@@ -129,4 +129,16 @@ void ScanView::showLiveSpectrum(const TWave* live) {
         point_->showLive(live);
 }
 
+void ScanView::followMeasurement() {
+    if (curves_)
+        curves_->drawMeasured();
+    if (region_)
+        region_->drawMeasured();
+}
+
+void ScanView::computeImageMeasured() {
+    if (image_)
+        image_->computeMeasured();
+}
+
 } // namespace ordexa

@@ -43,6 +43,12 @@ public:
     void showScanPoint(int polIndex, int azIndex);
     // The live spectrum of the running point (null: none).
     void showLiveSpectrum(const TWave* live);
+    // While the scan is measured (and its lock keeps the views waiting): the curves through the
+    // cursor and the spectrum at the cursor with the points measured so far ("Refresh Scans"), and
+    // the image of them ("Refresh Image"). Call them only under the worker's acqLock: the scan's grid
+    // changes on this thread alone, but the worker writes the fields of the regions being measured.
+    void followMeasurement();
+    void computeImageMeasured();
 
 signals:
     void itemChanged(TExperimentItem* item);

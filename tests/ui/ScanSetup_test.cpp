@@ -1,6 +1,7 @@
 // The scan set-up view and its binder: per-region lists, values shown in every bound control, the
 // Points of a grid with their sign fixes, Accept and Clear as steps of undo; and an angle map set up,
-// accepted and measured in the window with the simulators, every point seen and autosaved.
+// accepted and measured in the window with the simulators, every point seen and autosaved, its curve,
+// region and image views showing the points measured so far.
 #include "acquisition/AcqThread.h"
 #include "acquisition/Instruments.h"
 #include "acquisition/Monochromator.h"
@@ -11,7 +12,10 @@
 #include "ui/AcquisitionPanel.h"
 #include "ui/BoundControls.h"
 #include "ui/MainWindow.h"
+#include "ui/ScanCurveView.h"
+#include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
+#include "ui/ScanRegionView.h"
 #include "ui/ScanSetupView.h"
 #include "ui/ScanView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -32,6 +36,9 @@
 #include <QRadioButton>
 #include <QTest>
 
+#include <qcustomplot.h>
+
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -549,6 +556,78 @@ TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPo
             savedPoints += savedScan->getWaveByIndex(a, p, 0) != nullptr;
     EXPECT_EQ(savedPoints, 12);
     EXPECT_TRUE(w.prompter.messages.empty());
+}
+
+// The values of the image of the current region that show a point (the others are NaN).
+int filledPixels(const TXPD& scan) {
+    if (scan.reg < 0 || std::size_t(scan.reg) >= scan.ImgData.size())
+        return 0;
+    int n = 0;
+    for (const auto& row : scan.ImgData[std::size_t(scan.reg)])
+        for (float v : row)
+            n += std::isfinite(v);
+    return n;
+}
+
+int storedPoints(const TXPD& scan, int rows, int points) {
+    int n = 0;
+    for (int p = 0; p < rows; ++p)
+        for (int a = 0; a < points; ++a)
+            n += scan.getWaveByIndex(a, p, 0) != nullptr;
+    return n;
+}
+
+TEST(ScanMeasurementWindow, WhileAMapIsMeasuredItsCurveRegionAndImageViewsShowThePointsSoFar) {
+    ScanWindow w;
+    TXPD& scan = w.insertScan("XPD angle diffraction");
+    w.type(frPolFrom, "0");
+    w.type(frPolTo, "30");
+    w.type(frPolStep, "5");
+    w.type(frAzFrom, "0");
+    w.type(frAzTo, "80");
+    w.type(frAzStep, "10");
+    EXPECT_EQ(w.setup().pointsText(), "9 x 7 = 63");
+    w.setup().acceptButton()->click();
+    ASSERT_TRUE(scan.valid);
+    w.window->resize(1400, 900);
+
+    // Sampled while points arrive: what the views show against what is stored.
+    std::vector<int> pixels;      // the image's filled values, each time they changed
+    std::set<int> curvePoints;    // the points of the curve through the cursor
+    bool imagePartial = false;    // some measured points shown, and not all of the map
+    bool regionShown = false;     // the cursor's spectrum drawn while running
+    bool halfShot = false;
+    AcquisitionControl& acq = w.window->acquisition();
+    ASSERT_TRUE(w.measure([&] {
+        ScanView* v = w.view();
+        if (acq.acqState() != AcqState::Running || !v || !v->imageView())
+            return;
+        const int filled = filledPixels(scan);
+        if (pixels.empty() || pixels.back() != filled)
+            pixels.push_back(filled);
+        const int stored = storedPoints(scan, 7, 9);
+        if (filled > 0 && stored < 63)
+            imagePartial = true;
+        if (QCustomPlot* chart = v->curveView()->chart(); chart->graphCount() > 0)
+            curvePoints.insert(chart->graph(0)->dataCount());
+        regionShown = regionShown || v->regionView()->spectrumPointCount() > 0;
+        if (!halfShot && filled > 0 && stored >= 28 && stored <= 40) {
+            halfShot = true;
+            shot(v->imageView(), "scan-running-image");
+            shot(v->curveView(), "scan-running-curves");
+        }
+    }));
+    EXPECT_TRUE(w.prompter.messages.empty()) << w.prompter.messages[0];
+    EXPECT_EQ(storedPoints(scan, 7, 9), 63);
+    EXPECT_TRUE(imagePartial);
+    // The image grew with the map: several pictures while running, each showing more.
+    EXPECT_GE(pixels.size(), 3u);
+    EXPECT_TRUE(std::is_sorted(pixels.begin(), pixels.end()));
+    EXPECT_GT(pixels.back(), pixels.size() > 1 ? pixels[1] : 0);
+    // The curve along the cursor's row took its points one by one (not only its nine at the end).
+    EXPECT_GE(curvePoints.size(), 3u);
+    EXPECT_TRUE(regionShown);
+    EXPECT_TRUE(halfShot);
 }
 
 } // namespace
