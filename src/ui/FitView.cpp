@@ -16,6 +16,7 @@
 #include "support/Progress.h"
 #include "support/TextLines.h"
 #include "ui/FitCharts.h"
+#include "ui/FitRegionList.h"
 #include "ui/FitScanPoints.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/FitComponents.h"
@@ -133,7 +134,9 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
     buildToolBar(layout);
-    buildRegionBar(layout);
+    regionList_ = new FitRegionList(*this, host_);
+    connect(regionList_, &FitRegionList::sourceChanged, this, &FitView::sourceChanged);
+    layout->addWidget(regionList_->bar());
     scanPoints_ = new FitScanPoints(*this, host_);
     connect(scanPoints_, &FitScanPoints::pointChosen, this, &FitView::scanPointChosen);
     connect(scanPoints_, &FitScanPoints::sourceChanged, this, &FitView::sourceChanged);
@@ -190,7 +193,7 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
 FitView::~FitView() {
     ++generation_;
     runner_.cancel();
-    releaseRegions();
+    regionList_->release();
 }
 
 // --- tool bar --------------------------------------------------------------------------------------------
@@ -360,18 +363,23 @@ QMenu* FitView::fixMenu(int mode) {
 // --- binding ---------------------------------------------------------------------------------------------
 
 bool FitView::fitting() const {
-    return runner_.running() || fitPending_ || fitAllRunning_ || scanPoints_->fitting();
+    return runner_.running() || fitPending_ || regionList_->fittingAll() || scanPoints_->fitting();
 }
 
 TXPD* FitView::scan() const {
     return scanPoints_->scan();
 }
 
+void FitView::assignRegions(std::vector<TXPSRegion*> regions) {
+    if (fitting())
+        return;
+    regionList_->assign(std::move(regions));
+}
+
 void FitView::assignXPD(TXPD& scan) {
     if (fitting())
         return;
-    releaseRegions();
-    regionBar_->hide();
+    regionList_->release();
     scanPoints_->assign(scan);
 }
 
@@ -382,8 +390,7 @@ bool FitView::assignRegion(TXPSRegion& region) {
     }
     if (fitting())
         return false;
-    releaseRegions();
-    regionBar_->hide();
+    regionList_->release();
     scanPoints_->release();
     bind(&region);
     return true;
@@ -418,14 +425,11 @@ void FitView::detach() {
     runner_.cancel();
     stepTimer_->stop();
     fitPending_ = false;
-    fitAllRunning_ = false;
     stopAll_ = true;
     changeBefore_.reset();
     changeRegion_ = nullptr;
     scanPoints_->release();
-    releaseRegions();
-    if (regionBar_)
-        regionBar_->hide();
+    regionList_->release();
     bind(nullptr);
     if (wasFitting)
         emit fitRunningChanged(false);
@@ -438,7 +442,7 @@ bool FitView::holds(const TExperimentItem& item,
     // A region leaving a scan that holds data clears every point spectrum of the scan.
     if (TXPD* scan = scanPoints_->scan(); scan && (below(scan) || item.parent() == scan))
         return true;
-    for (TXPSRegion* r : regions_)
+    for (TXPSRegion* r : regionList_->regions())
         if (below(r))
             return true;
     return false;
@@ -936,6 +940,7 @@ void FitView::updateEnabled() {
     for (QWidget* w : fitDisabled_)
         w->setEnabled(!run && region_);
     scanPoints_->setButtonsEnabled(!run && region_);
+    regionList_->setButtonsEnabled(!run && region_);
     grid_->setEditTriggers(run ? QAbstractItemView::NoEditTriggers
                                : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
                                      QAbstractItemView::SelectedClicked);
@@ -949,8 +954,6 @@ void FitView::updateEnabled() {
                                                           : QStringLiteral("Undo"));
     redoButton_->setToolTip(history && history->canRedo() ? QStringLiteral("Redo ") + q(history->redoText())
                                                           : QStringLiteral("Redo"));
-    if (fitAllButton_)
-        fitAllButton_->setText(fitAllRunning_ ? QStringLiteral("STOP") : QStringLiteral("Fit all"));
 }
 
 void FitView::logLine(const QString& line) {
@@ -1144,6 +1147,43 @@ void FitView::undoModel() {
 void FitView::redoModel() {
     if (region_ && !fitting())
         host_.stepHistoryOf(*region_, true);
+}
+
+// --- files -----------------------------------------------------------------------------------------------
+
+bool FitView::saveSettings(const QString& file) {
+    if (!logic_.model())
+        return false;
+    try {
+        saveFitSettings(std::filesystem::path(file.toStdString()), *logic_.model());
+    } catch (const EOrdexaError& e) {
+        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return false;
+    }
+    return true;
+}
+
+bool FitView::loadSettings(const QString& file, bool merge) {
+    if (!logic_.model() || !logic_.source() || fitting())
+        return false;
+    TXPSRegion& region = *region_;
+    TWave& spectrum = *logic_.source();
+    if (!host_.runAction(region, [&] {
+            host_.workspace().loadFitSettings(region, spectrum, std::filesystem::path(file.toStdString()), merge);
+            return true;
+        }))
+        return false;
+    logic_.rebind();
+    emit sourceChanged(region_);
+    refreshAll();
+    return true;
+}
+
+void FitView::exportGraph() {
+    TMultiPeakCurve* model = logic_.model();
+    if (!model || model->peakCount() == 0)
+        return;
+    charts_->exportCurves(this);
 }
 
 // --- keys and closing ------------------------------------------------------------------------------------

@@ -9,8 +9,7 @@
 // ui/logic/FitComponents.h; this class only shows them. Every change of a region's model is one step
 // of the document's undo (through the host), besides the view's own history of model texts.
 //
-// Implementation files: FitView.cpp (window, tool bar, grid, fit run), FitViewModes.cpp (several
-// regions, files, export). Its parts: FitCharts (the charts), FitScanPoints (a scan's points).
+// Its parts: FitCharts (the charts), FitScanPoints (a scan's points), FitRegionList (several regions).
 #include "data/RegionCommands.h"
 #include "ui/logic/FitLogic.h"
 #include "ui/logic/FitRunner.h"
@@ -43,6 +42,7 @@ class QToolButton;
 namespace ordexa {
 
 class FitCharts;
+class FitRegionList;
 class FitScanPoints;
 class IRegionViewHost;
 class TExperimentItem;
@@ -59,6 +59,7 @@ public:
     bool assignRegion(TXPSRegion& region);
     // Several regions fitted in turn; the scroll bar picks one.
     void assignRegions(std::vector<TXPSRegion*> regions);
+    FitRegionList& regionList() const { return *regionList_; }
     // The point spectra of a scan: the spectrum at the scan's cursor with its region's model.
     void assignXPD(TXPD& scan);
     // The scan whose points are shown (null: none), and what the view does with them.
@@ -67,7 +68,6 @@ public:
     // Lets go of every region (a fit in progress is stopped and its result dropped).
     void detach();
     TXPSRegion* region() const { return region_; }
-    const std::vector<TXPSRegion*>& regions() const { return regions_; }
     // Whether the view shows `item` or an item below it.
     bool holds(const TExperimentItem& item, const std::function<bool(const TExperimentItem*)>& below) const;
     bool fitting() const;
@@ -105,14 +105,6 @@ public:
     void drawSelected(double x0, double y0, double x1, double y1);
     // Ends a Ctrl-drag: the drawn component is one step of undo.
     void finishDrawing();
-    void fitAll();
-    void selectRegion(int index);
-    // Several regions: one coefficient value per region (X = its 1-based place, 0 when the
-    // expression fails there); copy coefficient properties (value, fixed, min, max, expression) or
-    // whole fits to the chosen regions.
-    std::vector<std::pair<double, double>> parameterValues(const std::string& expression);
-    void copyPrms(const std::vector<bool>& prms, const std::vector<bool>& props, const std::vector<bool>& regs);
-    void copyFits(const std::vector<bool>& regs);
 
     QTableWidget* grid() const { return grid_; }
     QCustomPlot* chart() const;
@@ -149,6 +141,10 @@ public:
     // STOP was pressed since clearStop(): a loop over regions or points ends.
     const bool& stopRequested() const { return stopAll_; }
     void clearStop() { stopAll_ = false; }
+    // The results of a run belong to the generation it started in; letting go of the region starts
+    // a new one. runPending: a run started and its result has not arrived yet.
+    unsigned generation() const { return generation_; }
+    bool runPending() const { return fitPending_; }
 
 signals:
     // The spectrum's fit changed: its views draw it again.
@@ -165,7 +161,6 @@ private:
     void buildToolBar(QVBoxLayout* layout);
     void buildGrid();
     void buildStatus(QVBoxLayout* layout);
-    void buildRegionBar(QVBoxLayout* layout);
     QMenu* buildAddMenu();
     void rebuildAddMenu();
     QMenu* fixMenu(int mode);
@@ -179,8 +174,6 @@ private:
     void updateStatus();
     void showLabels(double err, double derr, int iteration);
     void updateEvaluate();
-    // The regions ticked in `regs` (in the order of regions_), without the one shown.
-    std::vector<TXPSRegion*> chosenRegions(const std::vector<bool>& regs) const;
 
     void stepReady();
     void showLatestStep();
@@ -190,28 +183,17 @@ private:
     void drawCharts();
     void highlightSelected();
 
-    // Several regions (FitViewModes.cpp).
-    void showRegionLabel();
-    void releaseRegions();
-    void regionMenu();
-    void exportExpressions(const QString& preset);
-    void copyValuesToRegions();
-    void copyFitsToRegions();
-    void deleteFits();
     void exportGraph();
 
     IRegionViewHost& host_;
     TFitLogic logic_;
     TFitRunner runner_;
     TXPSRegion* region_ = nullptr;
-    std::vector<TXPSRegion*> regions_;
-    double regIndex_ = 0;
     // Results of a run belong to the generation it started in; letting go of the region starts a new
     // one, so that a late result of a dropped run is ignored.
     unsigned generation_ = 0;
     std::atomic<unsigned> pendingGeneration_{0};
     bool fitPending_ = false;
-    bool fitAllRunning_ = false;
     bool stopAll_ = false;
     std::vector<bool> restoreFix_;
     bool restoreFixPending_ = false;
@@ -247,12 +229,8 @@ private:
     QLineEdit* evaluate_ = nullptr;
     QLabel* evaluateResult_ = nullptr;
     QPlainTextEdit* log_ = nullptr;
-    QWidget* regionBar_ = nullptr;
-    QScrollBar* regionScroll_ = nullptr;
-    QLabel* regionLabel_ = nullptr;
-    QToolButton* fitAllButton_ = nullptr;
+    FitRegionList* regionList_ = nullptr;
     FitScanPoints* scanPoints_ = nullptr;
-    QString expexp_;
 };
 
 } // namespace ordexa

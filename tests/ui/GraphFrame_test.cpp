@@ -4,6 +4,7 @@
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "ui/ChartItemView.h"
+#include "ui/FitRegionList.h"
 #include "ui/FitView.h"
 #include "ui/GraphFrame.h"
 #include "ui/ItemView.h"
@@ -206,7 +207,7 @@ TEST(GraphFrame, FitAllItemsOpensTheFitWindowOverTheRegionsShownAndTheGraphShows
     EXPECT_TRUE(fit->isVisible());
     // Several regions, in the graph's order, the first one shown.
     const std::vector<TXPSRegion*> shown = graph->model().regions();
-    EXPECT_EQ(fit->regions(), shown);
+    EXPECT_EQ(fit->regionList().regions(), shown);
     EXPECT_EQ(fit->region(), shown.front());
 
     // A peak put into the first region's model by the fit window is one step of the document's undo;
