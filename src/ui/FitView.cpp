@@ -5,31 +5,22 @@
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
-#include "fitting/CurveCustom.h"
-#include "fitting/FitEnvironment.h"
 #include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
-#include "support/AppFolders.h"
-#include "support/Config.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
-#include "support/TextLines.h"
 #include "ui/FitCharts.h"
+#include "ui/FitModelEditor.h"
 #include "ui/FitRegionList.h"
 #include "ui/FitScanPoints.h"
 #include "ui/RegionViewHost.h"
-#include "ui/logic/FitComponents.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QFile>
-#include <QFontDatabase>
 #include <QElapsedTimer>
 #include <QFileDialog>
 #include <QHBoxLayout>
@@ -38,12 +29,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QSpinBox>
 #include <QSplitter>
-#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QTimer>
@@ -56,80 +45,16 @@ namespace ordexa {
 
 namespace {
 
-const char* const settingsSection = "Fitting";
-
 QString q(const std::string& s) {
     return QString::fromStdString(s);
 }
-
-QColor componentQColor(int peak) {
-    const std::uint32_t c = TMultiPeakCurve::componentColor(peak);
-    return QColor(int(c & 0xff), int((c >> 8) & 0xff), int((c >> 16) & 0xff));
-}
-
-// Paints the grid: the component number in the component's colour, fixed coefficients as a yellow
-// cell with a dot, and a line where a new component starts.
-class FitGridDelegate : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    static constexpr int firstOfPeakRole = Qt::UserRole + 1;
-
-    void paint(QPainter* p, const QStyleOptionViewItem& option, const QModelIndex& index) const override {
-        if (index.column() == TFitLogic::colFix) {
-            QStyleOptionViewItem o = option;
-            initStyleOption(&o, index);
-            const bool fixed = index.data(Qt::EditRole).toString() == QStringLiteral("True");
-            p->save();
-            if (option.state & QStyle::State_Selected)
-                p->fillRect(option.rect, option.palette.highlight());
-            else if (fixed)
-                p->fillRect(option.rect, QColor(255, 255, 0));
-            if (fixed) {
-                p->setRenderHint(QPainter::Antialiasing);
-                p->setBrush(Qt::black);
-                p->drawEllipse(option.rect.center(), 3, 3);
-            }
-            p->restore();
-        } else {
-            QStyledItemDelegate::paint(p, option, index);
-        }
-        if (index.data(firstOfPeakRole).toBool() && index.row() > 0) {
-            p->save();
-            p->setPen(QPen(Qt::darkGray, 1));
-            p->drawLine(option.rect.topLeft(), option.rect.topRight());
-            p->restore();
-        }
-    }
-};
-
-// A cell that shows a value rounded for reading while an edit starts from all its digits (the
-// edit role). What is typed replaces both.
-class FitGridItem : public QTableWidgetItem {
-public:
-    void setShown(const QString& shown) { shown_ = shown; }
-    QVariant data(int role) const override {
-        if (role == Qt::DisplayRole && !shown_.isNull())
-            return shown_;
-        return QTableWidgetItem::data(role);
-    }
-    void setData(int role, const QVariant& value) override {
-        if (role == Qt::DisplayRole || role == Qt::EditRole)
-            shown_ = QString();
-        QTableWidgetItem::setData(role, value);
-    }
-
-private:
-    QString shown_;
-};
 
 } // namespace
 
 FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::Tool), host_(host) {
     setWindowTitle(QStringLiteral("Fit"));
     setObjectName(QStringLiteral("FitView"));
-    lastCurveIndex_ = getDefault(settingsSection, "LastCurve", 6);
-    lastBckIndex_ = getDefault(settingsSection, "LastBck", 1);
-    chosenIndex_ = lastBckIndex_;
+    editor_ = new FitModelEditor(*this, host_);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
@@ -141,26 +66,27 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     connect(scanPoints_, &FitScanPoints::pointChosen, this, &FitView::scanPointChosen);
     connect(scanPoints_, &FitScanPoints::sourceChanged, this, &FitView::sourceChanged);
     layout->addWidget(scanPoints_->bar());
-    buildGrid();
     charts_ = new FitCharts(logic_, this);
     charts_->canDraw = [this] { return !fitting() && logic_.peakOfRow(selectedRow()) >= 0; };
-    connect(charts_, &FitCharts::drawn, this, &FitView::drawSelected);
-    connect(charts_, &FitCharts::drawingEnded, this, &FitView::finishDrawing);
-    connect(charts_, &FitCharts::componentClicked, this, [this](int peak) { selectRow(logic_.firstRowOf(peak)); });
+    connect(charts_, &FitCharts::drawn, editor_, &FitModelEditor::drawSelected);
+    connect(charts_, &FitCharts::drawingEnded, editor_, &FitModelEditor::finishDrawing);
+    connect(charts_, &FitCharts::componentClicked, this,
+            [this](int peak) { selectRow(logic_.firstRowOf(peak)); });
     auto* charts = new QSplitter(Qt::Vertical);
     charts->addWidget(charts_->chart());
     charts->addWidget(charts_->residual());
     charts->setStretchFactor(0, 3);
     charts->setStretchFactor(1, 1);
     auto* split = new QSplitter(Qt::Horizontal);
-    split->addWidget(grid_);
+    QTableWidget* grid = editor_->grid();
+    split->addWidget(grid);
     split->addWidget(charts);
     // The grid's side shows every column, the standard errors included; a wider window widens the
     // grid (its last column) as well as the charts.
-    int gridWidth = grid_->frameWidth() * 2 + grid_->verticalScrollBar()->sizeHint().width();
+    int gridWidth = grid->frameWidth() * 2 + grid->verticalScrollBar()->sizeHint().width();
     for (int c = 0; c <= TFitLogic::columnCount; ++c)
-        gridWidth += grid_->columnWidth(c);
-    grid_->horizontalHeader()->setStretchLastSection(true);
+        gridWidth += grid->columnWidth(c);
+    grid->horizontalHeader()->setStretchLastSection(true);
     split->setStretchFactor(0, 1);
     split->setStretchFactor(1, 2);
     const int chartsWidth = 480;
@@ -180,7 +106,8 @@ FitView::FitView(IRegionViewHost& host, QWidget* parent) : QWidget(parent, Qt::T
     stepTimer_->setSingleShot(true);
     connect(stepTimer_, &QTimer::timeout, this, &FitView::showLatestStep);
     runner_.onStepReady = [this] {
-        QMetaObject::invokeMethod(this, [this] { stepReady(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { stepReady(); }, Qt::QueuedConnection);
     };
     runner_.onDone = [this](TFitRunner::Done d) {
         QMetaObject::invokeMethod(
@@ -211,29 +138,7 @@ void FitView::buildToolBar(QVBoxLayout* layout) {
         fitDisabled_.push_back(b);
         return b;
     };
-    addButton_ = new QToolButton(this);
-    addButton_->setPopupMode(QToolButton::MenuButtonPopup);
-    addButton_->setToolTip(QStringLiteral("Add component"));
-    addButton_->setMinimumWidth(80);
-    addMenu_ = buildAddMenu();
-    addButton_->setMenu(addMenu_);
-    connect(addButton_, &QToolButton::clicked, this, [this] { addComponent(chosenIndex_); });
-    bar->addWidget(addButton_);
-    fitDisabled_.push_back(addButton_);
-    tool(QStringLiteral("Del"), QStringLiteral("Delete selected peak"), [this] { deleteSelectedComponent(); });
-    tool(QStringLiteral("Del all"), QStringLiteral("Delete all peaks"), [this] { deleteAllComponents(); });
-    tool(QStringLiteral("▲"), QStringLiteral("Shift selected peak up"), [this] { shiftSelected(-1); });
-    tool(QStringLiteral("▼"), QStringLiteral("Shift selected peak down"), [this] { shiftSelected(1); });
-    for (int mode = 0; mode < 3; ++mode) {
-        static const char* const captions[] = {"Fix ...", "Release ...", "Start fit only ..."};
-        auto* b = new QToolButton(this);
-        b->setText(QString::fromLatin1(captions[mode]));
-        b->setPopupMode(QToolButton::InstantPopup);
-        b->setMenu(fixMenu(mode));
-        b->setAutoRaise(true);
-        bar->addWidget(b);
-        fitDisabled_.push_back(b);
-    }
+    editor_->addButtons(*bar, fitDisabled_);
     methodBox_ = new QComboBox(this);
     for (const IFitMethod* m : fitMethods())
         methodBox_->addItem(q(std::string(m->name())));
@@ -295,7 +200,8 @@ void FitView::buildToolBar(QVBoxLayout* layout) {
         const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Save fit parameters as ..."), {},
                                                        QStringLiteral("Fit settings (*.fit)"));
         if (!f.isEmpty())
-            saveSettings(f.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive) ? f : f + QStringLiteral(".fit"));
+            saveSettings(
+                f.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive) ? f : f + QStringLiteral(".fit"));
     });
     for (int merge = 0; merge < 2; ++merge)
         fileMenu->addAction(merge ? QStringLiteral("Load-merge fit parameters ...")
@@ -313,51 +219,6 @@ void FitView::buildToolBar(QVBoxLayout* layout) {
     fitDisabled_.push_back(files);
     bar->addStretch(1);
     layout->addLayout(bar);
-}
-
-QMenu* FitView::buildAddMenu() {
-    auto* menu = new QMenu(this);
-    addMenu_ = menu;
-    rebuildAddMenu();
-    return menu;
-}
-
-void FitView::rebuildAddMenu() {
-    addMenu_->clear();
-    const auto& entries = fitMenuEntries();
-    for (int i = 0; i < int(entries.size()); ++i) {
-        QAction* a = addMenu_->addAction(QString::fromUtf8(entries[std::size_t(i)].caption),
-                                         this, [this, i] { addComponent(i); });
-        a->setToolTip(QString::fromUtf8(entries[std::size_t(i)].hint));
-    }
-    const StringList& custom = fitEnvironment().customCurveNames;
-    if (!custom.empty()) {
-        addMenu_->addSeparator();
-        for (const std::string& name : custom) {
-            const QString n = q(name);
-            addMenu_->addAction(n, this, [this, n] { addCustomComponent(n); });
-        }
-    }
-    addMenu_->addSeparator();
-    addMenu_->addAction(QStringLiteral("Add independent fit parameter"), this, [this] { addIndependentParameter(); });
-    addMenu_->addSeparator();
-    addMenu_->addAction(QStringLiteral("Edit custom curves ..."), this, [this] { editCustomCurves(); });
-    if (chosenIndex_ >= 0 && chosenIndex_ < int(entries.size()))
-        addButton_->setText(QString::fromUtf8(entries[std::size_t(chosenIndex_)].shortCaption));
-}
-
-QMenu* FitView::fixMenu(int mode) {
-    auto* menu = new QMenu(this);
-    for (const TFitLogic::FixChoice& c : TFitLogic::fixChoices()) {
-        const int bits = c.bits;
-        menu->addAction(QString::fromLatin1(c.caption), this, [this, mode, bits] {
-            if (mode == 2)
-                startStopFit(bits);
-            else
-                applyFix(bits, mode == 0);
-        });
-    }
-    return menu;
 }
 
 // --- binding ---------------------------------------------------------------------------------------------
@@ -385,7 +246,8 @@ void FitView::assignXPD(TXPD& scan) {
 
 bool FitView::assignRegion(TXPSRegion& region) {
     if (host_.isLocked(region)) {
-        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
+        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.",
+                                         PromptKind::Error);
         return false;
     }
     if (fitting())
@@ -406,10 +268,9 @@ void FitView::bind(TXPSRegion* region, TWave* source) {
         setWindowTitle(QStringLiteral("Fit"));
     }
     charts_->setReversed(region && region->AxisBind);
-    chosenIndex_ = region && region->fitcurve.peakCount() > 0 ? lastCurveIndex_ : lastBckIndex_;
-    rebuildAddMenu();
-    loadGrid();
-    if (region && grid_->rowCount() > 0)
+    editor_->regionBound(region && region->fitcurve.peakCount() > 0);
+    editor_->load();
+    if (region && editor_->grid()->rowCount() > 0)
         selectRow(1);
     drawCharts();
     charts_->showAll();
@@ -494,319 +355,7 @@ void FitView::endChange(const std::string& text) {
 
 // --- components ------------------------------------------------------------------------------------------
 
-void FitView::addComponent(int menuIndex) {
-    if (!fitting())
-        logic_.ensureBound();
-    TMultiPeakCurve* model = logic_.model();
-    if (!model || !model->wave || model->wave->N() == 0 || fitting())
-        return;
-    const auto& entries = fitMenuEntries();
-    if (menuIndex < 0 || menuIndex >= int(entries.size()))
-        return;
-    beginChange();
-    std::unique_ptr<TCurve> c = createFitComponent(menuIndex, *model, logic_.inverted());
-    const int row = logic_.addComponent(std::move(c));
-    // Peaks are remembered apart from backgrounds; after a background the next click adds a peak.
-    if (!fitMenuRemembersAsBackground(menuIndex)) {
-        lastCurveIndex_ = menuIndex;
-        setDefault(settingsSection, "LastCurve", menuIndex);
-        chosenIndex_ = menuIndex;
-    } else {
-        lastBckIndex_ = menuIndex;
-        setDefault(settingsSection, "LastBck", menuIndex);
-        chosenIndex_ = menuIndex == fitMenuRangedShirley ? menuIndex : lastCurveIndex_;
-    }
-    addButton_->setText(QString::fromUtf8(entries[std::size_t(chosenIndex_)].shortCaption));
-    endChange("Fit: add " + std::string(entries[std::size_t(menuIndex)].caption));
-    loadGrid();
-    selectRow(row);
-    refreshAll();
-}
-
-void FitView::addCustomComponent(const QString& name) {
-    if (!fitting())
-        logic_.ensureBound();
-    TMultiPeakCurve* model = logic_.model();
-    if (!model || !model->wave || fitting())
-        return;
-    std::unique_ptr<TCurve> c;
-    try {
-        c = createCustomFitComponent(name.toStdString(), *model);
-    } catch (const EOrdexaError& e) {
-        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
-        return;
-    }
-    if (!c)
-        return;
-    beginChange();
-    const int row = logic_.addComponent(std::move(c));
-    endChange("Fit: add " + name.toStdString());
-    loadGrid();
-    selectRow(row);
-    refreshAll();
-}
-
-void FitView::addIndependentParameter() {
-    if (!logic_.model() || fitting())
-        return;
-    beginChange();
-    const int row = logic_.addComponent(createIndependentParameter());
-    endChange("Fit: add independent fit parameter");
-    loadGrid();
-    selectRow(row);
-    refreshAll();
-}
-
-void FitView::deleteSelectedComponent() {
-    if (!fitting())
-        logic_.ensureBound();
-    const int peak = logic_.peakOfRow(selectedRow());
-    if (peak < 0 || fitting())
-        return;
-    beginChange();
-    logic_.deleteComponent(peak);
-    if (logic_.model()->peakCount() == 0) {
-        chosenIndex_ = lastBckIndex_;
-        rebuildAddMenu();
-        status_[statusArea]->clear();
-    }
-    endChange("Fit: delete peak");
-    loadGrid();
-    selectRow(std::min(selectedRow(), logic_.rowCount()));
-    refreshAll();
-}
-
-void FitView::deleteAllComponents() {
-    if (!logic_.model() || logic_.model()->peakCount() == 0 || fitting())
-        return;
-    beginChange();
-    logic_.deleteAllComponents();
-    chosenIndex_ = lastBckIndex_;
-    rebuildAddMenu();
-    status_[statusArea]->clear();
-    endChange("Fit: delete all peaks");
-    loadGrid();
-    refreshAll();
-}
-
-void FitView::shiftSelected(int direction) {
-    if (!fitting())
-        logic_.ensureBound();
-    const int row = selectedRow();
-    const int peak = logic_.peakOfRow(row);
-    if (peak < 0 || fitting())
-        return;
-    const int coef = logic_.coefOfRow(row);
-    beginChange();
-    const int moved = logic_.shiftComponent(peak, direction);
-    if (moved == peak) {
-        changeBefore_.reset();
-        return;
-    }
-    endChange("Fit: move peak");
-    loadGrid();
-    selectRow(logic_.firstRowOf(moved) + coef);
-    refreshAll();
-}
-
-void FitView::applyFix(int bits, bool value) {
-    if (!fitting())
-        logic_.ensureBound();
-    if (!logic_.model() || fitting())
-        return;
-    beginChange();
-    logic_.applyFix(bits, value, logic_.peakOfRow(selectedRow()));
-    logic_.storeCoefs();
-    endChange(value ? "Fit: fix" : "Fit: release");
-    loadGrid();
-}
-
-void FitView::drawSelected(double x0, double y0, double x1, double y1) {
-    if (!fitting())
-        logic_.ensureBound();
-    const int peak = logic_.peakOfRow(selectedRow());
-    if (peak < 0 || fitting())
-        return;
-    if (!changeBefore_)
-        beginChange();
-    logic_.manualDraw(peak, x0, y0, x1, y1);
-    refreshAll(0);
-}
-
-void FitView::editCustomCurves() {
-    const std::filesystem::path file = configFile("CustomCurves.ini");
-    makeDemoCustomCurvesIfEmpty(file);
-    QFile in(QString::fromStdString(file.string()));
-    QString text;
-    if (in.open(QIODevice::ReadOnly))
-        text = QString::fromUtf8(in.readAll());
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("Edit custom curves definition file"));
-    auto* layout = new QVBoxLayout(&dialog);
-    layout->addWidget(new QLabel(QStringLiteral(
-        "This is beta version. Custom curves are stored locally (in user's AppData folder) and must be "
-        "transferred manually to other computer.")));
-    auto* edit = new QPlainTextEdit(text);
-    edit->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
-    layout->addWidget(edit, 1);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    dialog.resize(640, 480);
-    if (dialog.exec() != QDialog::Accepted)
-        return;
-    try {
-        // Written beside the old file and renamed over it only when complete.
-        writeTextFileLines(file, splitLines(edit->toPlainText().toStdString()));
-    } catch (const EOrdexaError& e) {
-        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
-        return;
-    }
-    std::string error;
-    reloadCustomCurves(file, error);
-    rebuildAddMenu();
-    if (!error.empty())
-        host_.viewPrompter().showMessage("Error during compile:\r\n" + error, PromptKind::Error);
-}
-
 // --- grid ------------------------------------------------------------------------------------------------
-
-void FitView::buildGrid() {
-    grid_ = new QTableWidget(this);
-    grid_->setColumnCount(TFitLogic::columnCount + 1);
-    QStringList headers;
-    for (int c = 0; c <= TFitLogic::columnCount; ++c)
-        headers << q(logic_.cell(0, c));
-    grid_->setHorizontalHeaderLabels(headers);
-    grid_->verticalHeader()->hide();
-    grid_->setItemDelegate(new FitGridDelegate(grid_));
-    // Wide enough for what the columns hold in the grid's own font: a value and a limit rounded for
-    // reading, the longer component names, the reasons in place of a standard error.
-    const QFontMetrics fm(grid_->font());
-    auto fits = [&](const char* sample) { return fm.horizontalAdvance(QString::fromLatin1(sample)) + 12; };
-    const int widths[] = {fits("000"),
-                          fits("00"),
-                          fits("Shirley_B"),
-                          fits("gwid"),
-                          fits("-0.000123457"),
-                          22,
-                          fits("-1.23457e-05"),
-                          fits("-1.23457e-05"),
-                          100,
-                          fits("does not change the model")};
-    for (int c = 0; c <= TFitLogic::columnCount; ++c)
-        grid_->setColumnWidth(c, std::max(widths[c], fm.horizontalAdvance(headers[c]) + 12));
-    grid_->verticalHeader()->setDefaultSectionSize(20);
-    grid_->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid_->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                           QAbstractItemView::SelectedClicked);
-    connect(grid_, &QTableWidget::cellChanged, this, [this](int r, int c) { cellEdited(r + 1, c); });
-    connect(grid_, &QTableWidget::cellDoubleClicked, this, [this](int r, int c) { cellDoubleClicked(r + 1, c); });
-    connect(grid_, &QTableWidget::currentCellChanged, this, [this](int r, int c, int, int) {
-        if (loading_)
-            return;
-        // The name columns only pick the row.
-        if (c >= 0 && c < TFitLogic::colValue) {
-            loading_ = true;
-            grid_->setCurrentCell(r, TFitLogic::colValue);
-            loading_ = false;
-        }
-        highlightSelected();
-        updateStatus();
-    });
-}
-
-void FitView::loadGrid(int skipRow) {
-    loading_ = true;
-    const int rows = logic_.rowCount();
-    grid_->setRowCount(rows);
-    for (int r = 1; r <= rows; ++r)
-        if (r != skipRow)
-            paintRow(r);
-    grid_->setColumnHidden(TFitLogic::colError, !logic_.hasErrors());
-    loading_ = false;
-}
-
-void FitView::paintRow(int row) {
-    const int peak = logic_.peakOfRow(row);
-    const bool first = peak >= 0 && logic_.firstRowOf(peak) == row;
-    for (int c = 0; c <= TFitLogic::columnCount; ++c) {
-        auto* item = static_cast<FitGridItem*>(grid_->item(row - 1, c));
-        if (!item) {
-            item = new FitGridItem;
-            grid_->setItem(row - 1, c, item);
-        }
-        const QString text = q(logic_.cell(row, c));
-        item->setText(text);
-        item->setShown(q(logic_.shownCell(row, c)));
-        // The whole text (a value with all its digits) when a column shows less.
-        item->setToolTip(text);
-        Qt::ItemFlags flags = Qt::ItemIsEnabled;
-        if (c >= TFitLogic::colValue && c < TFitLogic::columnCount && peak >= 0)
-            flags |= Qt::ItemIsSelectable | Qt::ItemIsEditable;
-        if (c < TFitLogic::colValue || c == TFitLogic::colError)
-            flags |= Qt::ItemIsSelectable;
-        item->setFlags(flags);
-        item->setData(FitGridDelegate::firstOfPeakRole, first);
-        if (c == TFitLogic::colPeakNo && peak >= 0) {
-            const QColor color = componentQColor(peak);
-            item->setBackground(color);
-            const bool dark = 2 * color.red() + 1.5 * color.green() + color.blue() < 300;
-            item->setForeground(dark ? Qt::white : Qt::black);
-        }
-    }
-}
-
-void FitView::cellEdited(int row, int column) {
-    if (!fitting())
-        logic_.ensureBound();
-    if (loading_ || fitting())
-        return;
-    QTableWidgetItem* item = grid_->item(row - 1, column);
-    if (!item)
-        return;
-    beginChange();
-    const TFitLogic::Edit e = logic_.setCell(row, column, item->text().toStdString());
-    loading_ = true;
-    item->setText(q(e.shown.empty() ? logic_.cell(row, column) : e.shown));
-    loading_ = false;
-    if (e.hasStatus)
-        status_[statusArea]->setText(q(e.status));
-    if (!e.applied) {
-        changeBefore_.reset();
-        return;
-    }
-    endChange("Fit: edit " + logic_.cell(row, TFitLogic::colCoefName));
-    if (e.valueChanged)
-        refreshAll(row);
-    else
-        loadGrid(row);
-}
-
-void FitView::cellDoubleClicked(int row, int column) {
-    if (!fitting())
-        logic_.ensureBound();
-    if (fitting() || (column != TFitLogic::colFix && column != TFitLogic::colExpression))
-        return;
-    beginChange();
-    const TFitLogic::Edit e = logic_.toggleCell(row, column);
-    if (e.hasStatus)
-        status_[statusArea]->setText(q(e.status));
-    if (!e.applied) {
-        changeBefore_.reset();
-        return;
-    }
-    endChange("Fit: edit " + logic_.cell(row, TFitLogic::colCoefName));
-    refreshAll();
-}
-
-void FitView::finishDrawing() {
-    if (!changeBefore_)
-        return;
-    endChange("Fit: draw peak");
-    refreshAll();
-}
 
 // --- charts ----------------------------------------------------------------------------------------------
 
@@ -828,20 +377,48 @@ void FitView::highlightSelected() {
     charts_->highlight(logic_.peakOfRow(selectedRow()));
 }
 
+// --- the model editor ------------------------------------------------------------------------------------
+
+QTableWidget* FitView::grid() const {
+    return editor_->grid();
+}
+
+QToolButton* FitView::addButton() const {
+    return editor_->addButton();
+}
+
+void FitView::addComponent(int menuIndex) {
+    editor_->addComponent(menuIndex);
+}
+
+void FitView::applyFix(int bits, bool value) {
+    editor_->applyFix(bits, value);
+}
+
 void FitView::selectRow(int row) {
-    if (row < 1 || row > grid_->rowCount())
-        return;
-    grid_->setCurrentCell(row - 1, TFitLogic::colValue);
+    editor_->selectRow(row);
+}
+
+int FitView::selectedRow() const {
+    return editor_->selectedRow();
+}
+
+void FitView::cancelChange() {
+    changeBefore_.reset();
+}
+
+void FitView::rowChosen() {
     highlightSelected();
     updateStatus();
 }
 
-int FitView::selectedRow() const {
-    return grid_->currentRow() + 1;
+void FitView::setStatusText(StatusPanel panel, const QString& text) {
+    if (panel < status_.size())
+        status_[panel]->setText(text);
 }
 
 void FitView::refreshAll(int skipRow) {
-    loadGrid(skipRow);
+    editor_->load(skipRow);
     drawCharts();
     updateStatus();
     updateEvaluate();
@@ -941,9 +518,7 @@ void FitView::updateEnabled() {
         w->setEnabled(!run && region_);
     scanPoints_->setButtonsEnabled(!run && region_);
     regionList_->setButtonsEnabled(!run && region_);
-    grid_->setEditTriggers(run ? QAbstractItemView::NoEditTriggers
-                               : QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed |
-                                     QAbstractItemView::SelectedClicked);
+    editor_->setEditable(!run);
     fitButton_->setText(run ? QStringLiteral("STOP") : QStringLiteral("FIT"));
     fitButton_->setEnabled(region_ != nullptr);
     // The buttons are the document's Undo and Redo, named by what they would take back or make again.
@@ -1003,7 +578,8 @@ bool FitView::startFit(int fitOnlyBits) {
     if (!region_ || !logic_.hasData())
         return false;
     if (host_.isLocked(*region_)) {
-        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
+        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.",
+                                         PromptKind::Error);
         return false;
     }
     const IFitMethod* m = findFitMethod(method().toStdString());
@@ -1053,7 +629,7 @@ void FitView::showLatestStep() {
     showLabels(step->err, step->derr, step->iteration);
     logic_.model()->loadCoefs(step->coefs);
     logic_.modelChanged();
-    loadGrid();
+    editor_->load();
     drawCharts();
     // Measured from the end of the redraw: however long drawing takes, the window then has this long
     // for the user's input before the next one.
@@ -1107,14 +683,15 @@ void FitView::fitDone(const TFitRunner::Done& done, unsigned generation) {
             chi = QStringLiteral("χ² = ") + q(formatGeneral(done.err, 6));
         }
         status_[statusFitResult]->setText(chi);
-        static const char* const outcomes[] = {"", "converged", "zero cost", "step limit", "stopped", "failed"};
+        static const char* const outcomes[] = {"",           "converged", "zero cost",
+                                               "step limit", "stopped",   "failed"};
         logLine(QStringLiteral("Fit (") + name + QStringLiteral("): ") +
                 QString::fromLatin1(outcomes[int(done.result.outcome)]) + QStringLiteral(", ") + chi +
                 QStringLiteral(", ") + QString::number(done.iteration) + QStringLiteral(" steps"));
     }
     if (!scanPoints_->fitting())
         endChange("Fit (" + name.toStdString() + ")");
-    loadGrid();
+    editor_->load();
     drawCharts();
     // The fit's own line stays in the area panel: the row's areas go only to the totals panel.
     const QString areaLine = status_[statusArea]->text();
@@ -1169,7 +746,8 @@ bool FitView::loadSettings(const QString& file, bool merge) {
     TXPSRegion& region = *region_;
     TWave& spectrum = *logic_.source();
     if (!host_.runAction(region, [&] {
-            host_.workspace().loadFitSettings(region, spectrum, std::filesystem::path(file.toStdString()), merge);
+            host_.workspace().loadFitSettings(region, spectrum, std::filesystem::path(file.toStdString()),
+                                              merge);
             return true;
         }))
         return false;
@@ -1193,8 +771,9 @@ void FitView::keyPressEvent(QKeyEvent* event) {
         stopFit();
         return;
     }
-    if ((event->modifiers() & Qt::AltModifier) && (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
-        shiftSelected(event->key() == Qt::Key_Up ? -1 : 1);
+    if ((event->modifiers() & Qt::AltModifier) &&
+        (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down)) {
+        editor_->shiftSelected(event->key() == Qt::Key_Up ? -1 : 1);
         return;
     }
     QWidget::keyPressEvent(event);

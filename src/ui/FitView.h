@@ -6,10 +6,12 @@
 // log. The fit runs on a worker thread on a copy of the model; every step comes back to the view.
 //
 // The rules live in TFitLogic (ui/logic/FitLogic.h) and the component factory in
-// ui/logic/FitComponents.h; this class only shows them. Every change of a region's model is one step
-// of the document's undo (through the host), besides the view's own history of model texts.
-//
-// Its parts: FitCharts (the charts), FitScanPoints (a scan's points), FitRegionList (several regions).
+// ui/logic/FitComponents.h. This class is the window: it binds a region (or a scan point) to the
+// logic, runs the fit and shows its steps, keeps the status line, and records every change of a
+// region's model as one step of the document's undo (beginChange/endChange, through the workspace).
+// Its parts, each a class of its own: FitModelEditor (the grid and the component buttons), FitCharts
+// (the charts and the Ctrl-drag), FitScanPoints (a scan's points), FitRegionList (several regions).
+// They reach the window through the section "for the view's parts" below.
 #include "data/RegionCommands.h"
 #include "ui/logic/FitLogic.h"
 #include "ui/logic/FitRunner.h"
@@ -42,6 +44,7 @@ class QToolButton;
 namespace ordexa {
 
 class FitCharts;
+class FitModelEditor;
 class FitRegionList;
 class FitScanPoints;
 class IRegionViewHost;
@@ -78,12 +81,8 @@ public:
 
     // --- what the tool bar does (also for tests) ------------------------------------------------------
 
+    FitModelEditor& editor() const { return *editor_; }
     void addComponent(int menuIndex);
-    void addCustomComponent(const QString& name);
-    void addIndependentParameter();
-    void deleteSelectedComponent();
-    void deleteAllComponents();
-    void shiftSelected(int direction);
     void applyFix(int bits, bool value);
     // Starts a fit (or stops the one running); `fitOnlyBits` > 0 releases only that set for the run.
     void startStopFit(int fitOnlyBits = 0);
@@ -101,15 +100,11 @@ public:
     bool waitForFit(int milliseconds);
     void selectRow(int row);
     int selectedRow() const;
-    // Ctrl-drag on the main chart in chart coordinates.
-    void drawSelected(double x0, double y0, double x1, double y1);
-    // Ends a Ctrl-drag: the drawn component is one step of undo.
-    void finishDrawing();
 
-    QTableWidget* grid() const { return grid_; }
+    QTableWidget* grid() const;
     QCustomPlot* chart() const;
     QCustomPlot* residualChart() const;
-    QToolButton* addButton() const { return addButton_; }
+    QToolButton* addButton() const;
     // The status strip's panels, left to right.
     enum StatusPanel : std::size_t {
         statusErr,       // "Err=" the sum of squared residuals
@@ -133,6 +128,15 @@ public:
     // Document undo: the model as it was before a change, and the change recorded after it.
     void beginChange();
     void endChange(const std::string& text);
+    // A change begun that came to nothing: no step.
+    void cancelChange();
+    bool changePending() const { return changeBefore_.has_value(); }
+    // The grid, the charts, the status and the buttons show the model again (`skipRow`: the grid's
+    // row being typed in stays).
+    void refreshAll(int skipRow = 0);
+    // Another row of the grid is selected: its component is highlighted and its areas shown.
+    void rowChosen();
+    void setStatusText(StatusPanel panel, const QString& text);
     // The tool bar's and the parts' buttons follow whether a fit runs.
     void updateEnabled();
     void logLine(const QString& line);
@@ -159,18 +163,8 @@ protected:
 
 private:
     void buildToolBar(QVBoxLayout* layout);
-    void buildGrid();
     void buildStatus(QVBoxLayout* layout);
-    QMenu* buildAddMenu();
-    void rebuildAddMenu();
-    QMenu* fixMenu(int mode);
-    void editCustomCurves();
 
-    void loadGrid(int skipRow = 0);
-    void paintRow(int row);
-    void cellEdited(int row, int column);
-    void cellDoubleClicked(int row, int column);
-    void refreshAll(int skipRow = 0);
     void updateStatus();
     void showLabels(double err, double derr, int iteration);
     void updateEvaluate();
@@ -204,13 +198,7 @@ private:
     static constexpr int stepRedrawGapMs = 50;
     QTimer* stepTimer_ = nullptr;
     QElapsedTimer sinceRedraw_;
-    bool loading_ = false;
-    int lastCurveIndex_ = 6;
-    int lastBckIndex_ = 1;
-    int chosenIndex_ = 6;
 
-    QToolButton* addButton_ = nullptr;
-    QMenu* addMenu_ = nullptr;
     QToolButton* fitButton_ = nullptr;
     QToolButton* undoButton_ = nullptr;
     QToolButton* redoButton_ = nullptr;
@@ -222,7 +210,7 @@ private:
     QSpinBox* reduceSpin_ = nullptr;
     QLabel* reduceLabel_ = nullptr;
     std::vector<QWidget*> fitDisabled_;
-    QTableWidget* grid_ = nullptr;
+    FitModelEditor* editor_ = nullptr;
     FitCharts* charts_ = nullptr;
     std::vector<QLabel*> status_;
     QLabel* readout_ = nullptr;
