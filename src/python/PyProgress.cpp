@@ -6,33 +6,27 @@ namespace py = pybind11;
 
 namespace ordexa::python {
 
-namespace {
-
-constexpr int kBreak = 200;
-
-} // namespace
-
-int TPyProgress::FitEvent(double percent) {
+ProgressAnswer TPyProgress::FitEvent(double percent) {
     if (broken_)
-        return kBreak;
+        return ProgressAnswer::UserBreak;
     if (PyErr_CheckSignals() != 0) {
         error_.emplace();
         broken_ = true;
-        return kBreak;
+        return ProgressAnswer::UserBreak;
     }
     if (callback_.is_none())
-        return 0;
+        return ProgressAnswer::Continue;
     try {
         if (py::bool_(callback_(percent, 100.0))) {
             broken_ = true;
-            return kBreak;
+            return ProgressAnswer::UserBreak;
         }
     } catch (py::error_already_set& e) {
         error_.emplace(std::move(e));
         broken_ = true;
-        return kBreak;
+        return ProgressAnswer::UserBreak;
     }
-    return 0;
+    return ProgressAnswer::Continue;
 }
 
 void TPyProgress::raiseBreak() {

@@ -17,7 +17,7 @@ class TPyProgress : public IProgress {
 public:
     explicit TPyProgress(pybind11::object callback) : callback_(std::move(callback)) {}
 
-    int FitEvent(double percent) override;
+    ProgressAnswer FitEvent(double percent) override;
     void ProgressCaption(const std::string&) override {}
 
     bool broken() const { return broken_; }

@@ -8,17 +8,20 @@
 
 namespace ordexa {
 
+// What a progress report answers: go on, or stop because the user broke off (Escape in the main
+// window, STOP in the fit window, a Python callable that returned True).
+enum class ProgressAnswer { Continue, UserBreak };
+
 class IProgress {
 public:
     virtual ~IProgress() = default;
-    // Reports `percent` (0..100) done. A returned value above 100 means the user broke off (the
-    // main window returns 200 when Escape was pressed).
-    virtual int FitEvent(double percent) = 0;
+    // Reports `percent` (0..100) done.
+    virtual ProgressAnswer FitEvent(double percent) = 0;
     virtual void ProgressCaption(const std::string& text) = 0;
 };
 
-inline bool isUserBreak(int fitEventResult) {
-    return fitEventResult > 100;
+inline bool isUserBreak(ProgressAnswer answer) {
+    return answer == ProgressAnswer::UserBreak;
 }
 
 // The user broke off a long operation ("User break, file not loaded!"). Loaders that add context to
@@ -30,7 +33,7 @@ public:
 
 class NullProgress : public IProgress {
 public:
-    int FitEvent(double) override { return 0; }
+    ProgressAnswer FitEvent(double) override { return ProgressAnswer::Continue; }
     void ProgressCaption(const std::string&) override {}
 };
 

@@ -26,9 +26,9 @@ namespace {
 class ScanFitProgress : public IProgress {
 public:
     ScanFitProgress(IProgress& display, const bool& stop) : display_(display), stop_(stop) {}
-    int FitEvent(double percent) override {
-        const int answer = display_.FitEvent(percent);
-        return stop_ ? 200 : answer;
+    ProgressAnswer FitEvent(double percent) override {
+        const ProgressAnswer answer = display_.FitEvent(percent);
+        return stop_ ? ProgressAnswer::UserBreak : answer;
     }
     void ProgressCaption(const std::string& text) override { display_.ProgressCaption(text); }
 

@@ -62,11 +62,11 @@ void ProgressDisplay::finish() {
     emit runFinished();
 }
 
-int ProgressDisplay::FitEvent(double percent) {
+ProgressAnswer ProgressDisplay::FitEvent(double percent) {
     if (percent >= 100) {
         const bool broke = escape_;
         finish();
-        return broke ? 200 : int(percent);
+        return broke ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
     }
     // A loop that reports 0 for its first step continues the run: an Escape pressed before it
     // still counts.
@@ -83,7 +83,7 @@ int ProgressDisplay::FitEvent(double percent) {
             inEvents_ = false;
         }
     }
-    return escape_ ? 200 : int(percent);
+    return escape_ ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
 }
 
 void ProgressDisplay::ProgressCaption(const std::string& text) {

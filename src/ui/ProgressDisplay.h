@@ -2,7 +2,7 @@
 // The progress display of long operations on the GUI thread (loading, saving, fitting): the bar
 // under the tree with the percentage and a caption, redrawn at most every 50 ms. While a run lasts,
 // the user's input is held off (so no command can start inside another), except Escape, which
-// makes the next report answer 200: the caller breaks off, and except the questions the operation
+// makes the next report answer a user break: the caller breaks off, and except the questions the operation
 // itself asks on the way (a dialog it opens), which answer to the mouse and keyboard as always. The duration of the last run goes to
 // the first status panel.
 #include "support/Progress.h"
@@ -26,7 +26,7 @@ public:
     ProgressDisplay(QProgressBar* bar, QLabel* status, QLabel* animation, QObject* parent = nullptr);
     ~ProgressDisplay() override;
 
-    int FitEvent(double percent) override;
+    ProgressAnswer FitEvent(double percent) override;
     void ProgressCaption(const std::string& text) override;
 
     bool running() const { return running_; }

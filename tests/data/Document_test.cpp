@@ -73,9 +73,9 @@ public:
     int breakAtCall = -1;
     std::vector<double> percents;
     std::vector<std::string> captions;
-    int FitEvent(double percent) override {
+    ProgressAnswer FitEvent(double percent) override {
         percents.push_back(percent);
-        return int(percents.size()) == breakAtCall ? 200 : 0;
+        return int(percents.size()) == breakAtCall ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
     }
     void ProgressCaption(const std::string& text) override { captions.push_back(text); }
 };

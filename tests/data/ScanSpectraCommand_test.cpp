@@ -47,7 +47,9 @@ std::vector<std::uint64_t> stateOf(const TXPD& x, std::string& notes) {
 class BreakAt : public IProgress {
 public:
     explicit BreakAt(int calls) : left_(calls) {}
-    int FitEvent(double) override { return --left_ <= 0 ? 200 : 0; }
+    ProgressAnswer FitEvent(double) override {
+        return --left_ <= 0 ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
+    }
     void ProgressCaption(const std::string&) override {}
 
 private:

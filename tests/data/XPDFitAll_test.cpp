@@ -138,9 +138,9 @@ TEST(ScanFitAll, AFailingPointKeepsItsErrorAndNaNWhileTheOthersAreFitted) {
 class BreakingProgress : public IProgress {
 public:
     std::vector<double> reported;
-    int FitEvent(double percent) override {
+    ProgressAnswer FitEvent(double percent) override {
         reported.push_back(percent);
-        return reported.size() == 1 ? 200 : 0;
+        return reported.size() == 1 ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
     }
     void ProgressCaption(const std::string&) override {}
 };

@@ -287,7 +287,7 @@ TEST(FitRun, EndsByStepLimitStopOrUserBreakWhenDerrStopIsZero) {
         {Method::simplex, 0, true, TFitOutcome::stopped, 1},
     };
     struct Breaking : NullProgress {
-        int FitEvent(double) override { return 200; }
+        ProgressAnswer FitEvent(double) override { return ProgressAnswer::UserBreak; }
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << (c.method == Method::quad ? "quad" : "simplex") << " stop "

@@ -243,7 +243,9 @@ TEST_F(BinaryImportersTest, DamagedSpecsXmlGivesOneClearError) {
 
 class BreakingProgress : public NullProgress {
 public:
-    int FitEvent(double percent) override { return percent > 0 ? 200 : 0; }
+    ProgressAnswer FitEvent(double percent) override {
+        return percent > 0 ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
+    }
 };
 
 TEST_F(BinaryImportersTest, SpecsXmlStopsWhenTheUserBreaksOff) {

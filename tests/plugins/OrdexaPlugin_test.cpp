@@ -117,10 +117,10 @@ TEST(OrdexaPluginLookup, IndexesAndExports) {
 
 class ScriptedProgress : public IProgress {
 public:
-    int answer = 0;
+    ProgressAnswer answer = ProgressAnswer::Continue;
     std::vector<double> percents;
     std::vector<std::string> captions;
-    int FitEvent(double percent) override {
+    ProgressAnswer FitEvent(double percent) override {
         percents.push_back(percent);
         return answer;
     }
@@ -168,7 +168,7 @@ TEST(OrdexaPluginCall, ProgressReachesTheDisplayAndAStopReachesThePlugin) {
     EXPECT_EQ(plugin.invokeOperation("Echo", args), ORDEXA_RESULT_OK);
     EXPECT_EQ(progress.percents, std::vector<double>{50});
     EXPECT_EQ(progress.captions, std::vector<std::string>{"fake echo"});
-    progress.answer = 200; // Escape pressed
+    progress.answer = ProgressAnswer::UserBreak; // Escape pressed
     result = 0;
     EXPECT_EQ(plugin.invokeOperation("Echo", args), ORDEXA_RESULT_STOPPED);
     EXPECT_EQ(result, 0);

@@ -94,7 +94,9 @@ TEST(WaveFilters, PluginDescribesItsTwoOperations) {
 class BreakingProgress : public IProgress {
 public:
     int calls = 0;
-    int FitEvent(double) override { return ++calls >= 3 ? 200 : 0; }
+    ProgressAnswer FitEvent(double) override {
+        return ++calls >= 3 ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
+    }
     void ProgressCaption(const std::string&) override {}
 };
 

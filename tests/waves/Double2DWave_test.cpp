@@ -290,9 +290,9 @@ TEST(Double2DWaveFilters, PolarWindowUsesThePlane) {
 class RecordingProgress : public IProgress {
 public:
     std::vector<double> seen;
-    int FitEvent(double percent) override {
+    ProgressAnswer FitEvent(double percent) override {
         seen.push_back(percent);
-        return 0;
+        return ProgressAnswer::Continue;
     }
     void ProgressCaption(const std::string&) override {}
 };

@@ -178,7 +178,7 @@ TEST(IgorReader, AHugeDeclarationOverFewNumbersIsRefusedBeforeAllocating) {
 
 class BreakingProgress : public IProgress {
 public:
-    int FitEvent(double) override { return 200; }
+    ProgressAnswer FitEvent(double) override { return ProgressAnswer::UserBreak; }
     void ProgressCaption(const std::string&) override {}
 };
 
