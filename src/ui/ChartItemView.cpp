@@ -5,6 +5,7 @@
 #include "data/XPSRegion.h"
 #include "ui/ItemView.h"
 #include "ui/TreeIcons.h"
+#include "workspace/Workspace.h"
 
 #include <QAction>
 #include <QInputDialog>
@@ -27,8 +28,8 @@ ChartItemView::ChartItemView(TExperimentChart& chart, Host host, QWidget* parent
     header_ = new ItemView(
         chart_,
         [this](const TItemTexts& before) {
-            if (host_.commitItemEdit)
-                host_.commitItemEdit(chart_, before);
+            if (host_.workspace && host_.runAction)
+                host_.runAction(chart_, [&] { return host_.workspace->commitItemEdit(chart_, before); });
         },
         split);
     header_->setMaximumHeight(160);
@@ -147,21 +148,16 @@ void ChartItemView::commitEdits() {
 void ChartItemView::commitLegend() {
     if (!legendBefore_)
         return;
-    TChartLists before = std::move(*legendBefore_);
+    const TChartLists before = std::move(*legendBefore_);
     legendBefore_.reset();
-    TChartLists after = TChartLists::capture(chart_);
-    if (before == after || !host_.recordCommand)
-        return;
-    host_.recordCommand(chart_, std::make_unique<TChartListsCommand>(chart_, "Legend", std::move(before),
-                                                                    std::move(after)));
+    if (host_.workspace && host_.runAction)
+        host_.runAction(chart_, [&] { return host_.workspace->commitLegendEdit(chart_, before); });
 }
 
-void ChartItemView::change(const std::string& text, const StringList& curves, const StringList& legend) {
+void ChartItemView::change(const std::function<bool(TWorkspace&)>& action) {
     commitEdits();
-    // A view without a document's history to run the change in changes nothing.
-    if (host_.graph.runCommand)
-        host_.graph.runCommand(chart_, std::make_unique<TChartListsCommand>(chart_, text, TChartLists::capture(chart_),
-                                                                          TChartLists{curves, legend}));
+    if (host_.workspace && host_.runAction)
+        host_.runAction(chart_, [&] { return action(*host_.workspace); });
     display();
 }
 
@@ -205,22 +201,12 @@ void ChartItemView::showGraph() {
 }
 
 void ChartItemView::deleteSelectedCurves() {
-    std::set<int> rows;
+    std::set<std::size_t> rows;
     for (QListWidgetItem* i : list_->selectedItems())
-        rows.insert(list_->row(i));
+        rows.insert(std::size_t(list_->row(i)));
     if (rows.empty())
         return;
-    StringList curves, legend;
-    for (std::size_t i = 0; i < chart_.curves.size(); ++i)
-        if (!rows.count(int(i))) {
-            curves.push_back(chart_.curves[i]);
-            if (i < chart_.legend.size())
-                legend.push_back(chart_.legend[i]);
-        }
-    // Legend lines beyond the curves stay as they were typed.
-    for (std::size_t i = chart_.curves.size(); i < chart_.legend.size(); ++i)
-        legend.push_back(chart_.legend[i]);
-    change("Delete curves", curves, legend);
+    change([&](TWorkspace& workspace) { return workspace.deleteChartCurves(chart_, rows); });
 }
 
 void ChartItemView::toggleSelectedCurves() {
@@ -233,12 +219,10 @@ void ChartItemView::toggleSelectedCurves() {
 }
 
 void ChartItemView::setCurvePaths(const QString& text) {
-    StringList curves;
+    StringList paths;
     for (const QString& line : text.split(QLatin1Char('\n')))
-        if (!line.trimmed().isEmpty())
-            curves.push_back(line.trimmed().toStdString());
-    if (curves != chart_.curves)
-        change("Edit curves", curves, chart_.legend);
+        paths.push_back(line.toStdString());
+    change([&](TWorkspace& workspace) { return workspace.setChartCurves(chart_, paths); });
 }
 
 void ChartItemView::selectShownRegions() {

@@ -20,6 +20,7 @@ namespace ordexa {
 
 class ItemView;
 class TExperimentChart;
+class TWorkspace;
 
 class ChartItemView : public QWidget {
     Q_OBJECT
@@ -30,11 +31,10 @@ public:
         std::function<TExperimentItem*(const std::string&)> resolve;
         // Selects these items in the tree.
         std::function<void(const std::vector<TExperimentItem*>&)> select;
-        // Records a change already made (what was typed in the legend) as one step of the document's
-        // undo.
-        std::function<void(TExperimentItem&, std::unique_ptr<TCommand>)> recordCommand;
-        // Records what was typed in the header (TWorkspace::commitItemEdit).
-        std::function<void(TExperimentItem&, const TItemTexts&)> commitItemEdit;
+        // The workspace whose actions change the chart, and the window's way to run one: an error
+        // is shown to the user and the Edit menu follows. Without them the view changes nothing.
+        TWorkspace* workspace = nullptr;
+        std::function<bool(TExperimentItem&, const std::function<bool()>&)> runAction;
     };
     ChartItemView(TExperimentChart& chart, Host host, QWidget* parent = nullptr);
 
@@ -66,7 +66,9 @@ private:
     void legendTyped();
     void commitLegend();
     void showGraph();
-    void change(const std::string& text, const StringList& curves, const StringList& legend);
+    // Runs a workspace action on the chart (what was typed before is a step of its own, and the
+    // earlier one) and shows the lists again.
+    void change(const std::function<bool(TWorkspace&)>& action);
 
     TExperimentChart& chart_;
     Host host_;

@@ -26,7 +26,6 @@ class QToolButton;
 namespace ordexa {
 
 class ChartTools;
-class TCommand;
 class TExperimentChart;
 class TExperimentItem;
 class TXPSRegion;
@@ -37,8 +36,6 @@ struct GraphFrameHost {
     std::function<void(TExperimentItem*, bool select)> selectItem;
     // The path shown at the top of the curve menu.
     std::function<std::string(const TExperimentItem&)> itemPath;
-    // Runs a change of a document as one step of undo; false when refused.
-    std::function<bool(TExperimentItem&, std::unique_ptr<TCommand>)> runCommand;
     // Sets a region's data window to [x1, x2] as one step of undo (TWorkspace::setDataRange).
     std::function<void(TXPSRegion&, double x1, double x2, const std::string& text)> setDataRange;
     // "Set all items ..." over the items shown; true when something changed.

@@ -240,11 +240,9 @@ ChartItemView::Host MainWindow::chartHost() {
         if (!items.empty())
             setSelection(items, items.front());
     };
-    host.recordCommand = [this](TExperimentItem& changed, std::unique_ptr<TCommand> command) {
-        recordCommand(changed, std::move(command));
-    };
-    host.commitItemEdit = [this](TExperimentItem& changed, const TItemTexts& before) {
-        itemEditCommitter(changed)(before);
+    host.workspace = &workspace_;
+    host.runAction = [this](TExperimentItem& changed, const std::function<bool()>& action) {
+        return runAction(changed, action);
     };
     return host;
 }
@@ -276,9 +274,6 @@ GraphFrameHost MainWindow::graphHost() {
         }
     };
     host.itemPath = [this](const TExperimentItem& item) { return itemPath(item); };
-    host.runCommand = [this](TExperimentItem& item, std::unique_ptr<TCommand> command) {
-        return runCommand(item, std::move(command));
-    };
     host.setDataRange = [this](TXPSRegion& region, double x1, double x2, const std::string& text) {
         runAction(region, [&] { return workspace_.setDataRange(region, x1, x2, text); });
     };

@@ -30,6 +30,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,12 +41,14 @@ class IProgress;
 class TCommandStack;
 class TDetectorNLCorrection;
 class TDocumentCommands;
+class TExperimentChart;
 class TExperimentLEED;
 class TMultiPeakCurve;
 class TOpenTarget;
 class TXPD;
 class TXPSRegion;
 struct MultiSetValues;
+struct TChartLists;
 struct TLeedSettings;
 struct TRegionState;
 struct TScanMerge;
@@ -236,8 +239,8 @@ public:
     // every other change; one step named `text`. False, and no step, when nothing changed. A refused
     // change stays taken back and ECommandRefused goes on.
     bool commitRegionEdit(TXPSRegion& region, const std::string& text, const TRegionState& before);
-    // The same for any other command that has already made its change (an item's texts, a chart's
-    // lists, a title with the core level it filled in).
+    // The same for any other command that has already made its change (an item's texts, a scan's
+    // set-up typed in, a LEED set's settings, a chart's legend).
     void commitEdit(std::unique_ptr<TCommand> done, const TExperimentItem& anchor);
     // A text edit of the region already made (its title typed) with what the region changed along
     // with it since `before` (a core level the new title filled in): one step, named as the edit.
@@ -274,6 +277,17 @@ public:
     // step, when the file changes nothing (it holds neither section). ERangeError for a region the
     // scan does not have.
     bool loadScanFits(TXPD& scan, int region, const std::filesystem::path& file);
+
+    // --- chart items (WorkspaceEdits.cpp) -----------------------------------------------------------
+
+    // The legend typed since the lists were `before`: one step "Legend". False when they are those still.
+    bool commitLegendEdit(TExperimentChart& chart, const TChartLists& before);
+    // "Delete curves": the curves at the rows (0-based) go with their legend lines; legend lines
+    // beyond the curves stay as typed. One step; false when no row names a curve.
+    bool deleteChartCurves(TExperimentChart& chart, const std::set<std::size_t>& rows);
+    // "Edit curves": the chart's curve paths become `paths`, each trimmed, empty ones left out; the
+    // legend stays. One step; false when the paths are those already.
+    bool setChartCurves(TExperimentChart& chart, const StringList& paths);
 
     // --- measuring (WorkspaceMeasure.cpp) ----------------------------------------------------------
 

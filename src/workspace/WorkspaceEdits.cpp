@@ -1,7 +1,9 @@
 // Edits the views make as the user types or drags, and the fit window's actions on region models.
 #include "workspace/Workspace.h"
 
+#include "data/ChartCommand.h"
 #include "data/CommandGroup.h"
+#include "data/ExperimentChart.h"
 #include "data/LeedCommand.h"
 #include "data/RegionCommands.h"
 #include "data/XPD.h"
@@ -10,6 +12,7 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/TextLines.h"
+#include "support/TextUtils.h"
 
 namespace ordexa {
 
@@ -176,6 +179,45 @@ bool TWorkspace::loadScanFits(TXPD& scan, int regionIndex, const std::filesystem
         }
         scan.reg = current;
     });
+}
+
+bool TWorkspace::commitLegendEdit(TExperimentChart& chart, const TChartLists& before) {
+    TChartLists now = TChartLists::capture(chart);
+    if (now == before)
+        return false;
+    commitEdit(std::make_unique<TChartListsCommand>(chart, "Legend", before, std::move(now)), chart);
+    return true;
+}
+
+bool TWorkspace::deleteChartCurves(TExperimentChart& chart, const std::set<std::size_t>& rows) {
+    if (rows.empty() || *rows.begin() >= chart.curves.size())
+        return false;
+    TChartLists after;
+    for (std::size_t i = 0; i < chart.curves.size(); ++i)
+        if (!rows.count(i)) {
+            after.curves.push_back(chart.curves[i]);
+            if (i < chart.legend.size())
+                after.legend.push_back(chart.legend[i]);
+        }
+    // Lines typed beyond the curves belong to none of them.
+    for (std::size_t i = chart.curves.size(); i < chart.legend.size(); ++i)
+        after.legend.push_back(chart.legend[i]);
+    run(std::make_unique<TChartListsCommand>(chart, "Delete curves", TChartLists::capture(chart), std::move(after)),
+        chart);
+    return true;
+}
+
+bool TWorkspace::setChartCurves(TExperimentChart& chart, const StringList& paths) {
+    TChartLists after{{}, chart.legend};
+    for (const std::string& path : paths) {
+        std::string trimmed = trim(path);
+        if (!trimmed.empty())
+            after.curves.push_back(std::move(trimmed));
+    }
+    if (after.curves == chart.curves)
+        return false;
+    run(std::make_unique<TChartListsCommand>(chart, "Edit curves", TChartLists::capture(chart), std::move(after)), chart);
+    return true;
 }
 
 } // namespace ordexa
