@@ -56,6 +56,17 @@ const Command kCommands[] = {
     {"export", "export FILE PATH OUT [--format itx|itx-pairs|dat0..dat6|nexus] [--names] [--force] [--compress]  "
                "write the item at PATH as Igor Text, a table or a NeXus (NXmpes) file",
      &runExportCommand},
+    {"copy", "copy FILE PATH...         print the items at the paths as the window's Copy puts them on the clipboard",
+     &runCopyCommand},
+    {"paste",
+     "paste FILE TARGET CLIP|- [--after] [--out OUT]  paste the items CLIP holds (what copy printed; - for standard "
+     "input) into TARGET, or after it with --after, as the window's Paste does; prints each new item's PATH",
+     &runPasteCommand},
+    {"move",
+     "move FILE PATH (--to TARGET [--copy] [--notes|--no-notes] | --up | --down) [--out OUT]  drop the item on "
+     "TARGET as a drag in the tree does (--copy copies), or move the items one place up or down among their "
+     "siblings (Alt+Up/Down; several PATHs); prints the PATHs after the move",
+     &runMoveCommand},
     {"plugins", "plugins                  list the plug-ins found, their functions and parameters",
      &runPluginsCommand},
     {"scan",

@@ -67,6 +67,19 @@ int runProcessCommand(TWorkspace& workspace, const std::vector<std::string>& arg
 // when not given); prints the files written. --force lets the one-file-per-curve layouts overwrite.
 int runExportCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
+// copy FILE PATH...: the items at the paths as the window's Copy puts them on the clipboard (those
+// no other of them contains, in tree order, as their text sections).
+int runCopyCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// paste FILE TARGET CLIP|- [--after] [--out OUT]: the items of CLIP (what copy printed; "-" reads
+// standard input) pasted at TARGET as the window's Paste (into) / Paste after does; prints the path of
+// each item placed. --out saves the document.
+int runPasteCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// move FILE PATH --to TARGET [--copy] [--notes|--no-notes] [--out OUT]: the item dropped on TARGET as a
+// drag in the window's tree drops it (copied with --copy; the "Moved from" note as [Ordexa] LogMoveIntoNotes
+// says unless chosen); move FILE PATH... --up|--down [--out OUT]: Alt+Up / Alt+Down on the items (the
+// first one focused). Prints the path of each item moved (or of the copy); --out saves the document.
+int runMoveCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
 // plugins: every plug-in in the plug-in folders with its functions and parameters, one per line
 // (PluginDescription.h); a library that does not load is an "error" line with the reason.
 int runPluginsCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

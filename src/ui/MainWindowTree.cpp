@@ -143,15 +143,10 @@ bool MainWindow::runAction(TExperimentItem& item, const std::function<bool()>& a
 void MainWindow::copySelected() {
     if (forwardToTextBox(TextOp::Copy))
         return;
-    std::vector<TExperimentItem*> items = topMostItems(selectedItems(), treeParentOf());
+    const std::vector<TExperimentItem*> items = selectedItems();
     if (items.empty())
         return;
-    // Tree order, whatever the order of selecting.
-    const std::vector<TExperimentItem*> all = model_->allItems();
-    std::sort(items.begin(), items.end(), [&](TExperimentItem* a, TExperimentItem* b) {
-        return std::find(all.begin(), all.end(), a) < std::find(all.begin(), all.end(), b);
-    });
-    QApplication::clipboard()->setText(QString::fromStdString(itemsToText(items)));
+    QApplication::clipboard()->setText(QString::fromStdString(workspace_.copyText(items)));
 }
 
 void MainWindow::cutSelected() {
@@ -161,7 +156,7 @@ void MainWindow::cutSelected() {
     std::vector<TExperimentItem*> items = topMostItems(selectedItems(), treeParentOf());
     if (items.empty() || refuseIfBusy(items) || !askScanDataLoss(items))
         return;
-    const std::string text = itemsToText(items);
+    const std::string text = workspace_.copyText(items);
     if (removeItems(items, "Cut"))
         QApplication::clipboard()->setText(QString::fromStdString(text));
 }
@@ -269,7 +264,7 @@ bool MainWindow::dropItem(TExperimentItem* dragged, TExperimentItem* target, boo
         return false;
     TExperimentItem* result = nullptr;
     try {
-        result = workspace_.drop(*dragged, *target, copy, getDefault("Ordexa", "LogMoveIntoNotes", true));
+        result = workspace_.drop(*dragged, *target, copy);
     } catch (const EOrdexaError& e) {
         prompter().showMessage(e.message(), PromptKind::Error);
     }

@@ -189,6 +189,9 @@ public:
 
     // --- clipboard, drag and drop, moves, titles, colours (WorkspaceTree.cpp; rules in TreePlans.h) --
 
+    // The items as Copy and Cut put them on the clipboard: those that no other of them contains, in
+    // the order the tree shows them, as their text sections (TreePlans.h itemsFromText reads them).
+    std::string copyText(const std::vector<TExperimentItem*>& selected) const;
     // Puts pasted items where planPaste says: into `target` when it takes them (after it with
     // `after`), else behind it in its parent or grandparent; with no target into the last document,
     // or into a new "Untitled Experiment" when there is none. One step "Paste"; `placed` empty when
@@ -204,6 +207,8 @@ public:
     // begin with "Moved from <path>" (when its parent changes) or "Copied from <path>". One step;
     // returns the moved item or the copy, null when canDrop refuses the drop.
     TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes);
+    // The same with the notes as the setting [Ordexa] LogMoveIntoNotes (on unless set off) asks.
+    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy);
     // Alt+Up / Alt+Down: the selected siblings of `focused` one place up or down; one step. False
     // when nothing moves.
     bool moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up);

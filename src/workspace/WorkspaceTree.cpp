@@ -8,12 +8,27 @@
 #include "data/XPSRegion.h"
 #include "data/InsertItemCommand.h"
 #include "data/TreeCommands.h"
+#include "support/Config.h"
+#include "workspace/TreeListing.h"
 #include "workspace/MultiSet.h"
 #include "workspace/TreePlans.h"
 
 #include <algorithm>
 
 namespace ordexa {
+
+std::string TWorkspace::copyText(const std::vector<TExperimentItem*>& selected) const {
+    std::vector<TExperimentItem*> items = topMostItems(selected, treeParentOf());
+    // Tree order, whatever the order of selecting.
+    std::vector<const TExperimentItem*> order;
+    for (const ExperimentItemPtr& document : documents_)
+        for (const TTreeRow& row : treeRows(*document))
+            order.push_back(row.item);
+    const auto rank = [&](const TExperimentItem* item) { return std::find(order.begin(), order.end(), item); };
+    std::stable_sort(items.begin(), items.end(),
+                     [&](const TExperimentItem* a, const TExperimentItem* b) { return rank(a) < rank(b); });
+    return itemsToText(items);
+}
 
 TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
     TPasteResult result;
@@ -83,6 +98,10 @@ TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& tar
                                                   "Move"));
     run(std::move(group), anchor);
     return &dragged;
+}
+
+TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy) {
+    return drop(dragged, target, copy, getDefault("Ordexa", "LogMoveIntoNotes", true));
 }
 
 bool TWorkspace::moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up) {
