@@ -80,9 +80,9 @@ public:
     std::vector<double> reports;
     std::vector<std::string> captions;
     double breakAt = 1000;
-    int FitEvent(double percent) override {
+    ProgressAnswer FitEvent(double percent) override {
         reports.push_back(percent);
-        return percent >= breakAt && percent < 100 ? 200 : int(percent);
+        return percent >= breakAt && percent < 100 ? ProgressAnswer::UserBreak : ProgressAnswer::Continue;
     }
     void ProgressCaption(const std::string& text) override { captions.push_back(text); }
 };
