@@ -150,12 +150,12 @@ TEST_F(WorkspaceUndo, WhileItsPointsAreFittedTheScanIsLockedAndFreedAfter) {
         const TExperimentItem* region = nullptr;
         const TExperimentItem* other = nullptr;
         int calls = 0, scanLocked = 0, regionLocked = 0, otherLocked = 0;
-        int FitEvent(double) override {
+        ProgressAnswer FitEvent(double) override {
             ++calls;
             scanLocked += ws->isLocked(*scan);
             regionLocked += ws->isLocked(*region);
             otherLocked += ws->isLocked(*other);
-            return 0;
+            return ProgressAnswer::Continue;
         }
         void ProgressCaption(const std::string&) override {}
     } watch;
