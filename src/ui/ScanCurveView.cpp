@@ -112,6 +112,9 @@ void ScanCurveView::build() {
     chart_->legend->setVisible(true);
     chart_->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignHCenter);
     chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
+    // One polyline per curve instead of segment by segment, as the other scan charts: drawn again after
+    // every point of a measured scan, and with the 1.2 px smoothed pen that is many times faster.
+    chart_->setPlottingHints(chart_->plottingHints() | QCP::phFastPolylines);
     layout->addWidget(chart_, 1);
     connect(chart_, &QCustomPlot::mouseMove, this, [this](QMouseEvent* e) {
         const double x = chart_->xAxis->pixelToCoord(e->position().x());

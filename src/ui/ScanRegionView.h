@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -142,6 +143,10 @@ signals:
 private:
     void build();
     void drawSpectrum();
+    // What the chart shows, as far as a measurement can change it: the cursor, the choice of "Show",
+    // the spectrum drawn and its length, and the number of calibration spectra of the region.
+    using ShownKey = std::tuple<int, int, int, int, const TWave*, int, int>;
+    ShownKey shownKey() const;
     void buildMenus(QToolButton* operations, QToolButton* exportButton);
     void bind();
     void setHandler(QWidget* control, std::function<void()> handler);
@@ -190,6 +195,7 @@ private:
     bool cropExports_ = false, meshExports_ = false;
     // The note of the spectrum at the cursor, written in the chart's corner.
     QString noteText_;
+    ShownKey drawnKey_{};
     ScanImageView* image_ = nullptr;
 
     QComboBox* regions_ = nullptr;

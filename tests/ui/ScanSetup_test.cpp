@@ -615,6 +615,7 @@ TEST(ScanMeasurementWindow, WhileAMapIsMeasuredItsCurveRegionAndImageViewsShowTh
             halfShot = true;
             shot(v->imageView(), "scan-running-image");
             shot(v->curveView(), "scan-running-curves");
+            shot(v->regionView(), "scan-running-region");
         }
     }));
     EXPECT_TRUE(w.prompter.messages.empty()) << w.prompter.messages[0];
