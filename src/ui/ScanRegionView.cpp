@@ -1,6 +1,5 @@
 #include "ui/ScanRegionView.h"
 
-#include "data/ScanSetup.h"
 #include "data/ScanSpectraCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -14,6 +13,7 @@
 #include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WavePlot.h"
+#include "workspace/Workspace.h"
 
 #include <qcustomplot.h>
 
@@ -456,7 +456,10 @@ double ScanRegionView::fitValueAt(double x) const {
 bool ScanRegionView::runOperation(const TScanSpectraOperation& operation) {
     emit aboutToChange();
     IProgress& progress = currentProgress();
-    const bool done = host_.runCommand(xpd_, std::make_unique<TScanSpectraCommand>(xpd_, operation, &progress));
+    const bool done = host_.runAction(xpd_, [&] {
+        host_.workspace().processScan(xpd_, operation, &progress);
+        return true;
+    });
     // The progress bar's run ends however the operation ended.
     progress.FitEvent(100);
     if (!done)
@@ -481,7 +484,7 @@ void ScanRegionView::fitClicked() {
 
 bool ScanRegionView::renameAxis(bool polar, const std::string& title) {
     emit aboutToChange();
-    if (!host_.runCommand(xpd_, makeAxisTitleCommand(xpd_, polar, title)))
+    if (!host_.runAction(xpd_, [&] { return host_.workspace().setScanAxisTitle(xpd_, polar, title); }))
         return false;
     emit captionsChanged();
     return true;

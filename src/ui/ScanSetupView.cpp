@@ -410,8 +410,7 @@ void TFrameXPD::moveNow() {
 
 void TFrameXPD::commitEdits() {
     notes_->commitEdits();
-    if (auto command = makeScanEditCommand(xpd_, committed_))
-        host_.recordCommand(xpd_, std::move(command));
+    host_.runAction(xpd_, [&] { return host_.workspace().commitScanSetup(xpd_, committed_); });
     committed_ = TScanSetupValues::of(xpd_);
 }
 
@@ -419,14 +418,10 @@ void TFrameXPD::accept() {
     if (xpd_.valid)
         return;
     commitEdits();
-    std::unique_ptr<TCommand> command;
-    try {
-        command = makeAcceptScanCommand(xpd_, readScanLimits());
-    } catch (const EOrdexaError& e) {
-        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
-        return;
-    }
-    if (!host_.runCommand(xpd_, std::move(command)))
+    if (!host_.runAction(xpd_, [&] {
+            host_.workspace().acceptScan(xpd_, readScanLimits());
+            return true;
+        }))
         return;
     reload();
     emit scanChanged();
@@ -436,7 +431,10 @@ void TFrameXPD::clear() {
     if (!xpd_.valid)
         return;
     commitEdits();
-    if (!host_.runCommand(xpd_, makeClearScanCommand(xpd_, manualAxisManipulator())))
+    if (!host_.runAction(xpd_, [&] {
+            host_.workspace().clearScan(xpd_, manualAxisManipulator());
+            return true;
+        }))
         return;
     reload();
     emit scanChanged();

@@ -51,7 +51,10 @@ struct MultiSetValues;
 struct TChartLists;
 struct TLeedSettings;
 struct TRegionState;
+struct TScanLimits;
 struct TScanMerge;
+struct TScanSetupValues;
+struct TScanSpectraOperation;
 class TWave;
 
 // What "Copy values" of the fit window carries of each chosen coefficient.
@@ -330,6 +333,28 @@ public:
     // (data/ScanMergeCommand.h); one step "Merge data". ERangeError when nothing was merged; nothing
     // changes then.
     void mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge);
+
+    // --- a scan's set-up and spectra (WorkspaceScans.cpp) ------------------------------------------
+
+    // What the scan set-up view let the user type since `before` (the form parameters and the grid
+    // fields), already in the scan: taken back and made again by the history, one step. False, and
+    // no step, when nothing changed. A refused change stays taken back and ECommandRefused goes on.
+    bool commitScanSetup(TXPD& scan, const TScanSetupValues& before);
+    // Accept: the set-up clamped into `limits`, the grid taken from it and the scan made ready to be
+    // measured (data/ScanSetup.h); one step. EOrdexaError, and nothing changed, for a grid that
+    // cannot be measured.
+    void acceptScan(TXPD& scan, const TScanLimits& limits);
+    // Clear: the data discarded and the set-up editable again (with `manualAxis` the adaptive step of
+    // an angle map is switched off); one step.
+    void clearScan(TXPD& scan, bool manualAxis);
+    // The caption of the polar (`polar`) or azimuth axis; one step. False, and no step, when it is
+    // that already.
+    bool setScanAxisTitle(TXPD& scan, bool polar, const std::string& title);
+    // An operation of the scan region view on the point spectra of a region, or of every region
+    // (data/ScanSpectraCommand.h); one step. Returns how many spectra changed. `progress` may break
+    // it off (EUserBreak); ERangeError when there is nothing to change or no such region. Either
+    // way nothing changed then and no step is recorded.
+    int processScan(TXPD& scan, const TScanSpectraOperation& operation, IProgress* progress = nullptr);
 
 private:
     // Makes `change` to the region and records it as one step named `text` (commitRegionEdit); a

@@ -1,0 +1,149 @@
+// The edits the scan views make, run through the workspace without a window: the set-up view's typed
+// values, Accept and Clear, an axis caption and an operation on the point spectra. Each is one step of
+// the scan's document that undo takes back exactly; what changes nothing, or is broken off, or is
+// refused, leaves no step and the scan as it was.
+#include "workspace/WorkspaceTestSupport.h"
+
+#include "data/CommandStack.h"
+#include "data/HandMadeMaps.h"
+#include "data/ScanGridCheck.h"
+#include "data/ScanSetup.h"
+#include "data/ScanSpectraCommand.h"
+#include "data/XPD.h"
+#include "data/XPSRegion.h"
+#include "support/Errors.h"
+#include "support/Progress.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+namespace ordexa {
+namespace {
+
+class ScanEdits : public test::WorkspaceFixture {};
+
+// Reaches every angle and energy the tests ask for; memory aplenty.
+TScanLimits wideLimits() {
+    TScanLimits l;
+    l.azimuth = {-180, 180, "[Manipulator] Az_Min", "[Manipulator] Az_Max"};
+    l.polar = {-90, 90, "[Manipulator] Pol_Min", "[Manipulator] Pol_Max"};
+    l.monoEnergy = {-1000, 1000, "[Monochromator] E_Min", "[Monochromator] E_Max"};
+    l.monoPM = {-1000, 1000, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
+    l.monoPG = l.monoPM;
+    l.maxSpectraBytes = 1e12;
+    l.maxSpectraKey = "[Acquisition] MaxScanMemory";
+    return l;
+}
+
+class BreakAtOnce : public IProgress {
+public:
+    int FitEvent(double) override { return 200; }
+    void ProgressCaption(const std::string&) override {}
+};
+
+std::vector<std::vector<double>> spectraOf(const TXPD& scan, int region) {
+    std::vector<std::vector<double>> all;
+    for (int p = 0; p < scan.getWaveCount(); ++p)
+        for (int a = 0; a < scan.getWaveCount(p); ++a)
+            all.push_back(scan.getWaveByIndex(a, p, region)->Y);
+    return all;
+}
+
+TEST_F(ScanEdits, TypedSetUpAcceptAndClearAreOneStepEachAndUndoneExactly) {
+    auto made = TXPD::createNew(rtAcq);
+    made->getRegion(0)->EStart = 100;
+    made->getRegion(0)->EEnd = 110;
+    made->getRegion(0)->EStep = 0.1;
+    auto& scan = static_cast<TXPD&>(ws().addDocument(std::move(made)));
+    TCommandStack& history = ws().historyOf(scan);
+
+    // What the view typed is in the scan already; the workspace records it as one step.
+    const TScanSetupValues before = TScanSetupValues::of(scan);
+    EXPECT_FALSE(ws().commitScanSetup(scan, before)); // nothing typed: no step
+    EXPECT_EQ(history.count(), 0u);
+    scan.frmData[std::size_t(frAzTo)] = TFrmValue(2);
+    scan.frmData[std::size_t(frAzStep)] = TFrmValue(1);
+    scan.frmData[std::size_t(frPolTo)] = TFrmValue(0);
+    const TScanSetupValues typed = TScanSetupValues::of(scan);
+    ASSERT_NE(typed, before);
+    EXPECT_TRUE(ws().commitScanSetup(scan, before));
+    EXPECT_EQ(history.count(), 1u);
+    EXPECT_EQ(TScanSetupValues::of(scan), typed);
+    ws().undo(scan);
+    EXPECT_EQ(TScanSetupValues::of(scan), before);
+    ws().redo(scan);
+    EXPECT_EQ(TScanSetupValues::of(scan), typed);
+
+    ws().acceptScan(scan, wideLimits());
+    EXPECT_TRUE(scan.valid);
+    EXPECT_EQ(scan.getWaveCount(0), 3);
+    EXPECT_EQ(history.count(), 2u);
+    // Accepted once, it is not accepted again over its data, and no step is recorded.
+    EXPECT_THROW(ws().acceptScan(scan, wideLimits()), EOrdexaError);
+    EXPECT_EQ(history.count(), 2u);
+
+    ws().clearScan(scan, false);
+    EXPECT_FALSE(scan.valid);
+    EXPECT_EQ(history.count(), 3u);
+    ws().undo(scan);
+    EXPECT_TRUE(scan.valid);
+    ws().undo(scan);
+    EXPECT_FALSE(scan.valid);
+    EXPECT_EQ(scan.getWaveCount(), 0);
+    EXPECT_EQ(TScanSetupValues::of(scan), typed);
+
+    // A scan being measured refuses typed values: they are taken back, no step is recorded.
+    ws().setLockTest([&](const TExperimentItem& item) { return &item == &scan; });
+    scan.frmData[std::size_t(frAzTo)] = TFrmValue(5);
+    EXPECT_THROW(ws().commitScanSetup(scan, typed), ECommandRefused);
+    EXPECT_EQ(TScanSetupValues::of(scan), typed);
+    EXPECT_THROW(ws().acceptScan(scan, wideLimits()), ECommandRefused);
+    EXPECT_FALSE(scan.valid);
+    ws().setLockTest({});
+    EXPECT_EQ(history.count(), 3u);
+    EXPECT_TRUE(history.canRedo());
+}
+
+TEST_F(ScanEdits, AnOperationOnTheSpectraAndAnAxisCaptionAreOneStepAndABreakLeavesNone) {
+    auto& scan = static_cast<TXPD&>(ws().addDocument(test::threeByFourMap()));
+    TCommandStack& history = ws().historyOf(scan);
+    const auto original = spectraOf(scan, 0);
+
+    TScanSpectraOperation toZero;
+    toZero.op = TScanSpectraOp::offsetToZero;
+    toZero.region = 0;
+    BreakAtOnce breaking;
+    EXPECT_THROW(ws().processScan(scan, toZero, &breaking), EUserBreak);
+    EXPECT_EQ(history.count(), 0u);
+    EXPECT_EQ(spectraOf(scan, 0), original);
+
+    EXPECT_EQ(ws().processScan(scan, toZero), 12);
+    EXPECT_EQ(history.count(), 1u);
+    for (const auto& y : spectraOf(scan, 0))
+        EXPECT_EQ(*std::min_element(y.begin(), y.end()), 0);
+    const auto shifted = spectraOf(scan, 0);
+    ws().undo(scan);
+    EXPECT_EQ(spectraOf(scan, 0), original);
+    ws().redo(scan);
+    EXPECT_EQ(spectraOf(scan, 0), shifted);
+
+    // A region the scan does not have changes nothing and records nothing.
+    TScanSpectraOperation elsewhere = toZero;
+    elsewhere.region = 3;
+    EXPECT_THROW(ws().processScan(scan, elsewhere), ERangeError);
+    EXPECT_EQ(history.count(), 1u);
+
+    const std::string polar = scan.PolTitle;
+    ASSERT_NE(polar, "Theta");
+    EXPECT_TRUE(ws().setScanAxisTitle(scan, true, "Theta"));
+    EXPECT_EQ(scan.PolTitle, "Theta");
+    EXPECT_FALSE(ws().setScanAxisTitle(scan, true, "Theta")); // that already: no step
+    EXPECT_EQ(history.count(), 2u);
+    ws().undo(scan);
+    EXPECT_EQ(scan.PolTitle, polar);
+    EXPECT_EQ(spectraOf(scan, 0), shifted);
+}
+
+} // namespace
+} // namespace ordexa
