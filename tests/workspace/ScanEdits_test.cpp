@@ -1,7 +1,7 @@
 // The edits the scan views make, run through the workspace without a window: the set-up view's typed
 // values, Accept and Clear, an axis caption and an operation on the point spectra. Each is one step of
-// the scan's document that undo takes back exactly; what changes nothing, or is broken off, or is
-// refused, leaves no step and the scan as it was.
+// the scan's document that undo takes back exactly; what changes nothing, or fails, or is refused,
+// leaves no step and the scan as it was.
 #include "workspace/WorkspaceTestSupport.h"
 
 #include "data/CommandStack.h"
@@ -12,7 +12,6 @@
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
-#include "support/Progress.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +34,6 @@ TScanLimits wideLimits() {
     l.maxSpectraKey = "[Acquisition] MaxScanMemory";
     return l;
 }
-
-class BreakAtOnce : public IProgress {
-public:
-    int FitEvent(double) override { return 200; }
-    void ProgressCaption(const std::string&) override {}
-};
 
 std::vector<std::vector<double>> spectraOf(const TXPD& scan, int region) {
     std::vector<std::vector<double>> all;
@@ -105,7 +98,7 @@ TEST_F(ScanEdits, TypedSetUpAcceptAndClearAreOneStepEachAndUndoneExactly) {
     EXPECT_TRUE(history.canRedo());
 }
 
-TEST_F(ScanEdits, AnOperationOnTheSpectraAndAnAxisCaptionAreOneStepAndABreakLeavesNone) {
+TEST_F(ScanEdits, AnOperationOnTheSpectraAndAnAxisCaptionAreOneStepAndAFailureLeavesNone) {
     auto& scan = static_cast<TXPD&>(ws().addDocument(test::threeByFourMap()));
     TCommandStack& history = ws().historyOf(scan);
     const auto original = spectraOf(scan, 0);
@@ -113,11 +106,6 @@ TEST_F(ScanEdits, AnOperationOnTheSpectraAndAnAxisCaptionAreOneStepAndABreakLeav
     TScanSpectraOperation toZero;
     toZero.op = TScanSpectraOp::offsetToZero;
     toZero.region = 0;
-    BreakAtOnce breaking;
-    EXPECT_THROW(ws().processScan(scan, toZero, &breaking), EUserBreak);
-    EXPECT_EQ(history.count(), 0u);
-    EXPECT_EQ(spectraOf(scan, 0), original);
-
     EXPECT_EQ(ws().processScan(scan, toZero), 12);
     EXPECT_EQ(history.count(), 1u);
     for (const auto& y : spectraOf(scan, 0))
@@ -128,7 +116,8 @@ TEST_F(ScanEdits, AnOperationOnTheSpectraAndAnAxisCaptionAreOneStepAndABreakLeav
     ws().redo(scan);
     EXPECT_EQ(spectraOf(scan, 0), shifted);
 
-    // A region the scan does not have changes nothing and records nothing.
+    // A region the scan does not have changes nothing and records nothing (a break likewise: the
+    // command's own test breaks one off).
     TScanSpectraOperation elsewhere = toZero;
     elsewhere.region = 3;
     EXPECT_THROW(ws().processScan(scan, elsewhere), ERangeError);
