@@ -18,6 +18,7 @@
 #include "ui/QtGuiThread.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
+#include "ui/TreeActions.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -166,7 +167,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     connect(instruments_.get(), &InstrumentControl::windowOpened, toolWindows_, &ToolWindows::track);
 
     buildActions();
-    buildTreeActions();
+    treeActions_ = std::make_unique<TreeActions>(*this);
     buildMenus();
     buildToolBar();
 

@@ -6,8 +6,9 @@
 //
 // Implementation files by topic: MainWindow.cpp (window, tree, close query, acquisition host),
 // MainWindowMenus.cpp (menus, tool bar, context menu), MainWindowDocuments.cpp (open, save, recent
-// files, drop, export, update/append), MainWindowItems.cpp (new items, delete, mark),
-// MainWindowViews.cpp (the view area).
+// files, drop, export, update/append, changed documents), MainWindowItems.cpp (new items, mark,
+// conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp (histories,
+// what the views ask of the window). The commands on the tree's items are TreeActions'.
 #include "data/ExperimentItem.h"
 #include "data/LoadOptions.h"
 #include "data/SaveForm.h"
@@ -18,7 +19,6 @@
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/RecentFiles.h"
-#include "ui/logic/TreeEditing.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -51,7 +51,6 @@ class ProgressDisplay;
 class ProgressScope;
 class ScanView;
 class TCommandStack;
-class TDetectorNLCorrection;
 class TDocumentCommands;
 class TAREImportForm;
 class TITXImportForm;
@@ -60,6 +59,7 @@ class TWorkspace;
 class ToolWindows;
 class HelpWindow;
 struct MultiSetValues;
+class TreeActions;
 struct NewMenuEntry;
 struct TreeHooks;
 
@@ -117,47 +117,21 @@ public:
     // The New menu entry: creates the item and places it; returns it (nullptr when nothing was
     // placed). `replace` is "Change item to".
     TExperimentItem* insertNew(const NewMenuEntry& entry, bool replace = false);
-    // Deletes the selected items (with the questions of the tree).
+    // The Delete entry: TreeActions::deleteSelected.
     void deleteSelected();
     void toggleMark();
+    // The items' paths, one per line, on the clipboard ("Copy path(s)").
+    void copyPaths();
+    // True (after saying why) when the item, or one below it, is being measured or fitted.
+    bool refuseIfMeasured(TExperimentItem* item);
 
-    // --- tree commands (MainWindowTree.cpp); each change is a step of the document's undo ----------
+    // The clipboard, Delete, dragging, Alt+Up/Down, selecting by rule, numbering, colouring, "Set to
+    // all items" and "Merge data with" on the tree's items.
+    TreeActions& treeActions() const { return *treeActions_; }
 
-    void cutSelected();
-    void copySelected();
-    // "Paste (into)" / "Paste after": item sections, else the table and Igor text import.
-    void paste(bool after);
-    void pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
-    // A drag of `dragged` dropped on `target` (copied with `copy`); false when refused.
-    bool dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy);
-    // While a node is dragged the tree paints no selection: the place under the mouse is what
-    // counts then. Shown again when the drag ends.
-    void hideTreeSelection(bool hide);
-    bool treeSelectionHidden() const { return selectionHidden_; }
-    // Alt+Up / Alt+Down.
-    void moveSelectedSiblings(bool up);
-    // Ctrl+A: the focused item's siblings.
-    void selectAllSiblings();
-    void setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current);
-    void selectSameName(bool visibleOnly, bool sameExperiment, bool select);
-    void selectByPath();
-    void selectByPathText(const std::string& path);
-    void findItemsDialog();
-    void findItemsWith(const FindOptions& options);
-    void enumerate(int tag);
-    void enumerateFrom(TExperimentItem& selected, int tag, int first);
-    // "Set to all items ...": the dialog over `items` (the selection when empty); true when changed.
-    bool setToAllItems(std::vector<TExperimentItem*> items = {});
-    // The ticked settings on `items`, then the detector correction `correction` sets up (it may ask
-    // first; null: none) on their regions; one step of undo in each document touched. True when
-    // something changed.
-    bool applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                       const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {});
     // The documents changed since they were last saved (or made), in tree order.
     std::vector<TExperimentItem*> changedDocuments() const;
     bool isChanged(const TExperimentItem& document) const;
-    // "Merge data with ..." on the focused scan.
-    void mergeDataWith();
     // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
     // beside the focused item (its dialog first).
     void convertToPrmResolved();
@@ -170,6 +144,7 @@ public:
     TExperimentItem* focusedItem() const;
     std::vector<TExperimentItem*> selectedItems() const;
     void selectItem(TExperimentItem* item);
+    void setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current);
     // Rebuilds the view area from the selection now (the tree waits 50 ms after a change), and the
     // title, which names the selected item's document file.
     void updateViews();
@@ -211,6 +186,9 @@ public:
     // Edit > Undo / Redo on the current history; refusals are shown.
     void undo();
     void redo();
+    // A change was made (or refused) in the history of `document` (null: not known): Undo and Redo
+    // serve that document while nothing is selected, and the Edit menu follows.
+    void historyChanged(TExperimentItem* document);
     bool debugMode() const override { return debugMode_; }
     void setDebugMode(bool on);
     void showStatus(const std::string& text) override;
@@ -224,7 +202,7 @@ public:
     void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
     // What an item view hands its edits to: TWorkspace::commitItemEdit on `item`.
     std::function<void(const TItemTexts&)> itemEditCommitter(TExperimentItem& item);
-    // Also every tree action of the window (MainWindowTree.cpp).
+    // Also every tree action of the window (TreeActions).
     bool runAction(TExperimentItem& item, const std::function<bool()>& action) override;
     TCommandStack* historyOf(const TExperimentItem& item) override;
     void stepHistoryOf(const TExperimentItem& item, bool redo) override;
@@ -279,12 +257,10 @@ private:
     // The focused item (region, folder, document or scan) as a NeXus file.
     void exportNexus();
     void updateAppend();
-    void copyPaths();
     bool runGuarded(const std::function<void()>& job);
 
     // MainWindowItems.cpp
     void expandChildren(bool expand);
-    void autoColorizeChildren();
 
     // MainWindowViews.cpp
     void clearViews();
@@ -314,21 +290,11 @@ private:
     void fitViewClosed();
 
     void buildTree(QWidget* parent);
-    // MainWindowTree.cpp
-    TreeParentOf treeParentOf() const;
-    bool refuseIfBusy(const std::vector<TExperimentItem*>& items);
-    bool askScanDataLoss(const std::vector<TExperimentItem*>& items);
-    bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
-    std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
-    bool treeDragEvent(QEvent* event);
-    void buildTreeActions();
-    void addTreeCommands(QMenu& menu);
     // Save / Discard / Cancel for the changed documents: false for Cancel (or a save that failed).
     bool saveChangedDocuments(const std::vector<TExperimentItem*>& documents);
     void buildStatusBar();
     IPrompter& prompter();
     void expandNew(TExperimentItem* item, bool oneLevel);
-    bool refuseIfMeasured(TExperimentItem* item);
     // Whether the fit window shows `item` or anything in or below it.
     bool fitViewHolds(const TExperimentItem& item) const;
 
@@ -397,15 +363,7 @@ private:
     QAction* debugAction_ = nullptr;
     bool debugMode_ = false;
 
-    QPoint dragStart_;
-    bool selectionHidden_ = false;
-    bool treePaletteWasSet_ = false;
-    QPalette treePalette_;
-    TExperimentItem* dragged_ = nullptr;
-    FindOptions findOptions_;
-    bool cancelledImport_ = false;
-    TColor lastColor_ = clBlack;
-    std::vector<QAction*> treeActions_;
+    std::unique_ptr<TreeActions> treeActions_;
     QPointer<FitView> fitView_;
     bool fitViewPlaced_ = false;
     QPointer<GraphFrame> fitGraph_;

@@ -500,4 +500,54 @@ void MainWindow::copyPaths() {
     QApplication::clipboard()->setText(paths.join(QStringLiteral("\r\n")));
 }
 
+// --- changed documents -----------------------------------------------------------------------------
+
+bool MainWindow::isChanged(const TExperimentItem& document) const {
+    const TCommandStack* history = histories_->find(document);
+    return history && !history->isClean();
+}
+
+std::vector<TExperimentItem*> MainWindow::changedDocuments() const {
+    std::vector<TExperimentItem*> out;
+    for (const auto& root : model_->roots())
+        if (isChanged(*root))
+            out.push_back(root.get());
+    return out;
+}
+
+bool MainWindow::saveChangedDocuments(const std::vector<TExperimentItem*>& documents) {
+    if (documents.empty())
+        return true;
+    std::string text = documents.size() == 1 ? "This document has changed since it was saved:\r\r"
+                                             : "These documents have changed since they were saved:\r\r";
+    for (const TExperimentItem* doc : documents)
+        text += "[" + doc->Title + "]" + (doc->fileName.empty() ? std::string() : " " + doc->fileName.string()) + "\r";
+    text += "\rSave the changes?";
+    SaveAnswer answer = SaveAnswer::Discard;
+    if (auto* ask = dynamic_cast<ISaveQuestion*>(&prompter()))
+        answer = ask->askSaveDiscardCancel(text);
+    else
+        answer = prompter().askYesNo(text, PromptKind::Warning) ? SaveAnswer::Save : SaveAnswer::Discard;
+    if (answer == SaveAnswer::Cancel)
+        return false;
+    if (answer == SaveAnswer::Discard)
+        return true;
+    for (TExperimentItem* doc : documents) {
+        if (!model_->contains(doc))
+            continue;
+        const std::string ext = asciiLower(doc->fileName.extension().string());
+        if (!doc->fileName.empty() && ext == ".exp") {
+            QString error;
+            if (!saveItemTo(*doc, QString::fromStdString(doc->fileName.string()), TSaveForm::text, &error)) {
+                prompter().showMessage("Error while saving [" + doc->Title + "]: " + error.toStdString(),
+                                       PromptKind::Error);
+                return false;
+            }
+        } else if (!saveAs(doc)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace ordexa

@@ -1,11 +1,13 @@
-// The main window's item commands: new items, delete, mark, colours, expand and collapse.
+// The main window's item commands: new items, delete, mark, expand and collapse, conversions.
 #include "ui/MainWindow.h"
 
 #include "data/XPD.h"
 #include "formats/FolderToPreConversion.h"
 #include "support/TextUtils.h"
 #include "ui/FolderConversionForm.h"
+#include "ui/TreeActions.h"
 #include "ui/logic/ExperimentTreeModel.h"
+#include "ui/logic/TreeEditing.h"
 #include "workspace/NewItems.h"
 #include "workspace/Workspace.h"
 
@@ -53,6 +55,10 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
     if (isVisible())
         tree_->edit(index);
     return placed;
+}
+
+void MainWindow::deleteSelected() {
+    treeActions_->deleteSelected();
 }
 
 void MainWindow::toggleMark() {

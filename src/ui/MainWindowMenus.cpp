@@ -10,6 +10,7 @@
 #include "ui/HelpWindow.h"
 #include "ui/ToolWindows.h"
 #include "ui/PluginForm.h"
+#include "ui/TreeActions.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/NewItems.h"
@@ -184,14 +185,14 @@ void MainWindow::buildMenus() {
 
     QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
     buildUndoActions(edit);
-    for (QAction* a : treeActions_)
+    for (QAction* a : treeActions_->actions())
         if (a->parent() == this)
             edit->addAction(a);
     copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), this);
     connect(copyPathsAction_, &QAction::triggered, this, &MainWindow::copyPaths);
     edit->addAction(copyPathsAction_);
     edit->addSeparator();
-    // Read where a drag ends (dropItem); the tick only shows and changes it.
+    // Read where a drag ends (TWorkspace::drop); the tick only shows and changes it.
     logMoveAction_ = edit->addAction(QStringLiteral("After mouse move/copy: insert log into Notes"));
     logMoveAction_->setCheckable(true);
     logMoveAction_->setChecked(getDefault("Ordexa", "LogMoveIntoNotes", true));
@@ -342,9 +343,10 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     markAction_->setEnabled(any);
     menu.addAction(markAction_);
     menu.addSeparator();
-    addTreeCommands(menu);
+    treeActions_->addCommands(menu);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Auto colorize children"), this, &MainWindow::autoColorizeChildren)
+    menu.addAction(QStringLiteral("Auto colorize children"), treeActions_.get(),
+                   &TreeActions::autoColorizeChildren)
         ->setEnabled(any);
     QMenu* expand = menu.addMenu(QStringLiteral("Expand / Collapse"));
     expand->setEnabled(any);
@@ -371,13 +373,7 @@ void MainWindow::updateDocumentActions() {
         copyPathsAction_->setEnabled(selected);
     const QMimeData* clip = QApplication::clipboard()->mimeData();
     const bool pasteable = clip && clip->hasText() && !clip->text().trimmed().isEmpty();
-    for (QAction* a : treeActions_) {
-        const QString text = a->text();
-        if (text == QLatin1String("Cu&t") || text == QLatin1String("&Copy"))
-            a->setEnabled(selected);
-        else if (text == QLatin1String("&Paste (into)") || text == QLatin1String("Paste &after"))
-            a->setEnabled(pasteable);
-    }
+    treeActions_->updateActions(selected, pasteable);
 }
 
 void MainWindow::showAboutPanel() {

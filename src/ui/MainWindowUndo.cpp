@@ -110,6 +110,12 @@ void MainWindow::stepHistory(TExperimentItem* document, bool redo) {
     afterHistoryStep();
 }
 
+void MainWindow::historyChanged(TExperimentItem* document) {
+    if (document)
+        lastDocument_ = document;
+    updateUndoActions();
+}
+
 TCommandStack* MainWindow::historyOf(const TExperimentItem& item) {
     TExperimentItem* document = documentOf(item);
     return document ? &histories_->stackFor(*document) : nullptr;
@@ -171,6 +177,19 @@ bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> com
     }
     updateUndoActions();
     return true;
+}
+
+bool MainWindow::runAction(TExperimentItem& item, const std::function<bool()>& action) {
+    if (TExperimentItem* document = documentOf(item))
+        lastDocument_ = document;
+    bool done = false;
+    try {
+        done = action();
+    } catch (const EOrdexaError& e) {
+        prompter().showMessage(e.message(), PromptKind::Error);
+    }
+    updateUndoActions();
+    return done;
 }
 
 void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
@@ -334,6 +353,12 @@ void MainWindow::fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph
     fit->assignRegions(std::move(regions));
     fitGraph_ = graph;
     raiseFitView();
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == fitView_ && event->type() == QEvent::Close)
+        fitViewClosed();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void MainWindow::fitViewClosed() {

@@ -19,6 +19,7 @@
 #include "ui/ImageBrowser.h"
 #include "ui/ScanBrowser.h"
 #include "ui/ScanView.h"
+#include "ui/TreeActions.h"
 #include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -247,6 +248,19 @@ ChartItemView::Host MainWindow::chartHost() {
     return host;
 }
 
+void MainWindow::setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current) {
+    QItemSelection selection;
+    for (TExperimentItem* item : items) {
+        const QModelIndex index = model_->indexFromItem(item);
+        if (index.isValid())
+            selection.select(index, index);
+    }
+    tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    if (current)
+        tree_->selectionModel()->setCurrentIndex(model_->indexFromItem(current), QItemSelectionModel::NoUpdate);
+    updateViews();
+}
+
 GraphFrame* MainWindow::shownGraph() const {
     if (auto* chart = qobject_cast<ChartItemView*>(dispFrame_))
         return chart->graph();
@@ -278,7 +292,9 @@ GraphFrameHost MainWindow::graphHost() {
         runAction(region, [&] { return workspace_.setDataRange(region, x1, x2, text); });
     };
     host.repaintTree = [this] { tree_->viewport()->update(); };
-    host.setAllItems = [this](const std::vector<TExperimentItem*>& items) { return setToAllItems(items); };
+    host.setAllItems = [this](const std::vector<TExperimentItem*>& items) {
+        return treeActions_->setToAllItems(items);
+    };
     host.fitAllItems = [this](const std::vector<TXPSRegion*>& regions) {
         fitAllItems(regions, shownGraph());
     };

@@ -10,6 +10,7 @@
 #include "ui/FileTypeRegistration.h"
 #include "ui/ItemView.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/logic/DesktopIntegration.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -264,7 +265,7 @@ TEST(MainWindow, ClosingIsRefusedWhileTheAnalyzerIsConnectedAndAsksWhenDocuments
     f.window->openFiles({q(writeDocument(f.folders.folder() / "open.exp", "Open", 1))}, 0, false);
     // A changed document is named in the question; Cancel keeps the window.
     TExperimentItem* doc = f.window->model().roots().front().get();
-    f.window->enumerateFrom(*doc, 1, 1);
+    f.window->treeActions().enumerateFrom(*doc, 1, 1);
     f.prompter.saveAnswers = {SaveAnswer::Cancel};
     EXPECT_FALSE(f.window->close());
     ASSERT_EQ(f.prompter.questions.size(), 1u);

@@ -4,6 +4,7 @@
 #include "data/CommandStack.h"
 #include "support/TextLines.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
 #include <gtest/gtest.h>
@@ -65,39 +66,39 @@ TEST(SameTreeEditsInBothPrograms, CopyPasteDragAndMovesSaveTheSameDocument) {
         {"copy two items (picked in reverse) and paste them into the inner folder",
          [](MainWindow& w, TExperimentItem& d) {
              w.setSelection({child(&d, "Annealing"), child(&d, "Sputtering")}, child(&d, "Annealing"));
-             w.copySelected();
+             w.treeActions().copySelected();
              TExperimentItem* inner = child(child(&d, "Folder"), "Inner [1] folder");
              w.setSelection({inner}, inner);
-             w.paste(false);
+             w.treeActions().paste(false);
          },
          "copy FILE " + shellQuoted(doc + "\\Annealing") + " " + shellQuoted(doc + "\\Sputtering") +
              " > CLIP && CLI paste FILE " + shellQuoted(doc + "\\[Folder]\\Inner [1] folder") + " CLIP --out OUT"},
         {"paste after the second T",
          [](MainWindow& w, TExperimentItem& d) {
              w.setSelection({child(&d, "Sputtering")}, child(&d, "Sputtering"));
-             w.copySelected();
+             w.treeActions().copySelected();
              TExperimentItem* t = child(child(&d, "Folder"), "T", 1);
              w.setSelection({t}, t);
-             w.paste(true);
+             w.treeActions().paste(true);
          },
          "copy FILE " + shellQuoted(doc + "\\Sputtering") + " > CLIP && CLI paste FILE " +
              shellQuoted(doc + "\\[Folder]\\T[2]") + " CLIP --after --out OUT"},
         {"drag Sputtering onto the folder",
          [](MainWindow& w, TExperimentItem& d) {
-             ASSERT_TRUE(w.dropItem(child(&d, "Sputtering"), child(&d, "Folder"), false));
+             ASSERT_TRUE(w.treeActions().dropItem(child(&d, "Sputtering"), child(&d, "Folder"), false));
          },
          "move FILE " + shellQuoted(doc + "\\Sputtering") + " --to " + shellQuoted(doc + "\\Folder") +
              " --out OUT"},
         {"drag a copy of the chart onto the inner folder",
          [](MainWindow& w, TExperimentItem& d) {
-             ASSERT_TRUE(w.dropItem(child(&d, "Au 4f overview"), child(child(&d, "Folder"), "Inner [1] folder"), true));
+             ASSERT_TRUE(w.treeActions().dropItem(child(&d, "Au 4f overview"), child(child(&d, "Folder"), "Inner [1] folder"), true));
          },
          "move FILE " + shellQuoted(doc + "\\Au 4f overview") + " --to " +
              shellQuoted(doc + "\\[Folder]\\Inner [1] folder") + " --copy --out OUT"},
         {"Alt+Down on Sputtering and the chart",
          [](MainWindow& w, TExperimentItem& d) {
              w.setSelection({child(&d, "Sputtering"), child(&d, "Au 4f overview")}, child(&d, "Sputtering"));
-             w.moveSelectedSiblings(false);
+             w.treeActions().moveSelectedSiblings(false);
          },
          "move FILE " + shellQuoted(doc + "\\Sputtering") + " " + shellQuoted(doc + "\\Au 4f overview") +
              " --down --out OUT"},

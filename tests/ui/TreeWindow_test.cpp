@@ -9,6 +9,7 @@
 #include "support/TextLines.h"
 #include "formats/ITXImport.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "formats/FolderToPreConversion.h"
 #include "ui/DetectorNLCorrectionForm.h"
 #include "ui/FolderConversionForm.h"
@@ -145,7 +146,7 @@ TEST(TreeWindow, CutAFolderWithASelectedChildPasteItElsewhereAndUndoBothToTheSam
     w.select({a, a->child(2)});
     ASSERT_EQ(w.window->selectedItems().size(), 2u);
     w.window->tree()->setFocus();
-    w.window->cutSelected();
+    w.window->treeActions().cutSelected();
     ASSERT_EQ(doc->childCount(), 1u);
     // The sub-folder is on the clipboard once, inside its folder only.
     const std::string clip = QApplication::clipboard()->text().toStdString();
@@ -157,7 +158,7 @@ TEST(TreeWindow, CutAFolderWithASelectedChildPasteItElsewhereAndUndoBothToTheSam
     EXPECT_TRUE(w.window->windowTitle().contains(QStringLiteral(" *"))) << w.window->windowTitle().toStdString();
 
     w.select({b});
-    w.window->paste(false);
+    w.window->treeActions().paste(false);
     ASSERT_EQ(b->childCount(), 2u);
     EXPECT_EQ(b->child(1)->Title, "A");
     EXPECT_EQ(b->child(1)->childCount(), 3u);
@@ -177,9 +178,9 @@ TEST(TreeWindow, PasteAfterPutsRegionsRightBehindInReverseOrderAndDeleteAsksOnce
     TExperimentItem* a = doc->child(0);
     w.select({a->child(0), a->child(1)});
     w.window->tree()->setFocus();
-    w.window->copySelected();
+    w.window->treeActions().copySelected();
     w.select({doc->child(1)->child(0)});
-    w.window->paste(true);
+    w.window->treeActions().paste(true);
     TExperimentItem* b = doc->child(1);
     ASSERT_EQ(b->childCount(), 3u);
     EXPECT_EQ(b->child(1)->Title, "A.1");
@@ -207,7 +208,7 @@ TEST(TreeWindow, ClosingNamesExactlyTheChangedDocuments) {
     // Nothing changed: no question.
     EXPECT_TRUE(w.window->changedDocuments().empty());
     w.select({one->child(1)});
-    w.window->enumerateFrom(*one, 1, 1);
+    w.window->treeActions().enumerateFrom(*one, 1, 1);
     EXPECT_EQ(one->child(0)->Title, "1 - A");
     ASSERT_EQ(w.window->changedDocuments(), std::vector<TExperimentItem*>{one});
 
@@ -227,7 +228,7 @@ TEST(TreeWindow, PasteOfATableGoesThroughTheImportDialogAndPlainWordsPasteNothin
     w.window->tree()->setFocus();
 
     QApplication::clipboard()->setText(QStringLiteral("just some words\r\n"));
-    w.window->paste(false);
+    w.window->treeActions().paste(false);
     EXPECT_EQ(doc->child(1)->childCount(), 1u);
     ASSERT_FALSE(w.prompter.messages.empty());
     EXPECT_EQ(w.prompter.messages.back(), "Nothing to paste");
@@ -235,7 +236,7 @@ TEST(TreeWindow, PasteOfATableGoesThroughTheImportDialogAndPlainWordsPasteNothin
     QApplication::clipboard()->setText(QStringLiteral("energy\tcounts\r\n1\t10\r\n2\t20\r\n3\t30\r\n"));
     ScriptedImportDialog dialog;
     dialog.install();
-    w.window->paste(false);
+    w.window->treeActions().paste(false);
     EXPECT_EQ(dialog.shown, 1);
     EXPECT_EQ(dialog.lastFile, "Pasted from clipboard");
     TExperimentItem* b = doc->child(1);
@@ -523,10 +524,10 @@ TEST(TreeWindow, ADraggedNodeIsTheOnlySelectedOneAndTheSelectionIsNotPaintedWhil
     w.select({a->child(0), a->child(1)});
     EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
     const QPalette before = w.window->tree()->palette();
-    w.window->hideTreeSelection(true);
+    w.window->treeActions().hideTreeSelection(true);
     EXPECT_FALSE(rowShowsSelection(*w.window, a->child(1)));
     EXPECT_FALSE(rowShowsSelection(*w.window, a->child(0)));
-    w.window->hideTreeSelection(false);
+    w.window->treeActions().hideTreeSelection(false);
     EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
     EXPECT_EQ(w.window->tree()->palette(), before);
 
@@ -541,7 +542,7 @@ TEST(TreeWindow, ADraggedNodeIsTheOnlySelectedOneAndTheSelectionIsNotPaintedWhil
     QMouseEvent move(QEvent::MouseMove, far, viewport->mapToGlobal(far), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(viewport, &move);
     EXPECT_EQ(w.window->selectedItems(), std::vector<TExperimentItem*>{a->child(1)});
-    EXPECT_FALSE(w.window->treeSelectionHidden());
+    EXPECT_FALSE(w.window->treeActions().treeSelectionHidden());
     EXPECT_TRUE(rowShowsSelection(*w.window, a->child(1)));
     EXPECT_EQ(a->childCount(), 3u);
 }
@@ -574,7 +575,7 @@ TEST(TreeWindow, SetToAllItemsWithTheDetectorCorrectionIsOneStepOfUndo) {
                             ASSERT_TRUE(form->okButton()->isEnabled()) << form->errorLabel()->text().toStdString();
                             form->okButton()->click();
                         }});
-    EXPECT_TRUE(w.window->setToAllItems());
+    EXPECT_TRUE(w.window->treeActions().setToAllItems());
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(r0->Title, "Same");
     EXPECT_EQ(r1->Title, "Same");
@@ -603,7 +604,7 @@ TEST(TreeWindow, SetToAllItemsWithTheDetectorCorrectionIsOneStepOfUndo) {
         form->box(QStringLiteral("Detector non-linearity correction"))->setChecked(true);
         press(QDialogButtonBox::Ok)(dialog);
     }});
-    EXPECT_FALSE(w.window->setToAllItems());
+    EXPECT_FALSE(w.window->treeActions().setToAllItems());
     ASSERT_FALSE(w.prompter.messages.empty());
     EXPECT_EQ(w.prompter.messages.back(), "No regions selected - no detector correction performed.");
     EXPECT_FALSE(w.window->isChanged(*doc));
@@ -658,7 +659,7 @@ TEST(TreeWindow, SetToAllItemsAndDeleteOverTwoDocumentsAreAStepInEach) {
     const double cross = r1->Cross;
     MultiSetValues values;
     values.cross = "2.5";
-    ASSERT_TRUE(w.window->applySetToAll(values, {r1, r2}));
+    ASSERT_TRUE(w.window->treeActions().applySetToAll(values, {r1, r2}));
     EXPECT_DOUBLE_EQ(r1->Cross, 2.5);
     EXPECT_DOUBLE_EQ(r2->Cross, 2.5);
     // Both documents are changed, and each one's undo takes back its own part only.

@@ -1,39 +1,33 @@
-// The main window's tree commands: clipboard, delete, drag and drop, Alt+Up/Down, selecting by name,
-// path and search, numbering titles and colouring children. Every change of the tree is a command of
-// the document's history (Edit > Undo); the rules are in logic/TreeEditing.
-#include "ui/MainWindow.h"
+// The main window's commands on the tree's items (TreeActions.h): the window's questions, the
+// clipboard and the drag around one workspace action each.
+#include "ui/TreeActions.h"
 
-#include "data/CommandGroup.h"
-#include "data/DocumentCommands.h"
-#include "data/ExperimentFolder.h"
-#include "data/InsertItemCommand.h"
+#include "data/DetectorNLCorrection.h"
 #include "data/TreeCommands.h"
+#include "data/XPD.h"
+#include "data/XPSRegion.h"
+#include "formats/ITXImport.h"
 #include "support/Config.h"
 #include "support/Errors.h"
-#include "formats/ITXImport.h"
 #include "support/TextLines.h"
-#include "data/DetectorNLCorrection.h"
-#include "data/XPSRegion.h"
-#include "support/TextUtils.h"
 #include "ui/DetectorNLCorrectionForm.h"
-#include "ui/FitView.h"
 #include "ui/GuiPrompter.h"
+#include "ui/MainWindow.h"
 #include "ui/MergeForm.h"
 #include "ui/MultiSetForm.h"
-#include "data/XPD.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "workspace/Workspace.h"
 #include "workspace/MultiSet.h"
-#include "ui/logic/TreeEditing.h"
 #include "workspace/TreePlans.h"
+#include "workspace/Workspace.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QFormLayout>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMenu>
@@ -44,6 +38,8 @@
 #include <QTextEdit>
 #include <QTimer>
 #include <QTreeView>
+
+#include <algorithm>
 
 namespace ordexa {
 
@@ -75,85 +71,73 @@ bool forwardToTextBox(TextOp op) {
 
 } // namespace
 
-TreeParentOf MainWindow::treeParentOf() const {
-    return [model = model_](const TExperimentItem& item) { return model->treeParent(&item); };
+TreeActions::TreeActions(MainWindow& window)
+    : window_(window), model_(window.model()), tree_(*window.tree()), workspace_(window.workspace()) {
+    buildActions();
 }
 
-bool MainWindow::refuseIfBusy(const std::vector<TExperimentItem*>& items) {
+bool TreeActions::refuseIfBusy(const std::vector<TExperimentItem*>& items) {
     // A running fit refuses there too; an item only shown in the fit window may go, the window lets go
     // of it first.
     for (TExperimentItem* item : items)
-        if (refuseIfMeasured(item))
+        if (window_.refuseIfMeasured(item))
             return true;
     return false;
 }
 
-bool MainWindow::askScanDataLoss(const std::vector<TExperimentItem*>& items) {
+bool TreeActions::askScanDataLoss(const std::vector<TExperimentItem*>& items) {
     std::vector<const TExperimentItem*> asked;
     for (TExperimentItem* item : items) {
-        const TExperimentItem* parent = model_->treeParent(item);
+        const TExperimentItem* parent = model_.treeParent(item);
         if (!parent || parent->kind() != ItemKind::XPD || !parent->valid ||
             std::find(asked.begin(), asked.end(), parent) != asked.end())
             continue;
         asked.push_back(parent);
-        if (!prompter().askYesNo("This will clear all data! Continue?", PromptKind::Warning))
+        if (!window_.viewPrompter().askYesNo("This will clear all data! Continue?", PromptKind::Warning))
             return false;
     }
     return true;
 }
 
-bool MainWindow::removeItems(std::vector<TExperimentItem*> items, const std::string& text) {
+bool TreeActions::removeItems(std::vector<TExperimentItem*> items, const std::string& text) {
     if (items.empty())
         return false;
     // Undo serves the documents the items leave, which are known only while they are in the tree.
     TExperimentItem* document = nullptr;
     for (TExperimentItem* item : items)
-        if (TExperimentItem* d = documentOf(*item))
+        if (TExperimentItem* d = window_.documentOf(*item))
             document = d;
-    if (document)
-        lastDocument_ = document;
+    window_.historyChanged(document);
     bool done = false;
     try {
         done = workspace_.removeItems(items, text);
     } catch (const EOrdexaError& e) {
         // Another document's part may have gone before the refusal.
-        done = std::any_of(items.begin(), items.end(), [this](TExperimentItem* i) { return !model_->contains(i); });
-        prompter().showMessage(e.message(), PromptKind::Error);
+        done = std::any_of(items.begin(), items.end(), [this](TExperimentItem* i) { return !model_.contains(i); });
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }
-    updateUndoActions();
-    updateViews();
-    return done;
-}
-
-bool MainWindow::runAction(TExperimentItem& item, const std::function<bool()>& action) {
-    if (TExperimentItem* document = documentOf(item))
-        lastDocument_ = document;
-    bool done = false;
-    try {
-        done = action();
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-    }
-    updateUndoActions();
+    // A document that went is forgotten by then; the Edit menu follows what is left.
+    window_.historyChanged(nullptr);
+    window_.updateViews();
     return done;
 }
 
 // --- clipboard -------------------------------------------------------------------------------------
 
-void MainWindow::copySelected() {
+void TreeActions::copySelected() {
     if (forwardToTextBox(TextOp::Copy))
         return;
-    const std::vector<TExperimentItem*> items = selectedItems();
+    const std::vector<TExperimentItem*> items = window_.selectedItems();
     if (items.empty())
         return;
     QApplication::clipboard()->setText(QString::fromStdString(workspace_.copyText(items)));
 }
 
-void MainWindow::cutSelected() {
+void TreeActions::cutSelected() {
     if (forwardToTextBox(TextOp::Cut))
         return;
     // A child of a selected folder goes with the folder: it is neither written twice nor removed twice.
-    std::vector<TExperimentItem*> items = topMostItems(selectedItems(), treeParentOf());
+    std::vector<TExperimentItem*> items = topMostItems(window_.selectedItems(), workspace_.treeParentOf());
     if (items.empty() || refuseIfBusy(items) || !askScanDataLoss(items))
         return;
     const std::string text = workspace_.copyText(items);
@@ -161,7 +145,7 @@ void MainWindow::cutSelected() {
         QApplication::clipboard()->setText(QString::fromStdString(text));
 }
 
-void MainWindow::paste(bool after) {
+void TreeActions::paste(bool after) {
     if (forwardToTextBox(TextOp::Paste))
         return;
     const QString clip = QApplication::clipboard()->text();
@@ -172,7 +156,7 @@ void MainWindow::paste(bool after) {
     try {
         items = itemsFromText(text);
     } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
         return;
     }
     if (items.empty()) {
@@ -180,14 +164,14 @@ void MainWindow::paste(bool after) {
         items = importClipboardText(text);
         if (items.empty()) {
             if (!cancelledImport_)
-                prompter().showMessage("Nothing to paste", PromptKind::Information);
+                window_.viewPrompter().showMessage("Nothing to paste", PromptKind::Information);
             return;
         }
     }
-    pasteItems(std::move(items), focusedItem(), after);
+    pasteItems(std::move(items), window_.focusedItem(), after);
 }
 
-void MainWindow::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
+void TreeActions::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
     std::vector<const TExperimentItem*> raw;
     for (const auto& i : items)
         raw.push_back(i.get());
@@ -199,24 +183,23 @@ void MainWindow::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentIte
     try {
         pasted = workspace_.paste(std::move(items), target, after);
     } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-        updateUndoActions();
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        window_.historyChanged(nullptr);
         return;
     }
     if (pasted.placed.empty())
         return;
-    lastDocument_ = documentOf(*pasted.parent);
-    updateUndoActions();
+    window_.historyChanged(window_.documentOf(*pasted.parent));
     if (pasted.select)
-        selectItem(pasted.select);
+        window_.selectItem(pasted.select);
     if (pasted.asChildren)
-        tree_->expand(model_->indexFromItem(pasted.parent));
-    selectItem(pasted.placed.back());
-    tree_->setFocus();
-    updateViews();
+        tree_.expand(model_.indexFromItem(pasted.parent));
+    window_.selectItem(pasted.placed.back());
+    tree_.setFocus();
+    window_.updateViews();
 }
 
-std::vector<ExperimentItemPtr> MainWindow::importClipboardText(const std::string& text) {
+std::vector<ExperimentItemPtr> TreeActions::importClipboardText(const std::string& text) {
     std::vector<ExperimentItemPtr> out;
     cancelledImport_ = false;
     TITXImport& import = itxImport();
@@ -230,15 +213,15 @@ std::vector<ExperimentItemPtr> MainWindow::importClipboardText(const std::string
     } catch (const EOrdexaError& e) {
         // Text that is no table either has nothing to paste; the caller says so.
         if (e.message() != "No numeric columns found")
-            prompter().showMessage(e.message(), PromptKind::Error);
+            window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }
     return out;
 }
 
 // --- delete ----------------------------------------------------------------------------------------
 
-void MainWindow::deleteSelected() {
-    std::vector<TExperimentItem*> selected = selectedItems();
+void TreeActions::deleteSelected() {
+    std::vector<TExperimentItem*> selected = window_.selectedItems();
     if (selected.empty())
         return;
     if (refuseIfBusy(selected))
@@ -246,10 +229,10 @@ void MainWindow::deleteSelected() {
     const char* question = selected.size() >= 2
                                ? "Are you sure to delete all this items from memory?\r\n(No files are deleted.)"
                                : "Are you sure to delete this item from memory?\r\n(No files are deleted.)";
-    if (!prompter().askYesNo(question, PromptKind::Warning))
+    if (!window_.viewPrompter().askYesNo(question, PromptKind::Warning))
         return;
     // Deleting a parent takes its selected children along: they are not removed on their own.
-    std::vector<TExperimentItem*> items = topMostItems(selected, treeParentOf());
+    std::vector<TExperimentItem*> items = topMostItems(selected, workspace_.treeParentOf());
     if (!askScanDataLoss(items))
         return;
     removeItems(items, items.size() == 1 ? "Delete " + items.front()->Title : "Delete items");
@@ -257,7 +240,7 @@ void MainWindow::deleteSelected() {
 
 // --- drag and drop ---------------------------------------------------------------------------------
 
-bool MainWindow::dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy) {
+bool TreeActions::dropItem(TExperimentItem* dragged, TExperimentItem* target, bool copy) {
     if (!dragged || !target || !canDrop(workspace_, *dragged, target, copy))
         return false;
     if (refuseIfBusy(copy ? std::vector<TExperimentItem*>{target} : std::vector<TExperimentItem*>{dragged, target}))
@@ -266,18 +249,17 @@ bool MainWindow::dropItem(TExperimentItem* dragged, TExperimentItem* target, boo
     try {
         result = workspace_.drop(*dragged, *target, copy);
     } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }
-    updateUndoActions();
+    window_.historyChanged(result ? window_.documentOf(*result) : nullptr);
     if (!result)
         return false;
-    lastDocument_ = documentOf(*result);
-    selectItem(result);
-    updateViews();
+    window_.selectItem(result);
+    window_.updateViews();
     return true;
 }
 
-bool MainWindow::treeDragEvent(QEvent* event) {
+bool TreeActions::treeDragEvent(QEvent* event) {
     switch (event->type()) {
     case QEvent::MouseButtonPress: {
         auto* e = static_cast<QMouseEvent*>(event);
@@ -290,14 +272,14 @@ bool MainWindow::treeDragEvent(QEvent* event) {
         if (!(e->buttons() & Qt::LeftButton) || qobject_cast<QLineEdit*>(QApplication::focusWidget()) ||
             (e->position().toPoint() - dragStart_).manhattanLength() < QApplication::startDragDistance())
             break;
-        const QModelIndex index = tree_->indexAt(dragStart_);
-        TExperimentItem* item = model_->itemFromIndex(index);
+        const QModelIndex index = tree_.indexAt(dragStart_);
+        TExperimentItem* item = model_.itemFromIndex(index);
         if (!item)
             break;
         // The dragged node is the only selected one while it travels.
-        tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        tree_.selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
         dragged_ = item;
-        auto* drag = new QDrag(tree_);
+        auto* drag = new QDrag(&tree_);
         auto* data = new QMimeData;
         data->setData(QString::fromLatin1(kItemMime), QByteArray());
         drag->setMimeData(data);
@@ -313,7 +295,7 @@ bool MainWindow::treeDragEvent(QEvent* event) {
         if (!e->mimeData()->hasFormat(QString::fromLatin1(kItemMime)) || !dragged_)
             return false;
         const bool copy = e->modifiers() & Qt::ControlModifier;
-        TExperimentItem* target = model_->itemFromIndex(tree_->indexAt(e->position().toPoint()));
+        TExperimentItem* target = model_.itemFromIndex(tree_.indexAt(e->position().toPoint()));
         if (event->type() == QEvent::DragEnter || canDrop(workspace_, *dragged_, target, copy)) {
             e->setDropAction(copy ? Qt::CopyAction : Qt::MoveAction);
             e->accept();
@@ -327,11 +309,11 @@ bool MainWindow::treeDragEvent(QEvent* event) {
         if (!e->mimeData()->hasFormat(QString::fromLatin1(kItemMime)) || !dragged_)
             return false;
         const bool copy = e->modifiers() & Qt::ControlModifier;
-        TExperimentItem* target = model_->itemFromIndex(tree_->indexAt(e->position().toPoint()));
+        TExperimentItem* target = model_.itemFromIndex(tree_.indexAt(e->position().toPoint()));
         TExperimentItem* item = dragged_;
         // The drop ends the drag before the tree changes under it.
         QTimer::singleShot(0, this, [this, item, target, copy] {
-            if (model_->contains(item) && model_->contains(target))
+            if (model_.contains(item) && model_.contains(target))
                 dropItem(item, target, copy);
         });
         e->acceptProposedAction();
@@ -343,83 +325,70 @@ bool MainWindow::treeDragEvent(QEvent* event) {
     return false;
 }
 
-void MainWindow::hideTreeSelection(bool hide) {
+void TreeActions::hideTreeSelection(bool hide) {
     if (hide == selectionHidden_)
         return;
     selectionHidden_ = hide;
     if (hide) {
-        treePaletteWasSet_ = tree_->testAttribute(Qt::WA_SetPalette);
-        treePalette_ = tree_->palette();
+        treePaletteWasSet_ = tree_.testAttribute(Qt::WA_SetPalette);
+        treePalette_ = tree_.palette();
         QPalette plain = treePalette_;
         for (QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
             plain.setColor(group, QPalette::Highlight, treePalette_.color(group, QPalette::Base));
             plain.setColor(group, QPalette::HighlightedText, treePalette_.color(group, QPalette::Text));
         }
-        tree_->setPalette(plain);
+        tree_.setPalette(plain);
     } else {
         // A tree that followed the application's palette follows it again.
-        tree_->setPalette(treePaletteWasSet_ ? treePalette_ : QPalette());
+        tree_.setPalette(treePaletteWasSet_ ? treePalette_ : QPalette());
     }
-    tree_->viewport()->update();
+    tree_.viewport()->update();
 }
 
 // --- keyboard moves --------------------------------------------------------------------------------
 
-void MainWindow::moveSelectedSiblings(bool up) {
-    const std::vector<TExperimentItem*> selected = selectedItems();
-    TExperimentItem* focused = focusedItem();
+void TreeActions::moveSelectedSiblings(bool up) {
+    const std::vector<TExperimentItem*> selected = window_.selectedItems();
+    TExperimentItem* focused = window_.focusedItem();
     if (planSiblingMoves(workspace_, selected, focused, up).empty() || refuseIfBusy(selected))
         return;
-    if (!runAction(*focused, [&] { return workspace_.moveSiblings(selected, focused, up); }))
+    if (!window_.runAction(*focused, [&] { return workspace_.moveSiblings(selected, focused, up); }))
         return;
     // The moved nodes stay selected, collapsed.
     QItemSelection selection;
     for (TExperimentItem* item : selected) {
-        const QModelIndex index = model_->indexFromItem(item);
-        tree_->collapse(index);
+        const QModelIndex index = model_.indexFromItem(item);
+        tree_.collapse(index);
         selection.select(index, index);
     }
-    tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    tree_->selectionModel()->setCurrentIndex(model_->indexFromItem(focused), QItemSelectionModel::NoUpdate);
+    tree_.selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    tree_.selectionModel()->setCurrentIndex(model_.indexFromItem(focused), QItemSelectionModel::NoUpdate);
 }
 
-void MainWindow::selectAllSiblings() {
-    TExperimentItem* item = focusedItem();
-    TExperimentItem* parent = item ? model_->treeParent(item) : nullptr;
+void TreeActions::selectAllSiblings() {
+    TExperimentItem* item = window_.focusedItem();
+    TExperimentItem* parent = item ? model_.treeParent(item) : nullptr;
     if (!parent)
         return;
-    setSelection(treeChildren(*model_, parent), item);
+    window_.setSelection(treeChildren(model_, parent), item);
 }
 
 // --- selecting -------------------------------------------------------------------------------------
 
-void MainWindow::setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current) {
-    QItemSelection selection;
-    for (TExperimentItem* item : items) {
-        const QModelIndex index = model_->indexFromItem(item);
-        if (index.isValid())
-            selection.select(index, index);
-    }
-    tree_->selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
-    if (current)
-        tree_->selectionModel()->setCurrentIndex(model_->indexFromItem(current), QItemSelectionModel::NoUpdate);
-    updateViews();
-}
-
-void MainWindow::selectSameName(bool visibleOnly, bool sameExperiment, bool select) {
-    TExperimentItem* focused = focusedItem();
+void TreeActions::selectSameName(bool visibleOnly, bool sameExperiment, bool select) {
+    TExperimentItem* focused = window_.focusedItem();
     if (!focused)
         return;
     std::function<bool(const TExperimentItem&)> visible;
     if (visibleOnly)
         visible = [this](const TExperimentItem& item) {
-            for (const TExperimentItem* p = model_->treeParent(&item); p; p = model_->treeParent(p))
-                if (!tree_->isExpanded(model_->indexFromItem(p)))
+            for (const TExperimentItem* p = model_.treeParent(&item); p; p = model_.treeParent(p))
+                if (!tree_.isExpanded(model_.indexFromItem(p)))
                     return false;
             return true;
         };
-    const std::vector<TExperimentItem*> named = itemsWithSameName(*model_, *focused, sameExperiment, visible);
-    std::vector<TExperimentItem*> result = selectedItems();
+    const std::vector<TExperimentItem*> named = itemsWithSameName(model_, *focused, sameExperiment, visible);
+    std::vector<TExperimentItem*> result = window_.selectedItems();
     for (TExperimentItem* item : named) {
         const auto it = std::find(result.begin(), result.end(), item);
         if (select && it == result.end())
@@ -427,39 +396,39 @@ void MainWindow::selectSameName(bool visibleOnly, bool sameExperiment, bool sele
         else if (!select && it != result.end())
             result.erase(it);
     }
-    setSelection(result, select ? focused : nullptr);
+    window_.setSelection(result, select ? focused : nullptr);
 }
 
-void MainWindow::selectByPath() {
+void TreeActions::selectByPath() {
     bool ok = false;
     const QString last = QString::fromStdString(getDefault("Tree", "LastSelectByPath", std::string()));
-    const QString path = QInputDialog::getText(this, QStringLiteral("Select item by path"), QStringLiteral("path"),
+    const QString path = QInputDialog::getText(&window_, QStringLiteral("Select item by path"), QStringLiteral("path"),
                                                QLineEdit::Normal, last, &ok);
     if (!ok)
         return;
     selectByPathText(path.toStdString());
 }
 
-void MainWindow::selectByPathText(const std::string& path) {
+void TreeActions::selectByPathText(const std::string& path) {
     try {
         setDefault("Tree", "LastSelectByPath", path);
     } catch (const EOrdexaError&) {
         // The path is still looked up when the settings cannot keep it.
     }
-    TExperimentItem* item = pathToExpItem(path, nullptr, &model_->roots());
+    TExperimentItem* item = pathToExpItem(path, nullptr, &model_.roots());
     if (item)
-        selectItem(item);
+        window_.selectItem(item);
     else
-        tree_->selectionModel()->clearSelection();
-    updateViews();
+        tree_.selectionModel()->clearSelection();
+    window_.updateViews();
 }
 
-void MainWindow::findItemsWith(const FindOptions& options) {
-    setSelection(findItems(*model_, options, selectedItems(), focusedItem()), nullptr);
+void TreeActions::findItemsWith(const FindOptions& options) {
+    window_.setSelection(findItems(model_, options, window_.selectedItems(), window_.focusedItem()), nullptr);
 }
 
-void MainWindow::findItemsDialog() {
-    QDialog dialog(this);
+void TreeActions::findItemsDialog() {
+    QDialog dialog(&window_);
     dialog.setWindowTitle(QStringLiteral("Find options"));
     auto* form = new QFormLayout(&dialog);
     FindOptions& o = findOptions_;
@@ -506,14 +475,14 @@ void MainWindow::findItemsDialog() {
 
 // --- titles and colours ----------------------------------------------------------------------------
 
-void MainWindow::enumerate(int tag) {
-    TExperimentItem* selected = focusedItem();
+void TreeActions::enumerate(int tag) {
+    TExperimentItem* selected = window_.focusedItem();
     if (!selected)
         return;
     int first = 1;
     if (!(tag & 4)) {
         bool ok = false;
-        const QString text = QInputDialog::getText(this, QStringLiteral("Enumeration"),
+        const QString text = QInputDialog::getText(&window_, QStringLiteral("Enumeration"),
                                                    QStringLiteral("Type first number"), QLineEdit::Normal,
                                                    QStringLiteral("1"), &ok);
         if (!ok)
@@ -525,37 +494,33 @@ void MainWindow::enumerate(int tag) {
     enumerateFrom(*selected, tag, first);
 }
 
-void MainWindow::enumerateFrom(TExperimentItem& selected, int tag, int first) {
-    if (runAction(selected, [&] { return workspace_.enumerate(selected, tag, first); }))
-        model_->repaintAll();
+void TreeActions::enumerateFrom(TExperimentItem& selected, int tag, int first) {
+    if (window_.runAction(selected, [&] { return workspace_.enumerate(selected, tag, first); }))
+        model_.repaintAll();
 }
 
-void MainWindow::autoColorizeChildren() {
-    TExperimentItem* item = focusedItem();
+void TreeActions::autoColorizeChildren() {
+    TExperimentItem* item = window_.focusedItem();
     if (!item)
         return;
-    runAction(*item, [&] { return workspace_.autoColorize(*item); });
-    tree_->viewport()->update();
-    updateViews();
+    window_.runAction(*item, [&] { return workspace_.autoColorize(*item); });
+    tree_.viewport()->update();
+    window_.updateViews();
 }
-
-} // namespace ordexa
-
-namespace ordexa {
 
 // --- menus and keys --------------------------------------------------------------------------------
 
-void MainWindow::buildTreeActions() {
+void TreeActions::buildActions() {
     auto add = [this](const QString& text, const QKeySequence& key, std::function<void()> run, bool treeOnly) {
-        auto* a = new QAction(text, treeOnly ? static_cast<QObject*>(tree_) : this);
+        auto* a = new QAction(text, treeOnly ? static_cast<QObject*>(&tree_) : static_cast<QObject*>(&window_));
         if (!key.isEmpty())
             a->setShortcut(key);
         if (treeOnly) {
             a->setShortcutContext(Qt::WidgetShortcut);
-            tree_->addAction(a);
+            tree_.addAction(a);
         }
         connect(a, &QAction::triggered, this, std::move(run));
-        treeActions_.push_back(a);
+        actions_.push_back(a);
         return a;
     };
     add(QStringLiteral("Cu&t"), QKeySequence::Cut, [this] { cutSelected(); }, false);
@@ -567,25 +532,39 @@ void MainWindow::buildTreeActions() {
         true);
     add(QStringLiteral("Select siblings"), QKeySequence(QStringLiteral("Ctrl+A")), [this] { selectAllSiblings(); },
         true);
-    tree_->viewport()->setAcceptDrops(true);
-    tree_->viewport()->installEventFilter(this);
+    tree_.viewport()->setAcceptDrops(true);
+    tree_.viewport()->installEventFilter(this);
 }
 
-static QAction* findTreeAction(const std::vector<QAction*>& actions, const char* text) {
+namespace {
+
+QAction* findTreeAction(const std::vector<QAction*>& actions, const char* text) {
     for (QAction* a : actions)
         if (a->text() == QLatin1String(text))
             return a;
     return nullptr;
 }
 
-void MainWindow::addTreeCommands(QMenu& menu) {
-    const bool any = focusedItem() != nullptr;
+} // namespace
+
+void TreeActions::updateActions(bool selected, bool pasteable) {
+    for (QAction* a : actions_) {
+        const QString text = a->text();
+        if (text == QLatin1String("Cu&t") || text == QLatin1String("&Copy"))
+            a->setEnabled(selected);
+        else if (text == QLatin1String("&Paste (into)") || text == QLatin1String("Paste &after"))
+            a->setEnabled(pasteable);
+    }
+}
+
+void TreeActions::addCommands(QMenu& menu) {
+    const bool any = window_.focusedItem() != nullptr;
     for (const char* text : {"Cu&t", "&Copy", "&Paste (into)", "Paste &after"}) {
-        QAction* a = findTreeAction(treeActions_, text);
+        QAction* a = findTreeAction(actions_, text);
         a->setEnabled(any || QString::fromLatin1(text).startsWith(QLatin1String("&Paste")));
         menu.addAction(a);
     }
-    menu.addAction(QStringLiteral("Copy path(s)"), this, &MainWindow::copyPaths)->setEnabled(any);
+    menu.addAction(QStringLiteral("Copy path(s)"), &window_, &MainWindow::copyPaths)->setEnabled(any);
     menu.addSeparator();
     for (bool select : {true, false}) {
         QMenu* sub = menu.addMenu(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));
@@ -599,8 +578,8 @@ void MainWindow::addTreeCommands(QMenu& menu) {
         sub->addAction(QStringLiteral("Visible in current experiment"), this,
                        [this, select] { selectSameName(true, true, select); });
     }
-    menu.addAction(QStringLiteral("Select by path ..."), this, &MainWindow::selectByPath);
-    menu.addAction(QStringLiteral("Find items ..."), this, &MainWindow::findItemsDialog);
+    menu.addAction(QStringLiteral("Select by path ..."), this, &TreeActions::selectByPath);
+    menu.addAction(QStringLiteral("Find items ..."), this, &TreeActions::findItemsDialog);
     QMenu* numbers = menu.addMenu(QStringLiteral("Enumerate"));
     numbers->setEnabled(any);
     const std::pair<const char*, int> entries[] = {{"All (direct children)", 1},
@@ -614,46 +593,44 @@ void MainWindow::addTreeCommands(QMenu& menu) {
         numbers->addAction(QString::fromLatin1(text), this, [this, t] { enumerate(t); });
     }
     menu.addAction(QStringLiteral("Set to all items ..."), this, [this] { setToAllItems(); })->setEnabled(any);
-    TExperimentItem* focused = focusedItem();
-    menu.addAction(QStringLiteral("Merge data with ..."), this, &MainWindow::mergeDataWith)
+    TExperimentItem* focused = window_.focusedItem();
+    menu.addAction(QStringLiteral("Merge data with ..."), this, &TreeActions::mergeDataWith)
         ->setEnabled(focused && focused->kind() == ItemKind::XPD);
 }
 
-void MainWindow::mergeDataWith() {
-    TExperimentItem* item = focusedItem();
+void TreeActions::mergeDataWith() {
+    TExperimentItem* item = window_.focusedItem();
     if (!item || item->kind() != ItemKind::XPD || refuseIfBusy({item}))
         return;
-    TMergeForm form(static_cast<TXPD&>(*item), *model_,
+    TMergeForm form(static_cast<TXPD&>(*item), model_,
                     [this, item](const TXPD& source, const TScanMerge& merge) {
-                        return runAction(*item, [&] {
+                        return window_.runAction(*item, [&] {
                             workspace_.mergeScans(static_cast<TXPD&>(*item), source, merge);
                             return true;
                         });
                     },
-                    this);
+                    &window_);
     form.exec();
-    updateViews();
+    window_.updateViews();
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (tree_ && watched == tree_->viewport() && treeDragEvent(event))
+bool TreeActions::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == tree_.viewport() && treeDragEvent(event))
         return true;
-    if (watched == fitView_ && event->type() == QEvent::Close)
-        fitViewClosed();
-    return QMainWindow::eventFilter(watched, event);
+    return QObject::eventFilter(watched, event);
 }
 
 // --- set to all items ------------------------------------------------------------------------------
 
-bool MainWindow::setToAllItems(std::vector<TExperimentItem*> items) {
+bool TreeActions::setToAllItems(std::vector<TExperimentItem*> items) {
     if (items.empty())
-        items = selectedItems();
+        items = window_.selectedItems();
     if (items.empty() || refuseIfBusy(items))
         return false;
     MultiSetValues values;
     bool detector = false;
     {
-        TMultiSetForm form(lastColor_, this);
+        TMultiSetForm form(lastColor_, &window_);
         if (form.exec() != QDialog::Accepted)
             return false;
         values = form.values();
@@ -669,82 +646,28 @@ bool MainWindow::setToAllItems(std::vector<TExperimentItem*> items) {
                 if (item->kind() == ItemKind::Region)
                     correction->addRegion(static_cast<TXPSRegion*>(item));
             if (correction->regions.empty()) {
-                prompter().showMessage("No regions selected - no detector correction performed.", PromptKind::Error);
+                window_.viewPrompter().showMessage("No regions selected - no detector correction performed.",
+                                                   PromptKind::Error);
                 return nullptr;
             }
-            DetectorNLCorrectionForm dialog(*correction, this);
+            DetectorNLCorrectionForm dialog(*correction, &window_);
             if (dialog.exec() != QDialog::Accepted)
                 return nullptr;
             return correction;
         };
     const bool changed = applySetToAll(values, items, correct);
-    updateViews();
+    window_.updateViews();
     return changed;
 }
 
-bool MainWindow::applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                               const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
+bool TreeActions::applySetToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                                const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
     if (items.empty() || refuseIfBusy(items))
         return false;
-    const bool changed = runAction(*items.front(), [&] { return workspace_.setToAll(values, items, correction); });
-    model_->repaintAll();
+    const bool changed =
+        window_.runAction(*items.front(), [&] { return workspace_.setToAll(values, items, correction); });
+    model_.repaintAll();
     return changed;
 }
-
-// --- changed documents -----------------------------------------------------------------------------
-
-bool MainWindow::isChanged(const TExperimentItem& document) const {
-    const TCommandStack* history = histories_->find(document);
-    return history && !history->isClean();
-}
-
-std::vector<TExperimentItem*> MainWindow::changedDocuments() const {
-    std::vector<TExperimentItem*> out;
-    for (const auto& root : model_->roots())
-        if (isChanged(*root))
-            out.push_back(root.get());
-    return out;
-}
-
-bool MainWindow::saveChangedDocuments(const std::vector<TExperimentItem*>& documents) {
-    if (documents.empty())
-        return true;
-    std::string text = documents.size() == 1 ? "This document has changed since it was saved:\r\r"
-                                             : "These documents have changed since they were saved:\r\r";
-    for (const TExperimentItem* doc : documents)
-        text += "[" + doc->Title + "]" + (doc->fileName.empty() ? std::string() : " " + doc->fileName.string()) + "\r";
-    text += "\rSave the changes?";
-    SaveAnswer answer = SaveAnswer::Discard;
-    if (auto* ask = dynamic_cast<ISaveQuestion*>(&prompter()))
-        answer = ask->askSaveDiscardCancel(text);
-    else
-        answer = prompter().askYesNo(text, PromptKind::Warning) ? SaveAnswer::Save : SaveAnswer::Discard;
-    if (answer == SaveAnswer::Cancel)
-        return false;
-    if (answer == SaveAnswer::Discard)
-        return true;
-    for (TExperimentItem* doc : documents) {
-        if (!model_->contains(doc))
-            continue;
-        const std::string ext = asciiLower(doc->fileName.extension().string());
-        if (!doc->fileName.empty() && ext == ".exp") {
-            QString error;
-            if (!saveItemTo(*doc, QString::fromStdString(doc->fileName.string()), TSaveForm::text, &error)) {
-                prompter().showMessage("Error while saving [" + doc->Title + "]: " + error.toStdString(),
-                                       PromptKind::Error);
-                return false;
-            }
-        } else if (!saveAs(doc)) {
-            return false;
-        }
-    }
-    return true;
-}
-
-} // namespace ordexa
-
-namespace ordexa {
-
-// --- new items as steps of undo --------------------------------------------------------------------
 
 } // namespace ordexa
