@@ -4,6 +4,7 @@
 #include "ui/ScanView.h"
 
 #include "ui/FitView.h"
+#include "ui/FitWindowControl.h"
 #include "ui/InstrumentControl.h"
 
 #include "support/AppFolders.h"
@@ -168,6 +169,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
 
     buildActions();
     treeActions_ = std::make_unique<TreeActions>(*this);
+    buildFitWindow();
     buildMenus();
     buildToolBar();
 
@@ -231,10 +233,7 @@ MainWindow::~MainWindow() {
     // The instrument panels finish what their helper threads do; then the acquisition control goes:
     // its worker may still reach the tree through the host.
     // The fit window lets go of the documents first, without telling a window that is going.
-    if (fitView_) {
-        fitView_->disconnect(this);
-        fitView_->detach();
-    }
+    fit_->letGo();
     instruments_.reset();
     acq_.reset();
     progressScope_.reset();
@@ -326,10 +325,8 @@ IPrompter& MainWindow::prompter() {
 bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     if (!item)
         return false;
-    if (fitView_ && fitView_->fitting() && fitViewHolds(*item)) {
-        prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
+    if (fit_->refuseWhileFitting(*item, "This item is being fitted. Stop the fit first."))
         return true;
-    }
     bool used = acq_->isUsedByAcquisition(*item);
     // A region of a spectrum set has no parent link of its own; the tree knows whose list it is in,
     // so a set or folder above a region measured alone is found here.
@@ -341,32 +338,16 @@ bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     return true;
 }
 
-bool MainWindow::fitViewHolds(const TExperimentItem& item) const {
-    return fitView_ && fitView_->holds(item, [&](const TExperimentItem* shown) {
-               for (const TExperimentItem* p = shown; p; p = model_->treeParent(p))
-                   if (p == &item)
-                       return true;
-               return false;
-           });
-}
-
 // --- IAcquisitionHost ------------------------------------------------------------------------------------
 
 // The measurement overwrites the spectra below the item, the fitted ones too, and a scan's point
 // spectra are made anew: a running fit refuses it, and a fit window that only shows them lets go.
 bool MainWindow::refuseAcquisition(const TExperimentItem& item) {
-    if (!fitView_ || !fitView_->fitting() || !fitViewHolds(item))
-        return false;
-    prompter().showMessage("This item is being fitted. Stop the fit first.", PromptKind::Error);
-    return true;
+    return fit_->refuseWhileFitting(item, "This item is being fitted. Stop the fit first.");
 }
 
 void MainWindow::releaseForAcquisition(const TExperimentItem& item) {
-    if (!fitViewHolds(item))
-        return;
-    fitView_->detach();
-    paintState_.fitItem = nullptr;
-    model_->repaintAll();
+    fit_->release(item);
 }
 
 TExperimentItem* MainWindow::selectedItem() const {
@@ -449,7 +430,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
-    if (fitView_ && fitView_->fitting()) {
+    if (fit_->fitting()) {
         prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
         event->ignore();
         return;

@@ -21,7 +21,6 @@
 #include "ui/logic/RecentFiles.h"
 
 #include <QMainWindow>
-#include <QPointer>
 #include <QStringList>
 
 #include <filesystem>
@@ -43,6 +42,7 @@ namespace ordexa {
 
 class ExperimentTreeModel;
 class FitView;
+class FitWindowControl;
 class GraphFrame;
 class GuiPrompter;
 class IPrompter;
@@ -228,7 +228,6 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
@@ -284,19 +283,15 @@ private:
     void stepHistory(TExperimentItem* document, bool redo);
     void afterHistoryStep();
     void treeDoubleClicked();
-    // The fit window, made when first asked for; null (after saying so) while it fits.
-    FitView* readyFitView();
-    void raiseFitView();
-    void fitViewClosed();
 
     void buildTree(QWidget* parent);
+    // The fit window's control, and what the window shows of the fit window's work.
+    void buildFitWindow();
     // Save / Discard / Cancel for the changed documents: false for Cancel (or a save that failed).
     bool saveChangedDocuments(const std::vector<TExperimentItem*>& documents);
     void buildStatusBar();
     IPrompter& prompter();
     void expandNew(TExperimentItem* item, bool oneLevel);
-    // Whether the fit window shows `item` or anything in or below it.
-    bool fitViewHolds(const TExperimentItem& item) const;
 
     ExperimentTreeModel* model_ = nullptr;
     QTreeView* tree_ = nullptr;
@@ -364,9 +359,7 @@ private:
     bool debugMode_ = false;
 
     std::unique_ptr<TreeActions> treeActions_;
-    QPointer<FitView> fitView_;
-    bool fitViewPlaced_ = false;
-    QPointer<GraphFrame> fitGraph_;
+    std::unique_ptr<FitWindowControl> fit_;
 };
 
 } // namespace ordexa

@@ -15,6 +15,7 @@
 #include "ui/ChartItemView.h"
 #include "ui/FitView.h"
 #include "ui/FrameCluster.h"
+#include "ui/FitWindowControl.h"
 #include "ui/FrameLeed.h"
 #include "ui/MultiPanel.h"
 #include "ui/ToolWindows.h"
@@ -22,11 +23,9 @@
 #include "ui/ItemView.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
-#include "ui/logic/ToolWindowPlace.h"
 #include "workspace/Workspace.h"
 
 #include <QApplication>
-#include <QScreen>
 
 #include <algorithm>
 #include <QLineEdit>
@@ -90,7 +89,7 @@ void MainWindow::redo() {
 
 void MainWindow::stepHistory(TExperimentItem* document, bool redo) {
     // A fit writes its result into the model when it ends; the history waits for it.
-    if (fitView_ && fitView_->fitting()) {
+    if (fit_->fitting()) {
         prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
         return;
     }
@@ -144,8 +143,7 @@ void MainWindow::afterHistoryStep() {
     else if (auto* graph = shownGraph())
         graph->redraw(true);
     // After the views: the region view's chart binds the model to the whole spectrum.
-    if (fitView_)
-        fitView_->reload();
+    fit_->reload();
     model_->repaintAll();
     updateUndoActions();
 }
@@ -266,107 +264,47 @@ void MainWindow::showMultiView() {
 }
 
 FitView* MainWindow::fitView() const {
-    return fitView_;
+    return fit_->view();
 }
 
-FitView* MainWindow::readyFitView() {
-    if (!fitView_) {
-        fitView_ = new FitView(*this, this);
-        toolWindows_->track(fitView_);
-        connect(fitView_, &FitView::sourceChanged, this, [this](TXPSRegion* changed) {
-            if (auto* view = qobject_cast<RegionView*>(dispFrame_); view && changed == dispItem_)
-                view->reload();
-            else if (auto* graph = shownGraph())
-                graph->redraw(true);
-            updateUndoActions();
-        });
-        // Stepping through a scan's points in the fit window moves the scan views' cursor there.
-        connect(fitView_, &FitView::scanPointChosen, this, [this](TXPD* scan, int pol, int az) {
-            if (auto* view = qobject_cast<ScanView*>(dispFrame_); view && &view->scan() == scan && view->regionView())
-                view->regionView()->setCursor(pol, az);
-        });
-        connect(fitView_, &FitView::fitRunningChanged, this, [this](bool) {
-            paintState_.fitItem = fitView_ ? fitView_->region() : nullptr;
-            model_->repaintAll();
-        });
-        // The graph that opened the window shows what the fits made of its spectra once it closes.
-        fitView_->installEventFilter(this);
-    }
-    if (fitView_->fitting()) {
-        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
-        return nullptr;
-    }
-    fitGraph_ = nullptr;
-    return fitView_;
-}
-
-void MainWindow::raiseFitView() {
-    paintState_.fitItem = fitView_->region();
-    model_->repaintAll();
-    if (!fitViewPlaced_) {
-        // The first time beside the main window (or over its views), not over the tree; after that
-        // where the user left it.
-        fitViewPlaced_ = true;
-        const QScreen* screen = this->screen();
-        const QRect area = screen ? screen->availableGeometry() : QRect(QPoint(0, 0), QSize(1600, 1000));
-        const QSize size = toolWindowSize(area, fitView_->size());
-        const QRect treeRect(tree_->mapToGlobal(QPoint(0, 0)), tree_->size());
-        fitView_->resize(size);
-        fitView_->move(toolWindowPosition(area, frameGeometry(), treeRect, fitView_->frameGeometry().size()));
-    }
-    fitView_->show();
-    fitView_->raise();
-    fitView_->activateWindow();
+void MainWindow::buildFitWindow() {
+    fit_ = std::make_unique<FitWindowControl>(
+        *this, *this, *tree_, [model = model_](const TExperimentItem& item) { return model->treeParent(&item); });
+    // The Window menu and F5/F6 reach the fit window like the other tool windows.
+    connect(fit_.get(), &FitWindowControl::windowMade, toolWindows_, &ToolWindows::track);
+    connect(fit_.get(), &FitWindowControl::sourceChanged, this, [this](TXPSRegion* changed) {
+        if (auto* view = qobject_cast<RegionView*>(dispFrame_); view && changed == dispItem_)
+            view->reload();
+        else if (auto* graph = shownGraph())
+            graph->redraw(true);
+        updateUndoActions();
+    });
+    // Stepping through a scan's points in the fit window moves the scan views' cursor there.
+    connect(fit_.get(), &FitWindowControl::scanPointChosen, this, [this](TXPD* scan, int pol, int az) {
+        if (auto* view = qobject_cast<ScanView*>(dispFrame_); view && &view->scan() == scan && view->regionView())
+            view->regionView()->setCursor(pol, az);
+    });
+    connect(fit_.get(), &FitWindowControl::fittedRegionChanged, this, [this](TXPSRegion* fitted) {
+        paintState_.fitItem = fitted;
+        model_->repaintAll();
+    });
+    // The regions are read again: the fitted peaks and areas show.
+    connect(fit_.get(), &FitWindowControl::closedOver, this, [this](GraphFrame* graph) {
+        if (graph == shownGraph())
+            graph->redraw(true);
+    });
 }
 
 void MainWindow::openFitView(TXPSRegion& region) {
-    FitView* fit = readyFitView();
-    if (!fit)
-        return;
     std::vector<TXPSRegion*> regions;
     for (TExperimentItem* item : selectedItems())
         if (item->kind() == ItemKind::Region)
             regions.push_back(static_cast<TXPSRegion*>(item));
-    const bool several = regions.size() > 1 && std::find(regions.begin(), regions.end(), &region) != regions.end();
-    int index = 0;
-    // A region of a scan is fitted point by point: the view takes the scan's spectra.
-    if (TXPD* scan = owningScan(region, &index); scan && !several) {
-        if (isLocked(*scan)) {
-            prompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
-            return;
-        }
-        scan->reg = index;
-        fit->assignXPD(*scan);
-    } else if (several)
-        fit->assignRegions(std::move(regions));
-    else if (!fit->assignRegion(region))
-        return;
-    raiseFitView();
+    fit_->open(region, std::move(regions));
 }
 
 void MainWindow::fitAllItems(std::vector<TXPSRegion*> regions, GraphFrame* graph) {
-    if (regions.empty())
-        return;
-    FitView* fit = readyFitView();
-    if (!fit)
-        return;
-    fit->assignRegions(std::move(regions));
-    fitGraph_ = graph;
-    raiseFitView();
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == fitView_ && event->type() == QEvent::Close)
-        fitViewClosed();
-    return QMainWindow::eventFilter(watched, event);
-}
-
-void MainWindow::fitViewClosed() {
-    GraphFrame* graph = fitGraph_;
-    fitGraph_ = nullptr;
-    // The regions are read again: the fitted peaks and areas show.
-    if (graph && graph == shownGraph())
-        graph->redraw(true);
+    fit_->openOver(std::move(regions), graph);
 }
 
 } // namespace ordexa

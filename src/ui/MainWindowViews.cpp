@@ -5,6 +5,7 @@
 #include "data/DocumentCommands.h"
 #include "data/XPSRegion.h"
 #include "ui/FitView.h"
+#include "ui/FitWindowControl.h"
 #include "ui/ItemView.h"
 #include "ui/QtGuiThread.h"
 #include "data/ExperimentChart.h"
@@ -202,10 +203,7 @@ void MainWindow::updateViews() {
         connect(view, &ScanView::itemChanged, this,
                 [this](TExperimentItem* changed) { model_->itemChanged(changed); });
         // A fit view of the scan's points shows the point the scan views point at.
-        connect(view, &ScanView::cursorMoved, this, [this](TXPD* scan) {
-            if (fitView_ && fitView_->scan() == scan)
-                fitView_->assignXPD(*scan);
-        });
+        connect(view, &ScanView::cursorMoved, this, [this](TXPD* scan) { fit_->followScan(*scan); });
         showView(view, item);
         updateUndoActions();
         return;
@@ -320,8 +318,8 @@ void MainWindow::forgetItem(TExperimentItem* item) {
     if (clear)
         clearViews();
     // The fit view lets go before the region it fits is freed.
-    if (fitView_ && fitView_->holds(*item, affected))
-        fitView_->detach();
+    if (fit_->holds(*item))
+        fit_->view()->detach();
     // Commands that reach into what goes can no longer be taken back; a closed document takes its
     // whole history along. A command's own removals (an insertion undone) keep theirs.
     if (!histories_->running()) {
