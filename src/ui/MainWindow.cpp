@@ -14,6 +14,7 @@
 #include "support/Errors.h"
 #include "ui/GuiPrompter.h"
 #include "ui/AREImportForm.h"
+#include "ui/DocumentActions.h"
 #include "ui/ITXImportForm.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/QtGuiThread.h"
@@ -149,6 +150,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     buildStatusBar();
     progress_ = std::make_unique<ProgressDisplay>(progressBar_, statusPanels_[statusMessage], progressAnimation_);
     progressScope_ = std::make_unique<ProgressScope>(*progress_);
+    documents_ = std::make_unique<DocumentActions>(*this, *progress_, recent_);
 
     acq_ = std::make_unique<AcquisitionControl>(this, *this);
     paintState_.measureState = [this](const TExperimentItem& item) {
@@ -444,7 +446,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
     // counts, a title in the tree too.
     finishTitleEdit();
     commitViewEdits();
-    if (!saveChangedDocuments(changedDocuments())) {
+    if (!documents_->saveChangedDocuments(changedDocuments())) {
         event->ignore();
         return;
     }

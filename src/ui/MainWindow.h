@@ -40,6 +40,7 @@ class QVBoxLayout;
 
 namespace ordexa {
 
+class DocumentActions;
 class ExperimentTreeModel;
 class FitView;
 class FitWindowControl;
@@ -84,33 +85,20 @@ public:
     // The ARE import dialog opening an ARE file shows.
     TAREImportForm* areImportForm() const { return areForm_; }
 
-    // --- documents ---------------------------------------------------------------------------------
+    // --- documents (DocumentActions, MainWindowDocuments.cpp) ----------------------------------------
 
-    // Loads each file and puts it into the tree. `filterIndex` is the open dialog's type (1-based,
-    // 0 unknown, -1 dropped); with `ignoreErrors` failures are not reported.
+    // Open, save, close, export and update: what the File menu and the tree's context menu do.
+    DocumentActions& documentActions() const { return *documents_; }
+    // The ones every caller of the window uses, as DocumentActions has them.
     void openFiles(const QStringList& files, int filterIndex, bool ignoreErrors);
-    // The Open command: the dialog, then openFiles.
-    void openWithDialog();
-    // File > Import > VG 2D-detector data: the import dialog; its scan goes where opened files go.
-    void importVG2D();
-    // Saves the item to `path` in the file its extension names (workspace/FileForms.h), in `form`.
-    // True when written; otherwise `error` says why and the item is unchanged (empty when the user
-    // declined the binary form's question).
-    bool saveItemTo(TExperimentItem& item, const QString& path, TSaveForm form = TSaveForm::text,
-                    QString* error = nullptr);
-    // Save As through the dialog; true when a file was written; `cancelled` tells a dialog the user
-    // cancelled from a failure.
-    bool saveAs(TExperimentItem* item, bool* cancelled = nullptr);
-    void saveAll();
-    // Closes the document holding `item` (asking first with `ask`); refused while it is measured.
-    bool closeDocument(TExperimentItem* item, bool ask);
-    // Files dropped on the window (folders are walked).
-    void dropPaths(const std::vector<std::filesystem::path>& paths);
-    // Brings `target` (a folder) up to date with newer copies of its files: what they hold more is
-    // appended, empty regions that they hold measured are replaced; the node marks show which.
-    void updateAppendFrom(TExperimentItem* target, const QStringList& files, int filterIndex);
     // An open request of a second start of the program.
     void openRequested(const QString& path, int filterIndex);
+    bool saveItemTo(TExperimentItem& item, const QString& path, TSaveForm form = TSaveForm::text,
+                    QString* error = nullptr);
+    bool closeDocument(TExperimentItem* item, bool ask);
+    // The documents changed since they were last saved (or made), in tree order.
+    std::vector<TExperimentItem*> changedDocuments() const;
+    bool isChanged(const TExperimentItem& document) const;
 
     // --- items -------------------------------------------------------------------------------------
 
@@ -120,8 +108,6 @@ public:
     // The Delete entry: TreeActions::deleteSelected.
     void deleteSelected();
     void toggleMark();
-    // The items' paths, one per line, on the clipboard ("Copy path(s)").
-    void copyPaths();
     // True (after saying why) when the item, or one below it, is being measured or fitted.
     bool refuseIfMeasured(TExperimentItem* item);
 
@@ -129,9 +115,6 @@ public:
     // all items" and "Merge data with" on the tree's items.
     TreeActions& treeActions() const { return *treeActions_; }
 
-    // The documents changed since they were last saved (or made), in tree order.
-    std::vector<TExperimentItem*> changedDocuments() const;
-    bool isChanged(const TExperimentItem& document) const;
     // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
     // beside the focused item (its dialog first).
     void convertToPrmResolved();
@@ -149,6 +132,8 @@ public:
     // title, which names the selected item's document file.
     void updateViews();
     QWidget* currentView() const { return dispFrame_; }
+    // What was typed in the shown view and not yet recorded becomes a step of undo now.
+    void commitViewEdits();
     TExperimentItem* dispItem() const { return dispItem_; }
 
     // --- ILoadOptions: the "Load options" of the File menu -----------------------------------------
@@ -249,22 +234,11 @@ private:
     // Enables what needs a selected item, an open document or something to paste.
     void updateDocumentActions();
 
-    // MainWindowDocuments.cpp
-    void addFileToHistory(const QString& fileName, int filterIndex);
-    void exportAllFitData();
-    void exportTree();
-    // The focused item (region, folder, document or scan) as a NeXus file.
-    void exportNexus();
-    void updateAppend();
-    bool runGuarded(const std::function<void()>& job);
-
     // MainWindowItems.cpp
     void expandChildren(bool expand);
 
     // MainWindowViews.cpp
     void clearViews();
-    // What was typed in the shown view and not yet recorded becomes a step of undo now.
-    void commitViewEdits();
     // The tree's title editor, when open, hands over what was typed (a rename) and closes.
     void finishTitleEdit();
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
@@ -287,8 +261,6 @@ private:
     void buildTree(QWidget* parent);
     // The fit window's control, and what the window shows of the fit window's work.
     void buildFitWindow();
-    // Save / Discard / Cancel for the changed documents: false for Cancel (or a save that failed).
-    bool saveChangedDocuments(const std::vector<TExperimentItem*>& documents);
     void buildStatusBar();
     IPrompter& prompter();
     void expandNew(TExperimentItem* item, bool oneLevel);
@@ -359,6 +331,7 @@ private:
     bool debugMode_ = false;
 
     std::unique_ptr<TreeActions> treeActions_;
+    std::unique_ptr<DocumentActions> documents_;
     std::unique_ptr<FitWindowControl> fit_;
 };
 

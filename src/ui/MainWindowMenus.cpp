@@ -6,6 +6,7 @@
 #include "support/Config.h"
 #include "support/TextUtils.h"
 #include "support/Version.h"
+#include "ui/DocumentActions.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/HelpWindow.h"
 #include "ui/ToolWindows.h"
@@ -93,18 +94,18 @@ void MainWindow::buildActions() {
     openAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     openAction_->setStatusTip(QStringLiteral("Open an existing file"));
     openAction_->setToolTip(QStringLiteral("Open an existing file"));
-    connect(openAction_, &QAction::triggered, this, &MainWindow::openWithDialog);
+    connect(openAction_, &QAction::triggered, documents_.get(), &DocumentActions::openWithDialog);
 
     saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
     saveAsAction_->setStatusTip(QStringLiteral("Save current file under a new name"));
     saveAsAction_->setToolTip(QStringLiteral("Save current file under a new name"));
-    connect(saveAsAction_, &QAction::triggered, this, [this] { saveAs(focusedItem()); });
+    connect(saveAsAction_, &QAction::triggered, this, [this] { documents_->saveAs(focusedItem()); });
 
     saveAllAction_ = new QAction(QStringLiteral("Save A&ll"), this);
     saveAllAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveAllAction_->setStatusTip(QStringLiteral("Save all files, if aren't opened more than once"));
     saveAllAction_->setToolTip(QStringLiteral("Save all files, if aren't opened more than once"));
-    connect(saveAllAction_, &QAction::triggered, this, &MainWindow::saveAll);
+    connect(saveAllAction_, &QAction::triggered, documents_.get(), &DocumentActions::saveAll);
 
     closeDocAction_ = new QAction(QStringLiteral("&Close experiment"), this);
     closeDocAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
@@ -159,7 +160,7 @@ void MainWindow::buildMenus() {
     QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
     file->addAction(openAction_);
     QMenu* import = file->addMenu(QStringLiteral("Import"));
-    import->addAction(QStringLiteral("VG 2D-detector data"), this, &MainWindow::importVG2D);
+    import->addAction(QStringLiteral("VG 2D-detector data"), documents_.get(), &DocumentActions::importVG2D);
     file->addAction(saveAsAction_);
     file->addAction(saveAllAction_);
     QMenu* options = file->addMenu(QStringLiteral("Load &options"));
@@ -175,8 +176,9 @@ void MainWindow::buildMenus() {
     connect(toBinding, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
     file->addAction(closeDocAction_);
     file->addSeparator();
-    exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), this, &MainWindow::exportAllFitData);
-    file->addAction(QStringLiteral("Export as &NeXus ..."), this, &MainWindow::exportNexus);
+    exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), documents_.get(),
+                                       &DocumentActions::exportAllFitData);
+    file->addAction(QStringLiteral("Export as &NeXus ..."), documents_.get(), &DocumentActions::exportNexus);
     file->addAction(QStringLiteral("&Register file extension associations"), this,
                     &MainWindow::registerFileTypesCommand);
     file->addAction(QStringLiteral("Pr&int to PDF ..."), this, &MainWindow::printViewToPdf);
@@ -189,7 +191,7 @@ void MainWindow::buildMenus() {
         if (a->parent() == this)
             edit->addAction(a);
     copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), this);
-    connect(copyPathsAction_, &QAction::triggered, this, &MainWindow::copyPaths);
+    connect(copyPathsAction_, &QAction::triggered, treeActions_.get(), &TreeActions::copyPaths);
     edit->addAction(copyPathsAction_);
     edit->addSeparator();
     // Read where a drag ends (TWorkspace::drop); the tick only shows and changes it.
@@ -323,8 +325,8 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     const bool any = item != nullptr;
     const bool isFolder = any && (item->kind() == ItemKind::Folder || item->kind() == ItemKind::File);
     QMenu menu(this);
-    menu.addAction(QStringLiteral("Save As ..."), this, [this, item] { saveAs(item); })->setEnabled(any);
-    menu.addAction(QStringLiteral("Update / Append experiment ..."), this, &MainWindow::updateAppend)
+    menu.addAction(QStringLiteral("Save As ..."), this, [this, item] { documents_->saveAs(item); })->setEnabled(any);
+    menu.addAction(QStringLiteral("Update / Append experiment ..."), documents_.get(), &DocumentActions::updateAppend)
         ->setEnabled(isFolder);
     menu.addAction(closeDocAction_);
     closeDocAction_->setEnabled(any);
@@ -352,8 +354,9 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
     expand->setEnabled(any);
     expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });
     expand->addAction(QStringLiteral("Collapse children"), this, [this] { expandChildren(false); });
-    menu.addAction(QStringLiteral("Export tree ..."), this, &MainWindow::exportTree);
-    menu.addAction(QStringLiteral("Export as NeXus ..."), this, &MainWindow::exportNexus)->setEnabled(any);
+    menu.addAction(QStringLiteral("Export tree ..."), documents_.get(), &DocumentActions::exportTree);
+    menu.addAction(QStringLiteral("Export as NeXus ..."), documents_.get(), &DocumentActions::exportNexus)
+        ->setEnabled(any);
     menu.exec(tree_->viewport()->mapToGlobal(pos));
     deleteAction_->setEnabled(true);
     markAction_->setEnabled(true);

@@ -133,6 +133,13 @@ void TreeActions::copySelected() {
     QApplication::clipboard()->setText(QString::fromStdString(workspace_.copyText(items)));
 }
 
+void TreeActions::copyPaths() {
+    QStringList paths;
+    for (TExperimentItem* item : window_.selectedItems())
+        paths << QString::fromStdString(item->path(nullptr, &model_.roots()));
+    QApplication::clipboard()->setText(paths.join(QStringLiteral("\r\n")));
+}
+
 void TreeActions::cutSelected() {
     if (forwardToTextBox(TextOp::Cut))
         return;
@@ -564,7 +571,7 @@ void TreeActions::addCommands(QMenu& menu) {
         a->setEnabled(any || QString::fromLatin1(text).startsWith(QLatin1String("&Paste")));
         menu.addAction(a);
     }
-    menu.addAction(QStringLiteral("Copy path(s)"), &window_, &MainWindow::copyPaths)->setEnabled(any);
+    menu.addAction(QStringLiteral("Copy path(s)"), this, &TreeActions::copyPaths)->setEnabled(any);
     menu.addSeparator();
     for (bool select : {true, false}) {
         QMenu* sub = menu.addMenu(select ? QStringLiteral("Select") : QStringLiteral("Deselect"));

@@ -49,6 +49,8 @@ public:
     // "Paste (into)" / "Paste after": item sections, else the table and Igor text import.
     void paste(bool after);
     void pasteItems(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
+    // "Copy path(s)": the selected items' paths, one per line.
+    void copyPaths();
     // Deletes the selected items (with the questions of the tree).
     void deleteSelected();
 

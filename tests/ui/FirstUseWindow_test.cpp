@@ -6,6 +6,7 @@
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
 #include "ui/ChartTools.h"
+#include "ui/DocumentActions.h"
 #include "ui/MainWindow.h"
 #include "ui/GraphFrame.h"
 #include "ui/WavePlot.h"
@@ -129,7 +130,7 @@ TEST(FirstUseWindow, SaveAsOffersTheBinaryFormAndMakesALossyOneOnlyOnAYes) {
     {
         ModalScript script({saveWithType(binary, q(target))});
         bool cancelled = false;
-        EXPECT_FALSE(f.window->saveAs(doc, &cancelled));
+        EXPECT_FALSE(f.window->documentActions().saveAs(doc, &cancelled));
         EXPECT_TRUE(cancelled);
         EXPECT_EQ(script.pending(), 0u);
     }
@@ -143,7 +144,7 @@ TEST(FirstUseWindow, SaveAsOffersTheBinaryFormAndMakesALossyOneOnlyOnAYes) {
     f.prompter.answers = {true};
     {
         ModalScript script({saveWithType(binary, q(target))});
-        EXPECT_TRUE(f.window->saveAs(doc));
+        EXPECT_TRUE(f.window->documentActions().saveAs(doc));
     }
     EXPECT_EQ(readFileBytes(target).substr(0, 6), "BINEXP");
     // The text form, as before, asks nothing.
@@ -151,7 +152,7 @@ TEST(FirstUseWindow, SaveAsOffersTheBinaryFormAndMakesALossyOneOnlyOnAYes) {
     f.prompter.questions.clear();
     {
         ModalScript script({saveWithType(QStringLiteral("Experiment (*.exp)"), q(text))});
-        EXPECT_TRUE(f.window->saveAs(doc));
+        EXPECT_TRUE(f.window->documentActions().saveAs(doc));
     }
     EXPECT_TRUE(f.prompter.questions.empty());
     EXPECT_EQ(readFileBytes(text).substr(0, 8), "[Folder]");
@@ -162,7 +163,7 @@ TEST(FirstUseWindow, SaveAllAfterACancelledDialogReportsNoError) {
     ASSERT_NE(f.window->insertNew(entry("Experiment File")), nullptr);
     f.window->tree()->setFocus(); // the title editor closes
     ModalScript script({cancelDialog()});
-    f.window->saveAll();
+    f.window->documentActions().saveAll();
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_TRUE(f.prompter.messages.empty()) << f.prompter.messages.front();
 }

@@ -9,6 +9,7 @@
 #include "support/TextLines.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/ItemView.h"
+#include "ui/DocumentActions.h"
 #include "ui/MainWindow.h"
 #include "ui/TreeActions.h"
 #include "ui/ProgressDisplay.h"
@@ -91,7 +92,7 @@ TEST(MainWindow, AFailedSaveKeepsThePreviousFileAndSaysSo) {
     doc->Title = "Changed";
 
     setAtomicWriteFailureAfterBytesForTesting(20);
-    f.window->saveAll();
+    f.window->documentActions().saveAll();
     EXPECT_EQ(readFileBytes(file), before);
     EXPECT_TRUE(contains(f.prompter.messages, "Error while saving [Changed]: \"" + file.string() + "\"\r"));
     EXPECT_TRUE(contains(f.prompter.messages, "Some files were not saved!"));
@@ -107,7 +108,7 @@ TEST(MainWindow, AFailedSaveKeepsThePreviousFileAndSaysSo) {
 
     setAtomicWriteFailureAfterBytesForTesting(-1);
     f.prompter.messages.clear();
-    f.window->saveAll();
+    f.window->documentActions().saveAll();
     EXPECT_TRUE(f.prompter.messages.empty());
     EXPECT_NE(readFileBytes(file).find("Title=Changed"), std::string::npos);
     // A saved document is the newest recent file.
@@ -191,7 +192,7 @@ TEST(MainWindow, SaveAllRefusesDocumentsOpenedTwice) {
     f.window->openFiles({q(file), q(file)}, 0, false);
     ASSERT_EQ(f.window->model().roots().size(), 2u);
     const auto modified = std::filesystem::last_write_time(file);
-    f.window->saveAll();
+    f.window->documentActions().saveAll();
     ASSERT_EQ(f.prompter.messages.size(), 1u);
     EXPECT_EQ(f.prompter.messages[0],
               "Cann't save!\rSome experiment files are opened more than once\r([Twice]: \"" + file.string() +
@@ -221,7 +222,7 @@ TEST(MainWindow, AFileThatCannotBeLoadedIsReportedAndLeavesTheRecentList) {
     std::filesystem::create_directories(f.folders.folder() / "drop" / "sub");
     writeDocument(f.folders.folder() / "drop" / "sub" / "one.exp", "Dropped", 1);
     std::filesystem::copy_file(bad, f.folders.folder() / "drop" / "broken.exp");
-    f.window->dropPaths({f.folders.folder() / "drop"});
+    f.window->documentActions().dropPaths({f.folders.folder() / "drop"});
     EXPECT_TRUE(f.prompter.messages.empty());
     ASSERT_EQ(f.window->model().roots().size(), 2u);
     EXPECT_EQ(f.window->model().roots()[1]->Title, "Dropped");
@@ -319,7 +320,7 @@ TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
         newer.addChild(std::move(folder));
         newer.saveToTxtFile(file);
     }
-    f.window->updateAppendFrom(doc, {q(file)}, 0);
+    f.window->documentActions().updateAppendFrom(doc, {q(file)}, 0);
     EXPECT_TRUE(f.prompter.messages.empty());
     ASSERT_EQ(day->childCount(), 2u);
     EXPECT_TRUE(day->child(0)->holdsData());
@@ -333,7 +334,7 @@ TEST(MainWindow, UpdateAppendBringsADocumentUpToDateAndMarksWhatChanged) {
     EXPECT_TRUE(f.window->tree()->isExpanded(dayIndex));
 
     // The next update starts by clearing the marks.
-    f.window->updateAppendFrom(doc, {}, 0);
+    f.window->documentActions().updateAppendFrom(doc, {}, 0);
     EXPECT_TRUE(day->child(0)->nodeState.empty());
 }
 

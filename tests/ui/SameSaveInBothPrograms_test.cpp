@@ -3,6 +3,7 @@
 // forms' loss asked (window) or refused (batch tool) with the same sentence.
 #include "data/XPSRegion.h"
 #include "support/TextLines.h"
+#include "ui/DocumentActions.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/FileForms.h"
@@ -66,7 +67,7 @@ TEST(SameSaveInBothPrograms, ALoneRegionGoesToEveryFileWithTheSameBytes) {
                 d->selectFile(QString::fromStdString(byWindow.string()));
                 QMetaObject::invokeMethod(d, "accept");
             }});
-            EXPECT_TRUE(window.saveAs(&region));
+            EXPECT_TRUE(window.documentActions().saveAs(&region));
             EXPECT_EQ(script.pending(), 0u);
         }
         const std::string cli = "XDG_CONFIG_HOME='" + core.folder().string() + "' XDG_DATA_HOME='" +
