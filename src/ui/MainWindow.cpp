@@ -1,7 +1,6 @@
 #include "ui/MainWindow.h"
 #include "ui/ToolWindows.h"
 
-#include "ui/ScanView.h"
 
 #include "ui/FitView.h"
 #include "ui/FitWindowControl.h"
@@ -21,6 +20,7 @@
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
 #include "ui/TreeActions.h"
+#include "ui/WindowAcquisitionHost.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -30,7 +30,6 @@
 #include <QCloseEvent>
 #include <QHeaderView>
 #include <QLabel>
-#include <QMessageBox>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QProxyStyle>
@@ -128,6 +127,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     leftLayout->setContentsMargins(0, 0, 0, 0);
     leftLayout->setSpacing(2);
     buildTree(left);
+    buildFitWindow();
     leftLayout->addWidget(tree_, 1);
     auto* progressRow = new QHBoxLayout();
     progressAnimation_ = new QLabel(left);
@@ -152,7 +152,8 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     progressScope_ = std::make_unique<ProgressScope>(*progress_);
     documents_ = std::make_unique<DocumentActions>(*this, *progress_, recent_);
 
-    acq_ = std::make_unique<AcquisitionControl>(this, *this);
+    acqHost_ = std::make_unique<WindowAcquisitionHost>(*this, *fit_);
+    acq_ = std::make_unique<AcquisitionControl>(this, *acqHost_);
     paintState_.measureState = [this](const TExperimentItem& item) {
         if (acq_->measuredItem() == &item)
             return 2;
@@ -171,7 +172,6 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
 
     buildActions();
     treeActions_ = std::make_unique<TreeActions>(*this);
-    buildFitWindow();
     buildMenus();
     buildToolBar();
 
@@ -202,7 +202,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
         tree_->setFocus();
         updateViews();
     });
-    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this] { repaintTree(); });
+    connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this] { acqHost_->repaintTree(); });
 
     // The entries that need a selected item, an open document or something to paste follow them.
     connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -338,91 +338,6 @@ bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
         return false;
     prompter().showMessage("This item is being measured. Stop the acquisition first.", PromptKind::Error);
     return true;
-}
-
-// --- IAcquisitionHost ------------------------------------------------------------------------------------
-
-// The measurement overwrites the spectra below the item, the fitted ones too, and a scan's point
-// spectra are made anew: a running fit refuses it, and a fit window that only shows them lets go.
-bool MainWindow::refuseAcquisition(const TExperimentItem& item) {
-    return fit_->refuseWhileFitting(item, "This item is being fitted. Stop the fit first.");
-}
-
-void MainWindow::releaseForAcquisition(const TExperimentItem& item) {
-    fit_->release(item);
-}
-
-TExperimentItem* MainWindow::selectedItem() const {
-    return focusedItem();
-}
-
-TExperimentItem* MainWindow::shownItem() const {
-    return dispItem_;
-}
-
-void MainWindow::setShownViewEnabled(bool enabled) {
-    if (dispFrame_)
-        dispFrame_->setEnabled(enabled);
-}
-
-void MainWindow::redrawShownRegion(TXPSRegion& region) {
-    if (auto* regionView = qobject_cast<RegionView*>(dispFrame_)) {
-        if (&regionView->region() == &region)
-            regionView->repaintChart();
-        return;
-    }
-    auto* view = shownGraph();
-    if (!view)
-        return;
-    for (TXPSRegion* r : view->regions())
-        if (r == &region) {
-            view->redraw(true);
-            return;
-        }
-}
-
-void MainWindow::refreshShownView() {
-    updateViews();
-}
-
-ScanView* MainWindow::shownScanView(const TXPD& scan) const {
-    auto* view = qobject_cast<ScanView*>(dispFrame_);
-    return view && &view->scan() == &scan ? view : nullptr;
-}
-
-void MainWindow::showScanPoint(TXPD& scan, int polIndex, int azIndex) {
-    if (ScanView* view = shownScanView(scan))
-        view->showScanPoint(polIndex, azIndex);
-}
-
-void MainWindow::refreshScanViews(TXPD& scan) {
-    if (ScanView* view = shownScanView(scan))
-        view->followMeasurement();
-}
-
-void MainWindow::refreshScanImage(TXPD& scan) {
-    if (ScanView* view = shownScanView(scan))
-        view->computeImageMeasured();
-}
-
-void MainWindow::showLiveSpectrum(TXPD& scan, const TWave* live) {
-    if (ScanView* view = shownScanView(scan))
-        view->showLiveSpectrum(live);
-}
-
-void MainWindow::repaintTree() {
-    // Any thread may ask; the repaint happens on the GUI thread.
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            model_->repaintAll();
-            tree_->viewport()->update();
-        },
-        Qt::QueuedConnection);
-}
-
-void MainWindow::reportError(const QString& message) {
-    QMessageBox::critical(this, QStringLiteral("Error"), message);
 }
 
 // --- closing ---------------------------------------------------------------------------------------------

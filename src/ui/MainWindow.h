@@ -61,10 +61,11 @@ class ToolWindows;
 class HelpWindow;
 struct MultiSetValues;
 class TreeActions;
+class WindowAcquisitionHost;
 struct NewMenuEntry;
 struct TreeHooks;
 
-class MainWindow : public QMainWindow, public IAcquisitionHost, public IRegionViewHost, public ILoadOptions {
+class MainWindow : public QMainWindow, public IRegionViewHost, public ILoadOptions {
     Q_OBJECT
 public:
     // Shows and changes the documents of `workspace`, which outlives the window.
@@ -75,6 +76,8 @@ public:
     TWorkspace& workspace() const override { return workspace_; }
     QTreeView* tree() const { return tree_; }
     AcquisitionControl& acquisition() const { return *acq_; }
+    // What the acquisition asks of the window.
+    WindowAcquisitionHost& acquisitionHost() const { return *acqHost_; }
     InstrumentControl& instruments() const { return *instruments_; }
     ProgressDisplay& progress() const { return *progress_; }
     RecentFiles& recentFiles() { return recent_; }
@@ -132,6 +135,8 @@ public:
     // title, which names the selected item's document file.
     void updateViews();
     QWidget* currentView() const { return dispFrame_; }
+    // The graph shown (of several regions, or inside a chart item's view); null for other views.
+    GraphFrame* shownGraph() const;
     // What was typed in the shown view and not yet recorded becomes a step of undo now.
     void commitViewEdits();
     TExperimentItem* dispItem() const { return dispItem_; }
@@ -141,22 +146,6 @@ public:
     bool loadXPDFormData() const override;
     bool copyXPDFormData() const override;
     const TXPD* displayedScan() const override;
-
-    // --- IAcquisitionHost --------------------------------------------------------------------------
-
-    TExperimentItem* selectedItem() const override;
-    TExperimentItem* shownItem() const override;
-    void setShownViewEnabled(bool enabled) override;
-    void redrawShownRegion(TXPSRegion& region) override;
-    void refreshShownView() override;
-    void repaintTree() override;
-    void reportError(const QString& message) override;
-    bool refuseAcquisition(const TExperimentItem& item) override;
-    void releaseForAcquisition(const TExperimentItem& item) override;
-    void showScanPoint(TXPD& scan, int polIndex, int azIndex) override;
-    void refreshScanViews(TXPD& scan) override;
-    void refreshScanImage(TXPD& scan) override;
-    void showLiveSpectrum(TXPD& scan, const TWave* live) override;
 
     // --- undo (MainWindowUndo.cpp) -----------------------------------------------------------------
 
@@ -242,10 +231,6 @@ private:
     // The tree's title editor, when open, hands over what was typed (a rename) and closes.
     void finishTitleEdit();
     GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
-    // The graph shown (of several regions, or inside a chart item's view); null for other views.
-    GraphFrame* shownGraph() const;
-    // The views of `scan` when they are shown; null otherwise.
-    ScanView* shownScanView(const TXPD& scan) const;
     GraphFrameHost graphHost();
     // The host of a chart item's view (alone or in a grid of several).
     ChartItemView::Host chartHost();
@@ -291,6 +276,7 @@ private:
     std::unique_ptr<TreeHooks> previousHooks_;
     std::unique_ptr<ProgressDisplay> progress_;
     std::unique_ptr<ProgressScope> progressScope_;
+    std::unique_ptr<WindowAcquisitionHost> acqHost_;
     std::unique_ptr<AcquisitionControl> acq_;
     std::unique_ptr<InstrumentControl> instruments_;
     RecentFiles recent_;

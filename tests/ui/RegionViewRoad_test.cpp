@@ -9,6 +9,7 @@
 #include "support/StringListFile.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/MainWindow.h"
+#include "ui/WindowAcquisitionHost.h"
 #include "ui/McdSweepsForm.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionView.h"
@@ -242,9 +243,9 @@ TEST(RegionViewRoad, PanelsSmartModeAndTheMeasuredRegionOnScreen) {
     shot(&window, "panels-quant-processing-development");
 
     // While the region is measured, the window disables the view: nothing there changes it.
-    window.setShownViewEnabled(false);
+    window.acquisitionHost().setShownViewEnabled(false);
     EXPECT_FALSE(view->isEnabled());
-    window.setShownViewEnabled(true);
+    window.acquisitionHost().setShownViewEnabled(true);
 
     prompter.answers = {true};
     EXPECT_TRUE(window.close());
