@@ -1,6 +1,4 @@
 #include "ui/MainWindow.h"
-#include "ui/ToolWindows.h"
-
 
 #include "ui/FitView.h"
 #include "ui/FitWindowControl.h"
@@ -19,8 +17,10 @@
 #include "ui/QtGuiThread.h"
 #include "ui/GraphFrame.h"
 #include "ui/RegionView.h"
+#include "ui/ToolWindows.h"
 #include "ui/TreeActions.h"
 #include "ui/WindowAcquisitionHost.h"
+#include "ui/WindowMenus.h"
 #include "ui/WindowPlacement.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -170,10 +170,8 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     toolWindows_->installShortcuts();
     connect(instruments_.get(), &InstrumentControl::windowOpened, toolWindows_, &ToolWindows::track);
 
-    buildActions();
     treeActions_ = std::make_unique<TreeActions>(*this);
-    buildMenus();
-    buildToolBar();
+    menus_ = new WindowMenus(*this, *viewLayout_);
 
     // The acquisition panel sits under the tool bar, above the tree and the views.
     auto* central = new QWidget(this);
@@ -204,16 +202,17 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     });
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this] { acqHost_->repaintTree(); });
 
+    connect(tree_, &QTreeView::customContextMenuRequested, menus_, &WindowMenus::showTreeContextMenu);
     // The entries that need a selected item, an open document or something to paste follow them.
-    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            &MainWindow::updateDocumentActions);
-    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, this,
-            &MainWindow::updateDocumentActions);
+    connect(tree_->selectionModel(), &QItemSelectionModel::selectionChanged, menus_,
+            &WindowMenus::updateDocumentActions);
+    connect(tree_->selectionModel(), &QItemSelectionModel::currentChanged, menus_,
+            &WindowMenus::updateDocumentActions);
     for (auto signal : {&QAbstractItemModel::rowsInserted, &QAbstractItemModel::rowsRemoved})
-        connect(model_, signal, this, &MainWindow::updateDocumentActions);
-    connect(model_, &QAbstractItemModel::modelReset, this, &MainWindow::updateDocumentActions);
-    connect(QApplication::clipboard(), &QClipboard::dataChanged, this, &MainWindow::updateDocumentActions);
-    updateDocumentActions();
+        connect(model_, signal, menus_, &WindowMenus::updateDocumentActions);
+    connect(model_, &QAbstractItemModel::modelReset, menus_, &WindowMenus::updateDocumentActions);
+    connect(QApplication::clipboard(), &QClipboard::dataChanged, menus_, &WindowMenus::updateDocumentActions);
+    menus_->updateDocumentActions();
 
     recent_.load();
     restoreWindowPlacement(*this, kPlacementSection);
@@ -283,7 +282,6 @@ void MainWindow::buildTree(QWidget* parent) {
         selectionTimer_->start();
     });
     tree_->viewport()->installEventFilter(new MultiSelectionClick(*tree_));
-    connect(tree_, &QTreeView::customContextMenuRequested, this, &MainWindow::showTreeContextMenu);
     connect(tree_, &QTreeView::doubleClicked, this, [this] { treeDoubleClicked(); });
 }
 

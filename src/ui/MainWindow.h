@@ -4,11 +4,11 @@
 // and the status bar. It owns the open documents (through the tree model) and the recent-file list,
 // and is the progress display and the prompter of the core while it lives.
 //
-// Implementation files by topic: MainWindow.cpp (window, tree, close query, acquisition host),
-// MainWindowMenus.cpp (menus, tool bar, context menu), MainWindowDocuments.cpp (open, save, recent
-// files, drop, export, update/append, changed documents), MainWindowItems.cpp (new items, mark,
-// conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp (histories,
-// what the views ask of the window). The commands on the tree's items are TreeActions'.
+// Implementation files by topic: MainWindow.cpp (window, tree, close query), MainWindowDocuments.cpp
+// (the entries of DocumentActions every caller uses, dropped files), MainWindowItems.cpp (new items,
+// mark, conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp
+// (histories, what the views ask of the window). The menus are WindowMenus', the commands on the
+// tree's items TreeActions'.
 #include "data/ExperimentItem.h"
 #include "data/LoadOptions.h"
 #include "data/SaveForm.h"
@@ -33,8 +33,6 @@ class QLabel;
 class QMenu;
 class QProgressBar;
 class QTimer;
-class QToolBar;
-class QToolButton;
 class QTreeView;
 class QVBoxLayout;
 
@@ -55,13 +53,12 @@ class TCommandStack;
 class TDocumentCommands;
 class TAREImportForm;
 class TITXImportForm;
-class TPluginForm;
 class TWorkspace;
 class ToolWindows;
-class HelpWindow;
 struct MultiSetValues;
 class TreeActions;
 class WindowAcquisitionHost;
+class WindowMenus;
 struct NewMenuEntry;
 struct TreeHooks;
 
@@ -92,6 +89,9 @@ public:
 
     // Open, save, close, export and update: what the File menu and the tree's context menu do.
     DocumentActions& documentActions() const { return *documents_; }
+    // The menus, the tool bar and the tree's context menu.
+    WindowMenus& menus() const { return *menus_; }
+
     // The ones every caller of the window uses, as DocumentActions has them.
     void openFiles(const QStringList& files, int filterIndex, bool ignoreErrors);
     // An open request of a second start of the program.
@@ -117,6 +117,9 @@ public:
     // The clipboard, Delete, dragging, Alt+Up/Down, selecting by rule, numbering, colouring, "Set to
     // all items" and "Merge data with" on the tree's items.
     TreeActions& treeActions() const { return *treeActions_; }
+
+    // What the tree's nodes show besides their titles (the marked item, the tool bar's toggles).
+    TreePaintState& treePaint() { return paintState_; }
 
     // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
     // beside the focused item (its dialog first).
@@ -158,6 +161,7 @@ public:
     // Its history; null without one.
     TCommandStack* currentHistory() const;
     // Edit > Undo / Redo on the current history; refusals are shown.
+    void addUndoActions(QMenu& edit);
     void undo();
     void redo();
     // A change was made (or refused) in the history of `document` (null: not known): Undo and Redo
@@ -195,10 +199,6 @@ public:
     FitView* fitView() const;
     // The main window and the open tool windows (the Window menu, F5, F6 and Shift+F6).
     ToolWindows& toolWindows() const { return *toolWindows_; }
-    // Help > Contents (How to Use Help with `howToUse`): the help window, made when first asked for.
-    HelpWindow* showHelp(bool howToUse = false);
-    // Edit > "After mouse move/copy: insert log into Notes".
-    QAction* logMoveIntoNotesAction() const { return logMoveAction_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -207,24 +207,6 @@ protected:
 
 private:
     void updateTitle();
-    // MainWindowMenus.cpp
-    void buildActions();
-    void buildMenus();
-    void buildToolBar();
-    QMenu* buildNewMenu(QWidget* parent, bool changeMode);
-    void showTreeContextMenu(const QPoint& pos);
-    void rebuildRecentMenu();
-    void rebuildWindowMenu();
-    void showAboutPanel();
-    void showPluginSetup();
-    void registerFileTypesCommand();
-    // File > Print to PDF: the shown view as a page of a PDF file.
-    void printViewToPdf();
-    // Enables what needs a selected item, an open document or something to paste.
-    void updateDocumentActions();
-
-    // MainWindowItems.cpp
-    void expandChildren(bool expand);
 
     // MainWindowViews.cpp
     void clearViews();
@@ -236,7 +218,6 @@ private:
     ChartItemView::Host chartHost();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
-    void buildUndoActions(QMenu* edit);
     void updateUndoActions();
     // Undo (redo) in the history of `document`.
     void stepHistory(TExperimentItem* document, bool redo);
@@ -261,8 +242,6 @@ private:
     std::vector<QLabel*> statusPanels_;
     QWidget* viewArea_ = nullptr;
     QVBoxLayout* viewLayout_ = nullptr;
-    QWidget* aboutPanel_ = nullptr;
-    TPluginForm* pluginForm_ = nullptr;
     // The one import dialog of the program: the core's import asks it while the window lives.
     TITXImportForm* importForm_ = nullptr;
     TAREImportForm* areForm_ = nullptr;
@@ -281,25 +260,8 @@ private:
     std::unique_ptr<InstrumentControl> instruments_;
     RecentFiles recent_;
 
-    QToolBar* toolBar_ = nullptr;
-    QMenu* newMenu_ = nullptr;
-    QMenu* recentMenu_ = nullptr;
-    QMenu* windowMenu_ = nullptr;
-    QAction* showColorsAction_ = nullptr;
-    QAction* blendAction_ = nullptr;
-    QAction* saveAsAction_ = nullptr;
-    QAction* saveAllAction_ = nullptr;
-    QAction* openAction_ = nullptr;
-    QAction* deleteAction_ = nullptr;
-    QAction* markAction_ = nullptr;
-    QAction* closeDocAction_ = nullptr;
-    QAction* exportFitAction_ = nullptr;
-    QAction* copyPathsAction_ = nullptr;
-    QAction* loadFormAction_ = nullptr;
-    QAction* logMoveAction_ = nullptr;
     ToolWindows* toolWindows_ = nullptr;
-    QPointer<HelpWindow> helpWindow_;
-    QAction* copyFormAction_ = nullptr;
+    WindowMenus* menus_ = nullptr;
     bool placementSaved_ = false;
     bool closing_ = false;
     // Set once the destructor has begun: nothing is shown any more.
@@ -313,7 +275,6 @@ private:
     TExperimentItem* lastDocument_ = nullptr;
     QAction* undoAction_ = nullptr;
     QAction* redoAction_ = nullptr;
-    QAction* debugAction_ = nullptr;
     bool debugMode_ = false;
 
     std::unique_ptr<TreeActions> treeActions_;

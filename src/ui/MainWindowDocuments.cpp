@@ -1,11 +1,11 @@
-// The main window's documents: its File menu's entries and dropped files go to DocumentActions; the
-// "Load options" of the File menu answer the readers.
+// The main window's documents: the entries every caller uses and dropped files go to DocumentActions;
+// the "Load options" of the File menu (WindowMenus) answer the readers.
 #include "ui/MainWindow.h"
 
 #include "data/XPD.h"
 #include "ui/DocumentActions.h"
+#include "ui/WindowMenus.h"
 
-#include <QAction>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -13,11 +13,11 @@
 namespace ordexa {
 
 bool MainWindow::loadXPDFormData() const {
-    return !loadFormAction_ || loadFormAction_->isChecked();
+    return !menus_ || menus_->loadXPDFormData();
 }
 
 bool MainWindow::copyXPDFormData() const {
-    return copyFormAction_ && copyFormAction_->isChecked();
+    return menus_ && menus_->copyXPDFormData();
 }
 
 const TXPD* MainWindow::displayedScan() const {

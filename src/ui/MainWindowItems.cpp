@@ -69,23 +69,6 @@ void MainWindow::toggleMark() {
     tree_->viewport()->update();
 }
 
-void MainWindow::expandChildren(bool expand) {
-    const QModelIndex index = tree_->currentIndex();
-    if (!index.isValid())
-        return;
-    if (expand) {
-        tree_->expandRecursively(index);
-    } else {
-        std::function<void(const QModelIndex&)> collapseAll = [&](const QModelIndex& i) {
-            for (int r = 0; r < model_->rowCount(i); ++r)
-                collapseAll(model_->index(r, 0, i));
-            tree_->collapse(i);
-        };
-        collapseAll(index);
-        tree_->expand(index);
-    }
-}
-
 void MainWindow::convertToPrmResolved() {
     TExperimentItem* focused = focusedItem();
     if (!focused)

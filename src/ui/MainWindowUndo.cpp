@@ -19,6 +19,7 @@
 #include "ui/FrameLeed.h"
 #include "ui/MultiPanel.h"
 #include "ui/ToolWindows.h"
+#include "ui/WindowMenus.h"
 #include "ui/GraphFrame.h"
 #include "ui/ItemView.h"
 #include "ui/RegionView.h"
@@ -54,14 +55,14 @@ TCommandStack* MainWindow::currentHistory() const {
     return document ? &histories_->stackFor(*document) : nullptr;
 }
 
-void MainWindow::buildUndoActions(QMenu* edit) {
-    undoAction_ = edit->addAction(QStringLiteral("&Undo"), this, &MainWindow::undo);
+void MainWindow::addUndoActions(QMenu& edit) {
+    undoAction_ = edit.addAction(QStringLiteral("&Undo"), this, &MainWindow::undo);
     undoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    redoAction_ = edit->addAction(QStringLiteral("&Redo"), this, &MainWindow::redo);
+    redoAction_ = edit.addAction(QStringLiteral("&Redo"), this, &MainWindow::redo);
     redoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-    edit->addSeparator();
+    edit.addSeparator();
     // The texts follow the focused document whenever the menu opens.
-    connect(edit, &QMenu::aboutToShow, this, &MainWindow::updateUndoActions);
+    connect(&edit, &QMenu::aboutToShow, this, &MainWindow::updateUndoActions);
     updateUndoActions();
 }
 
@@ -150,8 +151,8 @@ void MainWindow::afterHistoryStep() {
 
 void MainWindow::setDebugMode(bool on) {
     debugMode_ = on;
-    if (debugAction_ && debugAction_->isChecked() != on)
-        debugAction_->setChecked(on);
+    if (menus_)
+        menus_->showDebugMode(on);
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->setDebugMode(on);
 }

@@ -11,6 +11,8 @@
 #include "ui/MainWindow.h"
 #include "ui/MultiPanel.h"
 #include "ui/ToolWindows.h"
+#include "ui/TreeActions.h"
+#include "ui/WindowMenus.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "ui/logic/HelpText.h"
 
@@ -204,7 +206,7 @@ TEST(MainWindowEntries, HelpShowsTheReadmesUserSectionsFromInsideTheProgram) {
 
     Window w;
     ASSERT_FALSE(HelpWindow::builtInReadme().isEmpty());
-    HelpWindow* help = w.window->showHelp();
+    HelpWindow* help = w.window->menus().showHelp(false);
     ASSERT_NE(help, nullptr);
     QStringList contents;
     for (int i = 0; i < help->contents()->count(); ++i)
@@ -219,13 +221,13 @@ TEST(MainWindowEntries, HelpShowsTheReadmesUserSectionsFromInsideTheProgram) {
     EXPECT_FALSE(help->text()->openLinks());
     shot(help, "help");
     // How to Use Help is the same window at its own section.
-    EXPECT_EQ(w.window->showHelp(true), help);
+    EXPECT_EQ(w.window->menus().showHelp(true), help);
     EXPECT_EQ(help->text()->textCursor().block().text(), QStringLiteral("How to use Help"));
 }
 
 TEST(MainWindowEntries, TheLogIntoNotesTickDecidesWhetherAMoveIsNoted) {
     Window w;
-    QAction* tick = w.window->logMoveIntoNotesAction();
+    QAction* tick = w.window->menus().logMoveIntoNotesAction();
     ASSERT_NE(tick, nullptr);
     EXPECT_TRUE(tick->isChecked()); // on by default
     w.window->openFiles({q(writeCharts(w.core.folder() / "moves.exp", 2))}, 0, false);
@@ -235,13 +237,13 @@ TEST(MainWindowEntries, TheLogIntoNotesTickDecidesWhetherAMoveIsNoted) {
     tick->setChecked(false);
     EXPECT_FALSE(getDefault("Ordexa", "LogMoveIntoNotes", true));
     TExperimentItem* chart = doc->child(1);
-    ASSERT_TRUE(w.window->dropItem(chart, data, false));
+    ASSERT_TRUE(w.window->treeActions().dropItem(chart, data, false));
     EXPECT_TRUE(chart->Notes.empty());
 
     tick->setChecked(true);
     EXPECT_TRUE(getDefault("Ordexa", "LogMoveIntoNotes", false));
     TExperimentItem* second = doc->child(1);
-    ASSERT_TRUE(w.window->dropItem(second, data, false));
+    ASSERT_TRUE(w.window->treeActions().dropItem(second, data, false));
     ASSERT_FALSE(second->Notes.empty());
     EXPECT_EQ(second->Notes.front().rfind("Moved from", 0), 0u) << second->Notes.front();
 }

@@ -1,6 +1,4 @@
-// The main window's menus, tool bar and the tree's context menu.
-#include "ui/MainWindow.h"
-#include "ui/InstrumentControl.h"
+#include "ui/WindowMenus.h"
 
 #include "support/AppFolders.h"
 #include "support/Config.h"
@@ -9,20 +7,22 @@
 #include "ui/DocumentActions.h"
 #include "ui/FileTypeRegistration.h"
 #include "ui/HelpWindow.h"
-#include "ui/ToolWindows.h"
+#include "ui/InstrumentControl.h"
+#include "ui/MainWindow.h"
 #include "ui/PluginForm.h"
 #include "ui/TreeActions.h"
+#include "ui/ToolWindows.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/NewItems.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QClipboard>
-#include <QFileDialog>
 #include <QMimeData>
 #include <QPainter>
 #include <QPdfWriter>
@@ -89,60 +89,72 @@ bool printWidgetToPdf(QWidget& widget, const QString& fileName) {
 
 } // namespace
 
-void MainWindow::buildActions() {
-    openAction_ = new QAction(QStringLiteral("&Open..."), this);
+WindowMenus::WindowMenus(MainWindow& window, QVBoxLayout& viewLayout) : QObject(&window), window_(window) {
+    buildActions();
+    buildMenus(viewLayout);
+    buildAboutPanel(viewLayout);
+    buildToolBar();
+}
+
+void WindowMenus::buildActions() {
+    // Owned by the window, as its menus are: their shortcuts are the window's.
+    MainWindow* owner = &window_;
+    DocumentActions* documents = &window_.documentActions();
+    openAction_ = new QAction(QStringLiteral("&Open..."), owner);
     openAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+O")));
     openAction_->setStatusTip(QStringLiteral("Open an existing file"));
     openAction_->setToolTip(QStringLiteral("Open an existing file"));
-    connect(openAction_, &QAction::triggered, documents_.get(), &DocumentActions::openWithDialog);
+    connect(openAction_, &QAction::triggered, documents, &DocumentActions::openWithDialog);
 
-    saveAsAction_ = new QAction(QStringLiteral("Save &As..."), this);
+    saveAsAction_ = new QAction(QStringLiteral("Save &As..."), owner);
     saveAsAction_->setStatusTip(QStringLiteral("Save current file under a new name"));
     saveAsAction_->setToolTip(QStringLiteral("Save current file under a new name"));
-    connect(saveAsAction_, &QAction::triggered, this, [this] { documents_->saveAs(focusedItem()); });
+    connect(saveAsAction_, &QAction::triggered, this, [this, documents] { documents->saveAs(window_.focusedItem()); });
 
-    saveAllAction_ = new QAction(QStringLiteral("Save A&ll"), this);
+    saveAllAction_ = new QAction(QStringLiteral("Save A&ll"), owner);
     saveAllAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
     saveAllAction_->setStatusTip(QStringLiteral("Save all files, if aren't opened more than once"));
     saveAllAction_->setToolTip(QStringLiteral("Save all files, if aren't opened more than once"));
-    connect(saveAllAction_, &QAction::triggered, documents_.get(), &DocumentActions::saveAll);
+    connect(saveAllAction_, &QAction::triggered, documents, &DocumentActions::saveAll);
 
-    closeDocAction_ = new QAction(QStringLiteral("&Close experiment"), this);
+    closeDocAction_ = new QAction(QStringLiteral("&Close experiment"), owner);
     closeDocAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+W")));
     closeDocAction_->setStatusTip(QStringLiteral("Close the experiment of the selected item"));
-    connect(closeDocAction_, &QAction::triggered, this, [this] { closeDocument(focusedItem(), true); });
+    connect(closeDocAction_, &QAction::triggered, this,
+            [this] { window_.closeDocument(window_.focusedItem(), true); });
 
-    showColorsAction_ = new QAction(showColorsIcon(), QStringLiteral("Show item's colors"), this);
+    QTreeView* tree = window_.tree();
+    showColorsAction_ = new QAction(showColorsIcon(), QStringLiteral("Show item's colors"), owner);
     showColorsAction_->setCheckable(true);
     showColorsAction_->setToolTip(QStringLiteral("Show item's colors"));
     showColorsAction_->setStatusTip(QStringLiteral("Show item's colors"));
-    connect(showColorsAction_, &QAction::toggled, this, [this](bool on) {
-        paintState_.showItemColors = on;
-        tree_->viewport()->update();
+    connect(showColorsAction_, &QAction::toggled, this, [this, tree](bool on) {
+        window_.treePaint().showItemColors = on;
+        tree->viewport()->update();
     });
-    blendAction_ = new QAction(blendIcon(), QStringLiteral("Blend non-data items "), this);
+    blendAction_ = new QAction(blendIcon(), QStringLiteral("Blend non-data items "), owner);
     blendAction_->setCheckable(true);
     blendAction_->setToolTip(QStringLiteral("Blend non-data items "));
     blendAction_->setStatusTip(QStringLiteral("Blend non-data items "));
-    connect(blendAction_, &QAction::toggled, this, [this](bool on) {
-        paintState_.blendNonData = on;
-        tree_->viewport()->update();
+    connect(blendAction_, &QAction::toggled, this, [this, tree](bool on) {
+        window_.treePaint().blendNonData = on;
+        tree->viewport()->update();
     });
 
     // Shortcuts of the tree only: they pause while a title is edited (the editor has the focus).
-    deleteAction_ = new QAction(QStringLiteral("Delete from memory"), tree_);
+    deleteAction_ = new QAction(QStringLiteral("Delete from memory"), tree);
     deleteAction_->setShortcut(QKeySequence(Qt::Key_Delete));
     deleteAction_->setShortcutContext(Qt::WidgetShortcut);
-    connect(deleteAction_, &QAction::triggered, this, &MainWindow::deleteSelected);
-    tree_->addAction(deleteAction_);
-    markAction_ = new QAction(QStringLiteral("Mark item"), tree_);
+    connect(deleteAction_, &QAction::triggered, &window_, &MainWindow::deleteSelected);
+    tree->addAction(deleteAction_);
+    markAction_ = new QAction(QStringLiteral("Mark item"), tree);
     markAction_->setShortcut(QKeySequence(Qt::Key_Space));
     markAction_->setShortcutContext(Qt::WidgetShortcut);
-    connect(markAction_, &QAction::triggered, this, &MainWindow::toggleMark);
-    tree_->addAction(markAction_);
+    connect(markAction_, &QAction::triggered, &window_, &MainWindow::toggleMark);
+    tree->addAction(markAction_);
 }
 
-QMenu* MainWindow::buildNewMenu(QWidget* parent, bool changeMode) {
+QMenu* WindowMenus::buildNewMenu(QWidget* parent, bool changeMode) {
     auto* menu = new QMenu(changeMode ? QStringLiteral("Change item to") : QStringLiteral("New"), parent);
     for (const NewMenuEntry& entry : newMenuEntries()) {
         if (changeMode && !isChangeToEntry(entry.tag))
@@ -151,16 +163,18 @@ QMenu* MainWindow::buildNewMenu(QWidget* parent, bool changeMode) {
         // An entry shows the icon its item gets; a title has none.
         if (entry.tag != NewItemTag::Title)
             a->setIcon(QIcon(treeIcon(int(entry.tag))));
-        connect(a, &QAction::triggered, this, [this, entry, changeMode] { insertNew(entry, changeMode); });
+        connect(a, &QAction::triggered, this, [this, entry, changeMode] { window_.insertNew(entry, changeMode); });
     }
     return menu;
 }
 
-void MainWindow::buildMenus() {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+void WindowMenus::buildMenus(QVBoxLayout& viewLayout) {
+    DocumentActions* documents = &window_.documentActions();
+    QMenuBar* bar = window_.menuBar();
+    QMenu* file = bar->addMenu(QStringLiteral("&File"));
     file->addAction(openAction_);
     QMenu* import = file->addMenu(QStringLiteral("Import"));
-    import->addAction(QStringLiteral("VG 2D-detector data"), documents_.get(), &DocumentActions::importVG2D);
+    import->addAction(QStringLiteral("VG 2D-detector data"), documents, &DocumentActions::importVG2D);
     file->addAction(saveAsAction_);
     file->addAction(saveAllAction_);
     QMenu* options = file->addMenu(QStringLiteral("Load &options"));
@@ -176,22 +190,24 @@ void MainWindow::buildMenus() {
     connect(toBinding, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
     file->addAction(closeDocAction_);
     file->addSeparator();
-    exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), documents_.get(),
-                                       &DocumentActions::exportAllFitData);
-    file->addAction(QStringLiteral("Export as &NeXus ..."), documents_.get(), &DocumentActions::exportNexus);
+    exportFitAction_ =
+        file->addAction(QStringLiteral("&Export all fit data ..."), documents, &DocumentActions::exportAllFitData);
+    file->addAction(QStringLiteral("Export as &NeXus ..."), documents, &DocumentActions::exportNexus);
     file->addAction(QStringLiteral("&Register file extension associations"), this,
-                    &MainWindow::registerFileTypesCommand);
-    file->addAction(QStringLiteral("Pr&int to PDF ..."), this, &MainWindow::printViewToPdf);
+                    &WindowMenus::registerFileTypesCommand);
+    file->addAction(QStringLiteral("Pr&int to PDF ..."), this, &WindowMenus::printViewToPdf);
     file->addSeparator();
-    file->addAction(QStringLiteral("E&xit"), this, &QWidget::close);
+    file->addAction(QStringLiteral("E&xit"), &window_, &QWidget::close);
 
-    QMenu* edit = menuBar()->addMenu(QStringLiteral("&Edit"));
-    buildUndoActions(edit);
-    for (QAction* a : treeActions_->actions())
-        if (a->parent() == this)
+    QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
+    window_.addUndoActions(*edit);
+    TreeActions& treeActions = window_.treeActions();
+    // The tree's own keys stay on the tree.
+    for (QAction* a : treeActions.actions())
+        if (a->parent() == &window_)
             edit->addAction(a);
-    copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), this);
-    connect(copyPathsAction_, &QAction::triggered, treeActions_.get(), &TreeActions::copyPaths);
+    copyPathsAction_ = new QAction(QStringLiteral("Copy path(s)"), &window_);
+    connect(copyPathsAction_, &QAction::triggered, &treeActions, &TreeActions::copyPaths);
     edit->addAction(copyPathsAction_);
     edit->addSeparator();
     // Read where a drag ends (TWorkspace::drop); the tick only shows and changes it.
@@ -200,113 +216,114 @@ void MainWindow::buildMenus() {
     logMoveAction_->setChecked(getDefault("Ordexa", "LogMoveIntoNotes", true));
     connect(logMoveAction_, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "LogMoveIntoNotes", on); });
 
-    newMenu_ = buildNewMenu(this, false);
+    newMenu_ = buildNewMenu(&window_, false);
 
-    QMenu* tools = menuBar()->addMenu(QStringLiteral("Tools"));
-    tools->addAction(instruments_->manipulatorAction());
-    if (QAction* panel = acq_->panelAction())
+    InstrumentControl& instruments = window_.instruments();
+    QMenu* tools = bar->addMenu(QStringLiteral("Tools"));
+    tools->addAction(instruments.manipulatorAction());
+    if (QAction* panel = window_.acquisition().panelAction())
         tools->addAction(panel);
-    tools->addAction(instruments_->monochromatorAction());
+    tools->addAction(instruments.monochromatorAction());
 
-    windowMenu_ = menuBar()->addMenu(QStringLiteral("Window"));
-    connect(windowMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildWindowMenu);
+    windowMenu_ = bar->addMenu(QStringLiteral("Window"));
+    connect(windowMenu_, &QMenu::aboutToShow, this, [this] { window_.toolWindows().fillMenu(*windowMenu_); });
 
-    QMenu* help = menuBar()->addMenu(QStringLiteral("&Help"));
+    QMenu* help = bar->addMenu(QStringLiteral("&Help"));
     help->addAction(QStringLiteral("&Contents"), this, [this] { showHelp(false); });
     help->addAction(QStringLiteral("&How to Use Help"), this, [this] { showHelp(true); });
     help->addSeparator();
     debugAction_ = help->addAction(QStringLiteral("&Debug && Testing"));
     debugAction_->setCheckable(true);
-    connect(debugAction_, &QAction::toggled, this, &MainWindow::setDebugMode);
-    help->addAction(QStringLiteral("&About..."), this, &MainWindow::showAboutPanel);
-
-    // The about panel lives at the top of the view area, hidden until asked for.
-    aboutPanel_ = new QFrame(viewArea_);
-    static_cast<QFrame*>(aboutPanel_)->setFrameStyle(QFrame::StyledPanel);
-    auto* aboutLayout = new QVBoxLayout(aboutPanel_);
-    auto* name = new QLabel(QStringLiteral("<b>Ordexa</b>"), aboutPanel_);
-    name->setStyleSheet(QStringLiteral("font-size: 18pt;"));
-    aboutLayout->addWidget(name);
-    aboutLayout->addWidget(
-        new QLabel(QStringLiteral("Scientific data measurement and processing"), aboutPanel_));
-    aboutLayout->addWidget(new QLabel(
-        QStringLiteral("Version ") + QString::fromStdString(getApplicationVersion({}, true)), aboutPanel_));
-    auto* hide = new QPushButton(QStringLiteral("Hide"), aboutPanel_);
-    connect(hide, &QPushButton::clicked, aboutPanel_, &QWidget::hide);
-    aboutLayout->addWidget(hide, 0, Qt::AlignLeft);
-    viewLayout_->insertWidget(0, aboutPanel_);
-    aboutPanel_->hide();
+    connect(debugAction_, &QAction::toggled, &window_, &MainWindow::setDebugMode);
+    help->addAction(QStringLiteral("&About..."), this, &WindowMenus::showAboutPanel);
 }
 
-void MainWindow::buildToolBar() {
-    toolBar_ = addToolBar(QStringLiteral("Main"));
-    toolBar_->setObjectName(QStringLiteral("MainToolBar"));
-    toolBar_->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+void WindowMenus::buildAboutPanel(QVBoxLayout& viewLayout) {
+    // The about panel lives at the top of the view area, hidden until asked for.
+    auto* panel = new QFrame(viewLayout.parentWidget());
+    panel->setFrameStyle(QFrame::StyledPanel);
+    auto* aboutLayout = new QVBoxLayout(panel);
+    auto* name = new QLabel(QStringLiteral("<b>Ordexa</b>"), panel);
+    name->setStyleSheet(QStringLiteral("font-size: 18pt;"));
+    aboutLayout->addWidget(name);
+    aboutLayout->addWidget(new QLabel(QStringLiteral("Scientific data measurement and processing"), panel));
+    aboutLayout->addWidget(
+        new QLabel(QStringLiteral("Version ") + QString::fromStdString(getApplicationVersion({}, true)), panel));
+    auto* hide = new QPushButton(QStringLiteral("Hide"), panel);
+    connect(hide, &QPushButton::clicked, panel, &QWidget::hide);
+    aboutLayout->addWidget(hide, 0, Qt::AlignLeft);
+    viewLayout.insertWidget(0, panel);
+    panel->hide();
+    aboutPanel_ = panel;
+}
 
-    auto* insertButton = new QToolButton(toolBar_);
+void WindowMenus::buildToolBar() {
+    QToolBar* toolBar = window_.addToolBar(QStringLiteral("Main"));
+    toolBar->setObjectName(QStringLiteral("MainToolBar"));
+    toolBar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto* insertButton = new QToolButton(toolBar);
     insertButton->setText(QStringLiteral("Insert"));
     insertButton->setIcon(QIcon(treeIcon(4)));
     insertButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     insertButton->setPopupMode(QToolButton::InstantPopup);
     insertButton->setMenu(newMenu_);
-    toolBar_->addWidget(insertButton);
+    toolBar->addWidget(insertButton);
 
-    auto* openButton = new QToolButton(toolBar_);
+    auto* openButton = new QToolButton(toolBar);
     openButton->setDefaultAction(openAction_);
     openButton->setIcon(QIcon(treeIcon(0)));
     openButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     openButton->setPopupMode(QToolButton::MenuButtonPopup);
     recentMenu_ = new QMenu(openButton);
-    connect(recentMenu_, &QMenu::aboutToShow, this, &MainWindow::rebuildRecentMenu);
+    connect(recentMenu_, &QMenu::aboutToShow, this, &WindowMenus::rebuildRecentMenu);
     openButton->setMenu(recentMenu_);
-    toolBar_->addWidget(openButton);
+    toolBar->addWidget(openButton);
 
-    toolBar_->addAction(saveAsAction_);
-    toolBar_->addAction(saveAllAction_);
-    toolBar_->addSeparator();
+    toolBar->addAction(saveAsAction_);
+    toolBar->addAction(saveAllAction_);
+    toolBar->addSeparator();
     // The two toggles carry no caption, only their hints.
     for (QAction* toggle : {showColorsAction_, blendAction_}) {
-        toolBar_->addAction(toggle);
-        if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(toggle)))
+        toolBar->addAction(toggle);
+        if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(toggle)))
             button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     }
-    toolBar_->addSeparator();
-    toolBar_->addAction(QStringLiteral("Plugin setup"), this, &MainWindow::showPluginSetup);
-    toolBar_->addAction(instruments_->manipulatorAction());
-    if (QAction* panel = acq_->panelAction())
-        toolBar_->addAction(panel);
+    toolBar->addSeparator();
+    toolBar->addAction(QStringLiteral("Plugin setup"), this, &WindowMenus::showPluginSetup);
+    InstrumentControl& instruments = window_.instruments();
+    toolBar->addAction(instruments.manipulatorAction());
+    if (QAction* panel = window_.acquisition().panelAction())
+        toolBar->addAction(panel);
     // The monochromator toggle carries only its hint.
-    toolBar_->addAction(instruments_->monochromatorAction());
-    if (auto* button = qobject_cast<QToolButton*>(toolBar_->widgetForAction(instruments_->monochromatorAction())))
+    toolBar->addAction(instruments.monochromatorAction());
+    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(instruments.monochromatorAction())))
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    acq_->addToToolBar(toolBar_);
+    window_.acquisition().addToToolBar(toolBar);
 }
 
 // The browser keeps its plug-ins loaded until its next Reload or the end of the program.
-void MainWindow::showPluginSetup() {
+void WindowMenus::showPluginSetup() {
     if (!pluginForm_)
-        pluginForm_ = new TPluginForm(this);
+        pluginForm_ = new TPluginForm(&window_);
     pluginForm_->exec();
 }
 
-void MainWindow::rebuildRecentMenu() {
+void WindowMenus::rebuildRecentMenu() {
     recentMenu_->clear();
-    for (const RecentFile& entry : recent_.entries()) {
+    const RecentFiles& recent = window_.recentFiles();
+    for (const RecentFile& entry : recent.entries()) {
         const QString path = QString::fromStdString(entry.path);
         const int index = entry.filterIndex;
-        recentMenu_->addAction(path, this, [this, path, index] { openFiles({path}, index, false); });
+        recentMenu_->addAction(path, this, [this, path, index] { window_.openFiles({path}, index, false); });
     }
-    if (recent_.entries().empty())
+    if (recent.entries().empty())
         recentMenu_->addAction(QStringLiteral("(no recent files)"))->setEnabled(false);
 }
 
-void MainWindow::rebuildWindowMenu() {
-    toolWindows_->fillMenu(*windowMenu_);
-}
-
-HelpWindow* MainWindow::showHelp(bool howToUse) {
+HelpWindow* WindowMenus::showHelp(bool howToUse) {
     if (!helpWindow_)
-        helpWindow_ = new HelpWindow(this);
+        helpWindow_ = new HelpWindow(&window_);
     if (howToUse)
         helpWindow_->showHowToUse();
     helpWindow_->show();
@@ -315,18 +332,22 @@ HelpWindow* MainWindow::showHelp(bool howToUse) {
     return helpWindow_;
 }
 
-void MainWindow::showTreeContextMenu(const QPoint& pos) {
-    const QModelIndex under = tree_->indexAt(pos);
-    if (under.isValid() && !tree_->selectionModel()->isSelected(under)) {
-        tree_->selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect);
-        updateViews();
+void WindowMenus::showTreeContextMenu(const QPoint& pos) {
+    QTreeView* tree = window_.tree();
+    const QModelIndex under = tree->indexAt(pos);
+    if (under.isValid() && !tree->selectionModel()->isSelected(under)) {
+        tree->selectionModel()->setCurrentIndex(under, QItemSelectionModel::ClearAndSelect);
+        window_.updateViews();
     }
-    TExperimentItem* item = focusedItem();
+    DocumentActions* documents = &window_.documentActions();
+    TreeActions* treeActions = &window_.treeActions();
+    TExperimentItem* item = window_.focusedItem();
     const bool any = item != nullptr;
     const bool isFolder = any && (item->kind() == ItemKind::Folder || item->kind() == ItemKind::File);
-    QMenu menu(this);
-    menu.addAction(QStringLiteral("Save As ..."), this, [this, item] { documents_->saveAs(item); })->setEnabled(any);
-    menu.addAction(QStringLiteral("Update / Append experiment ..."), documents_.get(), &DocumentActions::updateAppend)
+    QMenu menu(&window_);
+    menu.addAction(QStringLiteral("Save As ..."), this, [documents, item] { documents->saveAs(item); })
+        ->setEnabled(any);
+    menu.addAction(QStringLiteral("Update / Append experiment ..."), documents, &DocumentActions::updateAppend)
         ->setEnabled(isFolder);
     menu.addAction(closeDocAction_);
     closeDocAction_->setEnabled(any);
@@ -338,69 +359,99 @@ void MainWindow::showTreeContextMenu(const QPoint& pos) {
                        item->children().empty());
     deleteAction_->setEnabled(any);
     menu.addAction(deleteAction_);
-    menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), this, &MainWindow::convertToPrmResolved)
+    menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), &window_,
+                   &MainWindow::convertToPrmResolved)
         ->setEnabled(isFolder || (any && (item->kind() == ItemKind::Region || item->kind() == ItemKind::XPS)));
-    markAction_->setText(any && item == paintState_.markedItem ? QStringLiteral("Unmark item")
-                                                               : QStringLiteral("Mark item"));
+    markAction_->setText(any && item == window_.treePaint().markedItem ? QStringLiteral("Unmark item")
+                                                                       : QStringLiteral("Mark item"));
     markAction_->setEnabled(any);
     menu.addAction(markAction_);
     menu.addSeparator();
-    treeActions_->addCommands(menu);
+    treeActions->addCommands(menu);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Auto colorize children"), treeActions_.get(),
-                   &TreeActions::autoColorizeChildren)
+    menu.addAction(QStringLiteral("Auto colorize children"), treeActions, &TreeActions::autoColorizeChildren)
         ->setEnabled(any);
     QMenu* expand = menu.addMenu(QStringLiteral("Expand / Collapse"));
     expand->setEnabled(any);
     expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });
     expand->addAction(QStringLiteral("Collapse children"), this, [this] { expandChildren(false); });
-    menu.addAction(QStringLiteral("Export tree ..."), documents_.get(), &DocumentActions::exportTree);
-    menu.addAction(QStringLiteral("Export as NeXus ..."), documents_.get(), &DocumentActions::exportNexus)
-        ->setEnabled(any);
-    menu.exec(tree_->viewport()->mapToGlobal(pos));
+    menu.addAction(QStringLiteral("Export tree ..."), documents, &DocumentActions::exportTree);
+    menu.addAction(QStringLiteral("Export as NeXus ..."), documents, &DocumentActions::exportNexus)->setEnabled(any);
+    menu.exec(tree->viewport()->mapToGlobal(pos));
     deleteAction_->setEnabled(true);
     markAction_->setEnabled(true);
     updateDocumentActions();
 }
 
-void MainWindow::updateDocumentActions() {
-    // What acts on the selected items needs one; what acts on the open documents needs one open.
-    // Paste needs something to paste: into an empty tree it makes a new experiment.
-    const bool selected = focusedItem() != nullptr;
-    const bool documents = !model_->roots().empty();
-    saveAsAction_->setEnabled(selected);
-    closeDocAction_->setEnabled(selected);
-    if (exportFitAction_)
-        exportFitAction_->setEnabled(documents);
-    if (copyPathsAction_)
-        copyPathsAction_->setEnabled(selected);
-    const QMimeData* clip = QApplication::clipboard()->mimeData();
-    const bool pasteable = clip && clip->hasText() && !clip->text().trimmed().isEmpty();
-    treeActions_->updateActions(selected, pasteable);
+void WindowMenus::expandChildren(bool expand) {
+    QTreeView* tree = window_.tree();
+    const QModelIndex index = tree->currentIndex();
+    if (!index.isValid())
+        return;
+    if (expand) {
+        tree->expandRecursively(index);
+        return;
+    }
+    const QAbstractItemModel* model = tree->model();
+    std::function<void(const QModelIndex&)> collapseAll = [&](const QModelIndex& i) {
+        for (int r = 0; r < model->rowCount(i); ++r)
+            collapseAll(model->index(r, 0, i));
+        tree->collapse(i);
+    };
+    collapseAll(index);
+    tree->expand(index);
 }
 
-void MainWindow::showAboutPanel() {
-    tree_->selectionModel()->clearSelection();
+void WindowMenus::updateDocumentActions() {
+    // What acts on the selected items needs one; what acts on the open documents needs one open.
+    // Paste needs something to paste: into an empty tree it makes a new experiment.
+    const bool selected = window_.focusedItem() != nullptr;
+    const bool documents = !window_.model().roots().empty();
+    saveAsAction_->setEnabled(selected);
+    closeDocAction_->setEnabled(selected);
+    exportFitAction_->setEnabled(documents);
+    copyPathsAction_->setEnabled(selected);
+    const QMimeData* clip = QApplication::clipboard()->mimeData();
+    const bool pasteable = clip && clip->hasText() && !clip->text().trimmed().isEmpty();
+    window_.treeActions().updateActions(selected, pasteable);
+}
+
+bool WindowMenus::loadXPDFormData() const {
+    return loadFormAction_->isChecked();
+}
+
+bool WindowMenus::copyXPDFormData() const {
+    return copyFormAction_->isChecked();
+}
+
+void WindowMenus::showDebugMode(bool on) {
+    if (debugAction_->isChecked() != on)
+        debugAction_->setChecked(on);
+}
+
+void WindowMenus::showAboutPanel() {
+    window_.tree()->selectionModel()->clearSelection();
     aboutPanel_->show();
 }
 
-void MainWindow::registerFileTypesCommand() {
+void WindowMenus::registerFileTypesCommand() {
     QString error;
     if (!registerFileTypes(userDataHome(), QString::fromStdString(executablePath().string()), &error))
-        QMessageBox::critical(this, QStringLiteral("Error writing registry"),
+        QMessageBox::critical(&window_, QStringLiteral("Error writing registry"),
                               QStringLiteral("Please run Ordexa as administrator and try again"));
 }
 
-void MainWindow::printViewToPdf() {
-    QWidget* view = dispFrame_ && dispFrame_->isVisible() ? dispFrame_ : nullptr;
+void WindowMenus::printViewToPdf() {
+    QWidget* shown = window_.currentView();
+    QWidget* view = shown && shown->isVisible() ? shown : nullptr;
     if (!view) {
-        showStatus("Nothing to print: select an item to show its view first");
+        window_.showStatus("Nothing to print: select an item to show its view first");
         return;
     }
     QString suggested = QStringLiteral("view.pdf");
-    if (dispItem_)
-        suggested = QString::fromStdString(StrToFileNameSafeStr(dispItem_->Title)) + QStringLiteral(".pdf");
-    QFileDialog dialog(this, QStringLiteral("Print to PDF"), suggested);
+    if (const TExperimentItem* item = window_.dispItem())
+        suggested = QString::fromStdString(StrToFileNameSafeStr(item->Title)) + QStringLiteral(".pdf");
+    QFileDialog dialog(&window_, QStringLiteral("Print to PDF"), suggested);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setNameFilter(QStringLiteral("PDF document (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
@@ -408,10 +459,10 @@ void MainWindow::printViewToPdf() {
         return;
     const QString file = dialog.selectedFiles().front();
     if (!printWidgetToPdf(*view, file)) {
-        prompter().showMessage("Cannot write \"" + file.toStdString() + "\"", PromptKind::Error);
+        window_.viewPrompter().showMessage("Cannot write \"" + file.toStdString() + "\"", PromptKind::Error);
         return;
     }
-    showStatus("Printed to " + file.toStdString());
+    window_.showStatus("Printed to " + file.toStdString());
 }
 
 } // namespace ordexa
