@@ -101,10 +101,10 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     guiPrompter_ = std::make_unique<GuiPrompter>(this);
     prompter_ = guiPrompter_.get();
     model_ = new ExperimentTreeModel(workspace_.documents(), this);
-    histories_ = &workspace_.histories();
     workspace_.setLockTest([this](const TExperimentItem& item) { return acq_ && acq_->isInMeasuredTask(item); });
-    histories_->onChanged = [this](TCommandStack&) {
-        updateUndoActions();
+    workspace_.histories().onChanged = [this](TCommandStack&) {
+        if (history_)
+            history_->updateActions();
         updateTitle();
         if (tree_)
             tree_->viewport()->update();
@@ -128,6 +128,8 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     leftLayout->setSpacing(2);
     buildTree(left);
     buildFitWindow();
+    history_ = new WindowHistory(*this, workspace_, *fit_);
+    connect(history_, &WindowHistory::stepped, this, &MainWindow::afterHistoryStep);
     leftLayout->addWidget(tree_, 1);
     auto* progressRow = new QHBoxLayout();
     progressAnimation_ = new QLabel(left);
@@ -192,8 +194,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
             prompter().showMessage(e.message(), PromptKind::Error);
             return false;
         }
-        lastDocument_ = documentOf(item);
-        updateUndoActions();
+        history_->changed(documentOf(item));
         return true;
     };
     connect(model_, &ExperimentTreeModel::itemRenamed, this, [this](TExperimentItem*) {
@@ -245,7 +246,7 @@ MainWindow::~MainWindow() {
     if (areImportHooks().dialog == areForm_)
         areImportHooks().dialog = nullptr;
     // The documents are the workspace's and stay; nothing of the window may be called for them.
-    histories_->onChanged = nullptr;
+    workspace_.histories().onChanged = nullptr;
     workspace_.setLockTest({});
 }
 

@@ -6,9 +6,9 @@
 //
 // Implementation files by topic: MainWindow.cpp (window, tree, close query), MainWindowDocuments.cpp
 // (the entries of DocumentActions every caller uses, dropped files), MainWindowItems.cpp (new items,
-// mark, conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp
-// (histories, what the views ask of the window). The menus are WindowMenus', the commands on the
-// tree's items TreeActions'.
+// mark, conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp (what
+// the views ask of the window). The menus are WindowMenus', the histories WindowHistory's, the
+// commands on the tree's items TreeActions'.
 #include "data/ExperimentItem.h"
 #include "data/LoadOptions.h"
 #include "data/SaveForm.h"
@@ -18,6 +18,7 @@
 #include "ui/GraphFrame.h"
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
+#include "ui/WindowHistory.h"
 #include "ui/logic/RecentFiles.h"
 
 #include <QMainWindow>
@@ -150,23 +151,19 @@ public:
     bool copyXPDFormData() const override;
     const TXPD* displayedScan() const override;
 
-    // --- undo (MainWindowUndo.cpp) -----------------------------------------------------------------
+    // --- undo (WindowHistory) -----------------------------------------------------------------------
 
-    // The open documents' histories.
-    TDocumentCommands& histories() const { return *histories_; }
-    // The top-level item (document) that holds `item`.
-    TExperimentItem* documentOf(const TExperimentItem& item) const;
-    // The document of the shown or focused item (the one changed last when nothing is selected).
-    TExperimentItem* currentDocument() const;
-    // Its history; null without one.
-    TCommandStack* currentHistory() const;
-    // Edit > Undo / Redo on the current history; refusals are shown.
-    void addUndoActions(QMenu& edit);
-    void undo();
-    void redo();
-    // A change was made (or refused) in the history of `document` (null: not known): Undo and Redo
-    // serve that document while nothing is selected, and the Edit menu follows.
-    void historyChanged(TExperimentItem* document);
+    // The open documents' histories, Edit > Undo and Redo, and the running of changes.
+    WindowHistory& history() const { return *history_; }
+    // The ones every caller of the window uses, as WindowHistory has them.
+    TDocumentCommands& histories() const { return history_->histories(); }
+    TExperimentItem* documentOf(const TExperimentItem& item) const { return history_->documentOf(item); }
+    TExperimentItem* currentDocument() const { return history_->currentDocument(); }
+    TCommandStack* currentHistory() const { return history_->currentHistory(); }
+    void undo() { history_->undo(); }
+    void redo() { history_->redo(); }
+    void historyChanged(TExperimentItem* document) { history_->changed(document); }
+
     bool debugMode() const override { return debugMode_; }
     void setDebugMode(bool on);
     void showStatus(const std::string& text) override;
@@ -176,14 +173,20 @@ public:
     // --- IRegionViewHost ---------------------------------------------------------------------------
 
     IPrompter& viewPrompter() override { return prompter(); }
-    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
-    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override;
+    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
+        return history_->runCommand(item, std::move(command));
+    }
+    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
+        history_->recordCommand(item, std::move(command));
+    }
     // What an item view hands its edits to: TWorkspace::commitItemEdit on `item`.
     std::function<void(const TItemTexts&)> itemEditCommitter(TExperimentItem& item);
     // Also every tree action of the window (TreeActions).
-    bool runAction(TExperimentItem& item, const std::function<bool()>& action) override;
-    TCommandStack* historyOf(const TExperimentItem& item) override;
-    void stepHistoryOf(const TExperimentItem& item, bool redo) override;
+    bool runAction(TExperimentItem& item, const std::function<bool()>& action) override {
+        return history_->runAction(item, action);
+    }
+    TCommandStack* historyOf(const TExperimentItem& item) override { return history_->historyOf(item); }
+    void stepHistoryOf(const TExperimentItem& item, bool redo) override { history_->step(documentOf(item), redo); }
     bool isLocked(const TExperimentItem& item) const override;
     TExperimentItem* markedItem() const override;
     std::string itemPath(const TExperimentItem& item) const override;
@@ -218,9 +221,7 @@ private:
     ChartItemView::Host chartHost();
     void showView(QWidget* view, TExperimentItem* item);
     void forgetItem(TExperimentItem* item);
-    void updateUndoActions();
-    // Undo (redo) in the history of `document`.
-    void stepHistory(TExperimentItem* document, bool redo);
+    // Shows what an undo or redo changed.
     void afterHistoryStep();
     void treeDoubleClicked();
 
@@ -268,13 +269,7 @@ private:
     bool tearingDown_ = false;
 
     TWorkspace& workspace_;
-    // The workspace's histories.
-    TDocumentCommands* histories_ = nullptr;
-    // The document last changed through its history: Undo and Redo serve it while nothing is
-    // selected (after an insertion was taken back, for one).
-    TExperimentItem* lastDocument_ = nullptr;
-    QAction* undoAction_ = nullptr;
-    QAction* redoAction_ = nullptr;
+    WindowHistory* history_ = nullptr;
     bool debugMode_ = false;
 
     std::unique_ptr<TreeActions> treeActions_;

@@ -28,8 +28,7 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
             return nullptr;
         }
         if (placed) {
-            lastDocument_ = documentOf(*placed);
-            updateUndoActions();
+            history_->changed(documentOf(*placed));
             selectItem(placed);
         }
         return placed;
@@ -42,8 +41,7 @@ TExperimentItem* MainWindow::insertNew(const NewMenuEntry& entry, bool replace) 
     }
     if (!placed)
         return nullptr;
-    lastDocument_ = documentOf(*placed);
-    updateUndoActions();
+    history_->changed(documentOf(*placed));
     const QModelIndex index = model_->indexFromItem(placed);
     if (TExperimentItem* owner = model_->treeParent(placed))
         tree_->expand(model_->indexFromItem(owner));
@@ -108,8 +106,7 @@ TExperimentItem* MainWindow::placeConversion(TExperimentItem& focused, std::uniq
         prompter().showMessage("No place in the tree takes the scan.", PromptKind::Error);
         return nullptr;
     }
-    lastDocument_ = documentOf(*placed);
-    updateUndoActions();
+    history_->changed(documentOf(*placed));
     if (TExperimentItem* parent = model_->treeParent(placed))
         tree_->expand(model_->indexFromItem(parent));
     return placed;

@@ -1,5 +1,5 @@
-// The main window's undo: one history per open document, Edit > Undo / Redo on the document of the
-// focused item, and what the region view asks of the window (commands, the tree, the marked item).
+// What the views ask of the main window (IRegionViewHost: the tree, the marked item, the fit window,
+// appended regions), and what the window shows after an undo or redo.
 #include "ui/MainWindow.h"
 
 #include "ui/ScanRegionView.h"
@@ -35,96 +35,6 @@
 
 namespace ordexa {
 
-TExperimentItem* MainWindow::documentOf(const TExperimentItem& item) const {
-    const TExperimentItem* top = &item;
-    while (const TExperimentItem* p = model_->treeParent(top))
-        top = p;
-    for (const auto& root : model_->roots())
-        if (root.get() == top)
-            return root.get();
-    return nullptr;
-}
-
-TExperimentItem* MainWindow::currentDocument() const {
-    TExperimentItem* item = dispItem_ ? dispItem_ : focusedItem();
-    return item ? documentOf(*item) : lastDocument_;
-}
-
-TCommandStack* MainWindow::currentHistory() const {
-    TExperimentItem* document = currentDocument();
-    return document ? &histories_->stackFor(*document) : nullptr;
-}
-
-void MainWindow::addUndoActions(QMenu& edit) {
-    undoAction_ = edit.addAction(QStringLiteral("&Undo"), this, &MainWindow::undo);
-    undoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Z")));
-    redoAction_ = edit.addAction(QStringLiteral("&Redo"), this, &MainWindow::redo);
-    redoAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+Z")));
-    edit.addSeparator();
-    // The texts follow the focused document whenever the menu opens.
-    connect(&edit, &QMenu::aboutToShow, this, &MainWindow::updateUndoActions);
-    updateUndoActions();
-}
-
-void MainWindow::updateUndoActions() {
-    if (!undoAction_)
-        return;
-    TCommandStack* history = currentHistory();
-    const bool canUndo = history && history->canUndo();
-    const bool canRedo = history && history->canRedo();
-    undoAction_->setEnabled(canUndo);
-    redoAction_->setEnabled(canRedo);
-    undoAction_->setText(canUndo ? QStringLiteral("&Undo ") + QString::fromStdString(history->undoText())
-                                 : QStringLiteral("&Undo"));
-    redoAction_->setText(canRedo ? QStringLiteral("&Redo ") + QString::fromStdString(history->redoText())
-                                 : QStringLiteral("&Redo"));
-}
-
-void MainWindow::undo() {
-    stepHistory(currentDocument(), false);
-}
-
-void MainWindow::redo() {
-    stepHistory(currentDocument(), true);
-}
-
-void MainWindow::stepHistory(TExperimentItem* document, bool redo) {
-    // A fit writes its result into the model when it ends; the history waits for it.
-    if (fit_->fitting()) {
-        prompter().showMessage("A fit is running. Stop it first.", PromptKind::Information);
-        return;
-    }
-    // What was typed in the view so far is a step of its own, and the first one taken back.
-    commitViewEdits();
-    if (!document)
-        return;
-    TCommandStack& history = histories_->stackFor(*document);
-    if (!(redo ? history.canRedo() : history.canUndo()))
-        return;
-    lastDocument_ = document;
-    try {
-        redo ? workspace_.redo(*document) : workspace_.undo(*document);
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-    }
-    afterHistoryStep();
-}
-
-void MainWindow::historyChanged(TExperimentItem* document) {
-    if (document)
-        lastDocument_ = document;
-    updateUndoActions();
-}
-
-TCommandStack* MainWindow::historyOf(const TExperimentItem& item) {
-    TExperimentItem* document = documentOf(item);
-    return document ? &histories_->stackFor(*document) : nullptr;
-}
-
-void MainWindow::stepHistoryOf(const TExperimentItem& item, bool redo) {
-    stepHistory(documentOf(item), redo);
-}
-
 void MainWindow::afterHistoryStep() {
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->reload();
@@ -146,7 +56,7 @@ void MainWindow::afterHistoryStep() {
     // After the views: the region view's chart binds the model to the whole spectrum.
     fit_->reload();
     model_->repaintAll();
-    updateUndoActions();
+    history_->updateActions();
 }
 
 void MainWindow::setDebugMode(bool on) {
@@ -155,49 +65,6 @@ void MainWindow::setDebugMode(bool on) {
         menus_->showDebugMode(on);
     if (auto* view = qobject_cast<RegionView*>(dispFrame_))
         view->setDebugMode(on);
-}
-
-// --- IRegionViewHost
-// ----------------------------------------------------------------------------------------
-
-bool MainWindow::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
-    if (!command)
-        return false;
-    TExperimentItem* document = documentOf(item);
-    if (!document)
-        return false;
-    lastDocument_ = document;
-    try {
-        workspace_.run(std::move(command), *document);
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-        updateUndoActions();
-        return false;
-    }
-    updateUndoActions();
-    return true;
-}
-
-bool MainWindow::runAction(TExperimentItem& item, const std::function<bool()>& action) {
-    if (TExperimentItem* document = documentOf(item))
-        lastDocument_ = document;
-    bool done = false;
-    try {
-        done = action();
-    } catch (const EOrdexaError& e) {
-        prompter().showMessage(e.message(), PromptKind::Error);
-    }
-    updateUndoActions();
-    return done;
-}
-
-void MainWindow::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
-    if (!command)
-        return;
-    runAction(item, [&] {
-        workspace_.commitEdit(std::move(command), item);
-        return true;
-    });
 }
 
 std::function<void(const TItemTexts&)> MainWindow::itemEditCommitter(TExperimentItem& item) {
@@ -232,8 +99,7 @@ void MainWindow::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXP
         prompter().showMessage(e.message(), PromptKind::Error);
         return;
     }
-    lastDocument_ = documentOf(from);
-    updateUndoActions();
+    history_->changed(documentOf(from));
     selectItem(placed.front());
     updateViews();
     tree_->setFocus();
@@ -278,7 +144,7 @@ void MainWindow::buildFitWindow() {
             view->reload();
         else if (auto* graph = shownGraph())
             graph->redraw(true);
-        updateUndoActions();
+        history_->updateActions();
     });
     // Stepping through a scan's points in the fit window moves the scan views' cursor there.
     connect(fit_.get(), &FitWindowControl::scanPointChosen, this, [this](TXPD* scan, int pol, int az) {

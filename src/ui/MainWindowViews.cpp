@@ -102,7 +102,7 @@ void MainWindow::finishTitleEdit() {
 void MainWindow::clearViews() {
     // What was typed goes into the history while the item is still there; a command that runs now
     // (and takes the item out) has had the view commit before it started.
-    if (dispFrame_ && !histories_->running())
+    if (dispFrame_ && !histories().running())
         commitViewEdits();
     if (dispFrame_)
         dispFrame_->setEnabled(false);
@@ -133,7 +133,7 @@ void MainWindow::updateTitle() {
     std::string part;
     // Nothing selected (after a cut): the document changed last.
     const TExperimentItem* item = focusedItem();
-    if (const TExperimentItem* doc = item ? documentOf(*item) : lastDocument_)
+    if (const TExperimentItem* doc = item ? documentOf(*item) : history_->lastDocument())
         part = " - " + (doc->fileName.empty() ? doc->Title + " (not saved)" : doc->fileName.filename().string()) +
                (isChanged(*doc) ? " *" : "");
     setProperty(QtGuiThread::kDocumentCaptionProperty, QString::fromStdString(part));
@@ -195,7 +195,7 @@ void MainWindow::updateViews() {
         connect(view, &RegionView::itemChanged, this,
                 [this](TExperimentItem* changed) { model_->itemChanged(changed); });
         showView(view, item);
-        updateUndoActions();
+        history_->updateActions();
         return;
     }
     if (item->kind() == ItemKind::XPD) {
@@ -205,7 +205,7 @@ void MainWindow::updateViews() {
         // A fit view of the scan's points shows the point the scan views point at.
         connect(view, &ScanView::cursorMoved, this, [this](TXPD* scan) { fit_->followScan(*scan); });
         showView(view, item);
-        updateUndoActions();
+        history_->updateActions();
         return;
     }
     if (item->kind() == ItemKind::Chart) {
@@ -320,16 +320,7 @@ void MainWindow::forgetItem(TExperimentItem* item) {
     // The fit view lets go before the region it fits is freed.
     if (fit_->holds(*item))
         fit_->view()->detach();
-    // Commands that reach into what goes can no longer be taken back; a closed document takes its
-    // whole history along. A command's own removals (an insertion undone) keep theirs.
-    if (!histories_->running()) {
-        if (!model_->treeParent(item)) {
-            histories_->remove(*item);
-            if (lastDocument_ == item)
-                lastDocument_ = nullptr;
-        }
-        histories_->discardCommands([&](const TExperimentItem& touched) { return affected(&touched); });
-    }
+    history_->forget(*item, [&](const TExperimentItem& touched) { return affected(&touched); });
     if (paintState_.markedItem && affected(paintState_.markedItem))
         paintState_.markedItem = nullptr;
     if (paintState_.fitItem && affected(paintState_.fitItem))

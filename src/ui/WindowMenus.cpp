@@ -10,8 +10,8 @@
 #include "ui/InstrumentControl.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginForm.h"
-#include "ui/TreeActions.h"
 #include "ui/ToolWindows.h"
+#include "ui/TreeActions.h"
 #include "ui/TreeIcons.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/NewItems.h"
@@ -67,13 +67,15 @@ bool printWidgetToPdf(QWidget& widget, const QString& fileName) {
     const QString partial = fileName + QStringLiteral(".part");
     {
         QPdfWriter writer(partial);
-        writer.setPageOrientation(widget.width() > widget.height() ? QPageLayout::Landscape : QPageLayout::Portrait);
+        writer.setPageOrientation(widget.width() > widget.height() ? QPageLayout::Landscape
+                                                                   : QPageLayout::Portrait);
         writer.setResolution(150);
         QPainter painter;
         if (!painter.begin(&writer))
             return false;
         const QRect page = painter.viewport();
-        const double scale = std::min(double(page.width()) / widget.width(), double(page.height()) / widget.height());
+        const double scale =
+            std::min(double(page.width()) / widget.width(), double(page.height()) / widget.height());
         painter.scale(scale, scale);
         widget.render(&painter);
         painter.end();
@@ -91,7 +93,7 @@ bool printWidgetToPdf(QWidget& widget, const QString& fileName) {
 
 WindowMenus::WindowMenus(MainWindow& window, QVBoxLayout& viewLayout) : QObject(&window), window_(window) {
     buildActions();
-    buildMenus(viewLayout);
+    buildMenus();
     buildAboutPanel(viewLayout);
     buildToolBar();
 }
@@ -109,7 +111,8 @@ void WindowMenus::buildActions() {
     saveAsAction_ = new QAction(QStringLiteral("Save &As..."), owner);
     saveAsAction_->setStatusTip(QStringLiteral("Save current file under a new name"));
     saveAsAction_->setToolTip(QStringLiteral("Save current file under a new name"));
-    connect(saveAsAction_, &QAction::triggered, this, [this, documents] { documents->saveAs(window_.focusedItem()); });
+    connect(saveAsAction_, &QAction::triggered, this,
+            [this, documents] { documents->saveAs(window_.focusedItem()); });
 
     saveAllAction_ = new QAction(QStringLiteral("Save A&ll"), owner);
     saveAllAction_->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+S")));
@@ -163,12 +166,13 @@ QMenu* WindowMenus::buildNewMenu(QWidget* parent, bool changeMode) {
         // An entry shows the icon its item gets; a title has none.
         if (entry.tag != NewItemTag::Title)
             a->setIcon(QIcon(treeIcon(int(entry.tag))));
-        connect(a, &QAction::triggered, this, [this, entry, changeMode] { window_.insertNew(entry, changeMode); });
+        connect(a, &QAction::triggered, this,
+                [this, entry, changeMode] { window_.insertNew(entry, changeMode); });
     }
     return menu;
 }
 
-void WindowMenus::buildMenus(QVBoxLayout& viewLayout) {
+void WindowMenus::buildMenus() {
     DocumentActions* documents = &window_.documentActions();
     QMenuBar* bar = window_.menuBar();
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
@@ -187,11 +191,12 @@ void WindowMenus::buildMenus(QVBoxLayout& viewLayout) {
     QAction* toBinding = options->addAction(QStringLiteral("Convert to binding (*.xml,*.xy)"));
     toBinding->setCheckable(true);
     toBinding->setChecked(getDefault("Ordexa", "ConvertToBinding", false));
-    connect(toBinding, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
+    connect(toBinding, &QAction::toggled, this,
+            [](bool on) { setDefault("Ordexa", "ConvertToBinding", on); });
     file->addAction(closeDocAction_);
     file->addSeparator();
-    exportFitAction_ =
-        file->addAction(QStringLiteral("&Export all fit data ..."), documents, &DocumentActions::exportAllFitData);
+    exportFitAction_ = file->addAction(QStringLiteral("&Export all fit data ..."), documents,
+                                       &DocumentActions::exportAllFitData);
     file->addAction(QStringLiteral("Export as &NeXus ..."), documents, &DocumentActions::exportNexus);
     file->addAction(QStringLiteral("&Register file extension associations"), this,
                     &WindowMenus::registerFileTypesCommand);
@@ -200,7 +205,7 @@ void WindowMenus::buildMenus(QVBoxLayout& viewLayout) {
     file->addAction(QStringLiteral("E&xit"), &window_, &QWidget::close);
 
     QMenu* edit = bar->addMenu(QStringLiteral("&Edit"));
-    window_.addUndoActions(*edit);
+    window_.history().addActions(*edit);
     TreeActions& treeActions = window_.treeActions();
     // The tree's own keys stay on the tree.
     for (QAction* a : treeActions.actions())
@@ -214,7 +219,8 @@ void WindowMenus::buildMenus(QVBoxLayout& viewLayout) {
     logMoveAction_ = edit->addAction(QStringLiteral("After mouse move/copy: insert log into Notes"));
     logMoveAction_->setCheckable(true);
     logMoveAction_->setChecked(getDefault("Ordexa", "LogMoveIntoNotes", true));
-    connect(logMoveAction_, &QAction::toggled, this, [](bool on) { setDefault("Ordexa", "LogMoveIntoNotes", on); });
+    connect(logMoveAction_, &QAction::toggled, this,
+            [](bool on) { setDefault("Ordexa", "LogMoveIntoNotes", on); });
 
     newMenu_ = buildNewMenu(&window_, false);
 
@@ -247,8 +253,8 @@ void WindowMenus::buildAboutPanel(QVBoxLayout& viewLayout) {
     name->setStyleSheet(QStringLiteral("font-size: 18pt;"));
     aboutLayout->addWidget(name);
     aboutLayout->addWidget(new QLabel(QStringLiteral("Scientific data measurement and processing"), panel));
-    aboutLayout->addWidget(
-        new QLabel(QStringLiteral("Version ") + QString::fromStdString(getApplicationVersion({}, true)), panel));
+    aboutLayout->addWidget(new QLabel(
+        QStringLiteral("Version ") + QString::fromStdString(getApplicationVersion({}, true)), panel));
     auto* hide = new QPushButton(QStringLiteral("Hide"), panel);
     connect(hide, &QPushButton::clicked, panel, &QWidget::hide);
     aboutLayout->addWidget(hide, 0, Qt::AlignLeft);
@@ -297,7 +303,8 @@ void WindowMenus::buildToolBar() {
         toolBar->addAction(panel);
     // The monochromator toggle carries only its hint.
     toolBar->addAction(instruments.monochromatorAction());
-    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(instruments.monochromatorAction())))
+    if (auto* button =
+            qobject_cast<QToolButton*>(toolBar->widgetForAction(instruments.monochromatorAction())))
         button->setToolButtonStyle(Qt::ToolButtonIconOnly);
     window_.acquisition().addToToolBar(toolBar);
 }
@@ -347,7 +354,8 @@ void WindowMenus::showTreeContextMenu(const QPoint& pos) {
     QMenu menu(&window_);
     menu.addAction(QStringLiteral("Save As ..."), this, [documents, item] { documents->saveAs(item); })
         ->setEnabled(any);
-    menu.addAction(QStringLiteral("Update / Append experiment ..."), documents, &DocumentActions::updateAppend)
+    menu.addAction(QStringLiteral("Update / Append experiment ..."), documents,
+                   &DocumentActions::updateAppend)
         ->setEnabled(isFolder);
     menu.addAction(closeDocAction_);
     closeDocAction_->setEnabled(any);
@@ -361,7 +369,8 @@ void WindowMenus::showTreeContextMenu(const QPoint& pos) {
     menu.addAction(deleteAction_);
     menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), &window_,
                    &MainWindow::convertToPrmResolved)
-        ->setEnabled(isFolder || (any && (item->kind() == ItemKind::Region || item->kind() == ItemKind::XPS)));
+        ->setEnabled(isFolder ||
+                     (any && (item->kind() == ItemKind::Region || item->kind() == ItemKind::XPS)));
     markAction_->setText(any && item == window_.treePaint().markedItem ? QStringLiteral("Unmark item")
                                                                        : QStringLiteral("Mark item"));
     markAction_->setEnabled(any);
@@ -376,7 +385,8 @@ void WindowMenus::showTreeContextMenu(const QPoint& pos) {
     expand->addAction(QStringLiteral("Expand children"), this, [this] { expandChildren(true); });
     expand->addAction(QStringLiteral("Collapse children"), this, [this] { expandChildren(false); });
     menu.addAction(QStringLiteral("Export tree ..."), documents, &DocumentActions::exportTree);
-    menu.addAction(QStringLiteral("Export as NeXus ..."), documents, &DocumentActions::exportNexus)->setEnabled(any);
+    menu.addAction(QStringLiteral("Export as NeXus ..."), documents, &DocumentActions::exportNexus)
+        ->setEnabled(any);
     menu.exec(tree->viewport()->mapToGlobal(pos));
     deleteAction_->setEnabled(true);
     markAction_->setEnabled(true);

@@ -42,7 +42,7 @@ public:
 
 private:
     void buildActions();
-    void buildMenus(QVBoxLayout& viewLayout);
+    void buildMenus();
     void buildAboutPanel(QVBoxLayout& viewLayout);
     void buildToolBar();
     QMenu* buildNewMenu(QWidget* parent, bool changeMode);
