@@ -16,9 +16,11 @@ CMAKE_FLAGS ?=
 SANITIZE_CXXFLAGS ?= -O1 -g1
 SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)" -DORDEXA_BUILD_BENCH=OFF \
 	-DORDEXA_UNITY=$(UNITY)
-# UNITY=ON compiles the libraries and suites in unity groups (cmake/UnityBuild.cmake): a build from
-# nothing takes far less processor time, but an edit recompiles its whole group.
-UNITY ?= OFF
+# The libraries and suites are compiled in unity groups (cmake/UnityBuild.cmake): a build from nothing
+# takes far less processor time, but an edit recompiles its whole group. CI and the landing of a branch
+# build this way, so that what passes there is what was built; UNITY=OFF compiles every source alone
+# (one-file rebuilds while editing).
+UNITY ?= ON
 
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := 1

@@ -1,10 +1,10 @@
-# Unity builds (ORDEXA_UNITY; CI turns it on): each library and suite compiles its sources in groups,
-# one translation unit per group, so that the headers they share are parsed and their inline code
-# compiled once per group instead of once per source. The groups are ours, not CMake's UNITY_BUILD:
+# Unity builds (ORDEXA_UNITY; the make targets turn it on): each library and suite compiles its sources
+# in groups, one translation unit per group, so that the headers they share are parsed and their inline
+# code compiled once per group instead of once per source. The groups are ours, not CMake's UNITY_BUILD:
 # cmake/unity_groups.py keeps apart any two sources of which one declares at file scope a name the other
 # uses (a silent overload otherwise), checks each group again whenever one of its sources changes, and
 # writes units that include their sources by relative paths, the same text in every checkout.
-# Off by default: a developer's edit recompiles one source, not its whole group.
+# Off for plain cmake: a developer's edit recompiles one source, not its whole group.
 option(ORDEXA_UNITY "Compile each library and suite in groups of sources (one translation unit each)" OFF)
 set(ORDEXA_UNITY_SIZE 8 CACHE STRING "The most sources in one unity group")
 if(ORDEXA_UNITY)
