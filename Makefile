@@ -11,6 +11,10 @@ JOBS ?= $(shell nproc)
 # about a tenth of their time is processor time, so several run per core.
 TEST_JOBS ?= $(shell echo $$(( $(JOBS) * 4 )))
 CMAKE_FLAGS ?=
+# The main build carries line tables only (-g1): enough for a backtrace and for a debugger's stepping by
+# line, and a quarter to a third less compile time than full debug information (-g), whose variables and
+# types an optimised build shows poorly anyway. DEBUG_INFO=-g brings them back.
+DEBUG_INFO ?= -g1
 # The sanitizer builds are optimised a little (their tests run several times faster than at -O0) and
 # carry line tables only, which is what a sanitizer's report needs.
 SANITIZE_CXXFLAGS ?= -O1 -g1
@@ -39,7 +43,8 @@ deps:
 
 configure: deps
 	@$(call timed,configure) cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_BUILD_UI=ON -DORDEXA_BUILD_BENCH=ON \
-	    -DORDEXA_UNITY=$(UNITY) $(CMAKE_FLAGS) >/dev/null
+	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DORDEXA_UNITY=$(UNITY) \
+	    $(CMAKE_FLAGS) >/dev/null
 
 build: configure
 	@$(call timed,build) cmake --build $(BUILD) -j $(JOBS)
