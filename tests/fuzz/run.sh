@@ -25,12 +25,14 @@ export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan-suppressio
 
 jobs=${FUZZ_JOBS:-$(nproc)}
 
-# Runs one target; its exit code goes to its .rc file beside its log.
+# Runs one target; its exit code goes to its .rc file beside its log. The time-out is there for
+# hangs: a small scan file may declare a large grid (9,002 x 3 points from 1.9 KB), whose points take
+# about 3 s to make and free under ASan on a loaded machine, and one second called that a fault.
 fuzz_one() {
     local t=$1
     local corpus="$build/fuzz-corpus/$t" artifacts="$build/fuzz-artifacts/$t" log="$build/fuzz-logs/$t.log"
     mkdir -p "$corpus" "$artifacts"
-    "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=1 -rss_limit_mb=2048 -print_final_stats=1 \
+    "$build/tests/fuzz/fuzz_$t" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$artifacts/" "$corpus" "$build/fuzz-seeds/$t" >"$log" 2>&1
     echo $? >"$build/fuzz-logs/$t.rc"
 }
