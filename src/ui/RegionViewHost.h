@@ -26,9 +26,6 @@ public:
     // Runs the command in the history of the document that holds `item`; a refusal or an error is
     // shown to the user. True when the change was made.
     virtual bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
-    // A change the view already shows (typed settings, a drag): it is taken back and run as above
-    // (TWorkspace::commitEdit).
-    virtual void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
     // Runs an action of workspace() that changes the document holding `item`; an error is shown to
     // the user and the Edit menu follows. Returns what the action returned (false after an error).
     virtual bool runAction(TExperimentItem& item, const std::function<bool()>& action) = 0;

@@ -136,15 +136,6 @@ bool WindowHistory::runAction(TExperimentItem& item, const std::function<bool()>
     return done;
 }
 
-void WindowHistory::recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
-    if (!command)
-        return;
-    runAction(item, [&] {
-        workspace_.commitEdit(std::move(command), item);
-        return true;
-    });
-}
-
 void WindowHistory::forget(const TExperimentItem& item,
                            const std::function<bool(const TExperimentItem&)>& affected) {
     if (histories_.running())

@@ -53,8 +53,6 @@ public:
     bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command);
     // Runs a workspace action that changes `item`; its error is shown. Returns what the action did.
     bool runAction(TExperimentItem& item, const std::function<bool()>& action);
-    // A change the view already made, as one step (TWorkspace::commitEdit).
-    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command);
 
     // `item` leaves the tree: commands that reach into what `affected` says is in or below it can no
     // longer be taken back, and a closed document takes its whole history along. A command's own

@@ -71,12 +71,6 @@ public:
             return false;
         }
     }
-    void recordCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
-        runAction(item, [&] {
-            workspace_.commitEdit(std::move(command), item);
-            return true;
-        });
-    }
     bool runAction(TExperimentItem&, const std::function<bool()>& action) override {
         try {
             return action();
