@@ -234,6 +234,8 @@ TXPD* FitView::scan() const {
 void FitView::assignRegions(std::vector<TXPSRegion*> regions) {
     if (fitting())
         return;
+    // A scan shown before goes: its point bar would bind its points over the regions.
+    scanPoints_->release();
     regionList_->assign(std::move(regions));
 }
 

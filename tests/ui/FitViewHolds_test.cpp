@@ -2,12 +2,15 @@
 // point's angles and energies as the scan's point values do, an acquisition does not start on what a
 // fit runs on and makes the window let go of what it only shows, and a deleted region that lives on
 // in the undo history is no longer held by the window when the history frees it.
+#include "data/CommandStack.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/NumberText.h"
 #include "ui/AcquisitionControl.h"
+#include "ui/FitRegionList.h"
+#include "ui/FitScanPoints.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -23,6 +26,7 @@
 #include <QMenu>
 #include <QTest>
 #include <QToolButton>
+#include <QWidget>
 
 #include <cmath>
 
@@ -230,4 +234,42 @@ TEST(FitViewHolds, ADeletedRegionKeptForUndoIsNotHeldByTheWindow) {
     prompter.answers = {true};
     window.close();
     window.setPrompter(nullptr);
+}
+
+// Several regions taken after a scan's points: the window lets go of the scan, its point bar goes and
+// a change of a region's model records no point fits of the scan.
+TEST(FitViewHolds, SeveralRegionsAfterAScanLeaveNothingOfTheScan) {
+    ScanWindow w;
+    ASSERT_NE(w.scan, nullptr);
+    w.window.openFitView(*w.region);
+    FitView* fit = w.window.fitView();
+    ASSERT_NE(fit, nullptr);
+    ASSERT_EQ(fit->scan(), w.scan);
+    ASSERT_TRUE(fit->scanPoints().bar()->isVisible());
+
+    auto doc = std::make_unique<TExperimentFile>();
+    doc->Title = "Regions";
+    std::vector<TXPSRegion*> regions;
+    for (const char* title : {"C 1s", "O 1s"}) {
+        auto region = std::make_unique<TXPSRegion>();
+        region->Title = title;
+        for (int i = 0; i < 41; ++i)
+            region->DispData.add(290 - 0.1 * i, 100 + i);
+        regions.push_back(static_cast<TXPSRegion*>(doc->addChild(std::move(region))));
+    }
+    w.window.model().addRoot(std::move(doc));
+    fit->assignRegions(regions);
+    ASSERT_EQ(fit->region(), regions[0]);
+    EXPECT_EQ(fit->scan(), nullptr);
+    EXPECT_FALSE(fit->scanPoints().bar()->isVisible());
+    EXPECT_TRUE(fit->regionList().bar()->isVisible());
+    EXPECT_FALSE(fit->holds(*w.scan, [&](const TExperimentItem* shown) { return shown == w.scan; }));
+
+    fit->addComponent(6);
+    ASSERT_EQ(regions[0]->fitcurve.peakCount(), 1);
+    TCommandStack* history = w.window.historyOf(*regions[0]);
+    ASSERT_NE(history, nullptr);
+    EXPECT_EQ(history->count(), 1u);
+    w.window.stepHistoryOf(*regions[0], false);
+    EXPECT_EQ(regions[0]->fitcurve.peakCount(), 0);
 }
