@@ -61,12 +61,18 @@ bool TDetectorNLCorrection::makeCorrection(TWave& wave) const {
     return true;
 }
 
+TRegionOpResult TDetectorNLCorrection::correctionOf(const TWave& data) const {
+    if (!loaded())
+        throw EOrdexaError("No calibration curve is loaded.");
+    return opCalibrationCorrection(data, correctionWave, correctionFile);
+}
+
 std::unique_ptr<TCommand> TDetectorNLCorrection::process() const {
     if (!loaded() || regions.empty())
         return nullptr;
     auto group = std::make_unique<TCommandGroup>(calibrationNote(correctionFile));
     for (TXPSRegion* region : regions) {
-        TRegionOpResult r = opCalibrationCorrection(region->DispData, correctionWave, correctionFile);
+        TRegionOpResult r = correctionOf(region->DispData);
         group->add(TRegionCommand::dataChange(*region, std::move(r.data), r.note));
     }
     return group;

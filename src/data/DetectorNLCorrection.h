@@ -1,7 +1,9 @@
 #pragma once
 // TDetectorNLCorrection: divides measured count rates by a calibration curve of the detector (X the
 // measured count rate, Y the correction factor), read from a plain X/Y text file. Used for one
-// region from its view and for several regions at once; the change is one undoable command.
+// region from its view or ordexa-cli process (correctionOf, applied by the workspace as every data
+// operation is) and for several regions at once (process); the change is one undoable command.
+#include "data/RegionOperations.h"
 #include "waves/Wave.h"
 
 #include <filesystem>
@@ -33,6 +35,9 @@ public:
     std::string checkFile(const std::string& fileName);
     // Divides every Y by the curve at X = Y; false (nothing changed) without a curve.
     bool makeCorrection(TWave& wave) const;
+    // The correction of `data` as a data operation (its note names the file); EOrdexaError without
+    // a curve, so that nothing can be "corrected" by an empty one.
+    TRegionOpResult correctionOf(const TWave& data) const;
     // The correction of every region as one command (a region per step, with its note); null when
     // there is no curve or no region.
     std::unique_ptr<TCommand> process() const;

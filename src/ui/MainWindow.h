@@ -173,9 +173,6 @@ public:
     // --- IRegionViewHost ---------------------------------------------------------------------------
 
     IPrompter& viewPrompter() override { return prompter(); }
-    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
-        return history_->runCommand(item, std::move(command));
-    }
     // What an item view hands its edits to: TWorkspace::commitItemEdit on `item`.
     std::function<void(const TItemTexts&)> itemEditCommitter(TExperimentItem& item);
     // Also every tree action of the window (TreeActions).

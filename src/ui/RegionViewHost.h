@@ -10,7 +10,6 @@
 namespace ordexa {
 
 class IPrompter;
-class TCommand;
 class TCommandStack;
 class TExperimentItem;
 class TWorkspace;
@@ -23,9 +22,6 @@ public:
     virtual IPrompter& viewPrompter() = 0;
     // The workspace whose actions the view calls (fitting every point of a scan).
     virtual TWorkspace& workspace() const = 0;
-    // Runs the command in the history of the document that holds `item`; a refusal or an error is
-    // shown to the user. True when the change was made.
-    virtual bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) = 0;
     // Runs an action of workspace() that changes the document holding `item`; an error is shown to
     // the user and the Edit menu follows. Returns what the action returned (false after an error).
     virtual bool runAction(TExperimentItem& item, const std::function<bool()>& action) = 0;

@@ -145,8 +145,15 @@ void RegionView::calibrationCorrection() {
     DetectorNLCorrectionForm form(correction, window());
     if (form.exec() != QDialog::Accepted)
         return;
-    if (host_.runCommand(*region_, correction.process()))
-        afterDataChange();
+    // The form shows the result already: applied as ordexa-cli process applies it, without a preview.
+    TRegionOpResult result;
+    try {
+        result = correction.correctionOf(region_->DispData);
+    } catch (const EOrdexaError& e) {
+        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return;
+    }
+    applyResult(std::move(result));
 }
 
 void RegionView::gaussSmooth() {

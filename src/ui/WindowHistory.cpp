@@ -105,24 +105,6 @@ void WindowHistory::changed(TExperimentItem* document) {
     updateActions();
 }
 
-bool WindowHistory::runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) {
-    if (!command)
-        return false;
-    TExperimentItem* document = documentOf(item);
-    if (!document)
-        return false;
-    lastDocument_ = document;
-    try {
-        workspace_.run(std::move(command), *document);
-    } catch (const EOrdexaError& e) {
-        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
-        updateActions();
-        return false;
-    }
-    updateActions();
-    return true;
-}
-
 bool WindowHistory::runAction(TExperimentItem& item, const std::function<bool()>& action) {
     if (TExperimentItem* document = documentOf(item))
         lastDocument_ = document;

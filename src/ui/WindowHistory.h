@@ -7,7 +7,6 @@
 #include <QObject>
 
 #include <functional>
-#include <memory>
 
 class QAction;
 class QMenu;
@@ -16,7 +15,6 @@ namespace ordexa {
 
 class FitWindowControl;
 class MainWindow;
-class TCommand;
 class TCommandStack;
 class TDocumentCommands;
 class TExperimentItem;
@@ -49,8 +47,6 @@ public:
     // serve that document while nothing is selected, and the Edit menu follows.
     void changed(TExperimentItem* document);
 
-    // Runs `command` in the history of `item`'s document; false, after saying why, when refused.
-    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command);
     // Runs a workspace action that changes `item`; its error is shown. Returns what the action did.
     bool runAction(TExperimentItem& item, const std::function<bool()>& action);
 

@@ -54,7 +54,7 @@ TRegionOpResult regionOperationNamed(TXPSRegion& region, const std::string& op, 
         const std::string problem = correction.checkFile(std::filesystem::absolute(values[0]).string());
         if (!problem.empty())
             throw EOrdexaError(problem);
-        return opCalibrationCorrection(data, correction.correctionWave, correction.correctionFile);
+        return correction.correctionOf(data);
     }
     throw EOrdexaError("unknown operation \"" + op + "\"; " + usage);
 }

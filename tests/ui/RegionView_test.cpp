@@ -62,15 +62,6 @@ public:
     int fitViews = 0;
 
     IPrompter& viewPrompter() override { return prompter; }
-    bool runCommand(TExperimentItem& item, std::unique_ptr<TCommand> command) override {
-        try {
-            workspace_.run(std::move(command), item);
-            return true;
-        } catch (const EOrdexaError& e) {
-            prompter.showMessage(e.message(), PromptKind::Error);
-            return false;
-        }
-    }
     bool runAction(TExperimentItem&, const std::function<bool()>& action) override {
         try {
             return action();

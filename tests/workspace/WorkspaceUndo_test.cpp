@@ -4,6 +4,7 @@
 #include "workspace/WorkspaceTestSupport.h"
 
 #include "data/CommandStack.h"
+#include "data/DetectorNLCorrection.h"
 #include "data/RegionCommands.h"
 #include "data/RegionOperations.h"
 #include "data/SyntheticScan.h"
@@ -13,6 +14,7 @@
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
+#include "workspace/RegionOperationNames.h"
 
 #include <gtest/gtest.h>
 #include <gmock/gmock.h>
@@ -67,6 +69,48 @@ TEST_F(WorkspaceUndo, ProcessAndFitOfARegionAreStepsUndoneAndRedoneBitForBit) {
     ws().redo(doc);
     ws().redo(doc);
     EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes | rpFit).sameAs(fitted));
+}
+
+TEST_F(WorkspaceUndo, TheDetectorCorrectionIsOneStepTheSameFromTheFormAndFromProcess) {
+    TExperimentItem& doc = ws().open(kRegionFixture);
+    auto& region = static_cast<TXPSRegion&>(doc);
+    const TRegionState original = TRegionState::capture(region, rpData | rpNotes);
+    const std::filesystem::path curve = file("dld.txt");
+    writeFileAtomic(curve, "0 1\n10000 2\n");
+    const std::string note = "Detector non-linearity corrected by calibration file \"dld.txt\"";
+    TCommandStack& history = ws().historyOf(region);
+
+    // As the window's form leaves it: the curve checked and loaded, then the workspace applies it.
+    TDetectorNLCorrection form;
+    ASSERT_EQ(form.checkFile(curve.string()), "");
+    EXPECT_EQ(ws().process(region, form.correctionOf(region.DispData)), note);
+    const TRegionState corrected = TRegionState::capture(region, rpData | rpNotes);
+    const double y0 = original.data.Y.at(0);
+    EXPECT_DOUBLE_EQ(region.DispData.Y.at(0), y0 / (1 + y0 / 10000));
+    EXPECT_EQ(region.Notes.front(), note);
+    ASSERT_EQ(history.count(), 1u);
+    EXPECT_EQ(history.undoText(), note);
+    ws().undo(doc);
+    EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes).sameAs(original));
+
+    // As ordexa-cli process names it: the same step, bit for bit.
+    ws().process(region, regionOperationNamed(region, "correct-calibration", {curve.string()}, "usage"));
+    EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes).sameAs(corrected));
+    ASSERT_EQ(history.count(), 1u);
+    ws().undo(doc);
+    ws().redo(doc);
+    EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes).sameAs(corrected));
+    ws().undo(doc);
+
+    // No curve corrects nothing; a measured region refuses the correction and records nothing.
+    TDetectorNLCorrection none;
+    EXPECT_EQ(none.checkFile(""), "No file selected.");
+    EXPECT_THROW(none.correctionOf(region.DispData), EOrdexaError);
+    ws().setLockTest([&](const TExperimentItem& item) { return &item == &region; });
+    EXPECT_THROW(ws().process(region, form.correctionOf(region.DispData)), ECommandRefused);
+    ws().setLockTest({});
+    EXPECT_TRUE(TRegionState::capture(region, rpData | rpNotes).sameAs(original));
+    EXPECT_FALSE(history.canUndo());
 }
 
 TEST_F(WorkspaceUndo, ARegionsDataWindowIsOneStepAndTheSameWindowNone) {
