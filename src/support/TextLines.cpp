@@ -219,6 +219,12 @@ std::string readFileBytes(const std::filesystem::path& path) {
     if (fd < 0)
         throw EFileError("Cannot open file \"" + path.string() + "\". " + describeErrno(errno));
     std::string data;
+    // Room for the whole file at once: grown by doubling, a 200 MB document would have its old and
+    // new buffer (about 400 MB) held together at the last step, more than anything later in a load.
+    // Files whose size is not known ahead (pipes, /proc) or that grow meanwhile still grow as needed.
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        data.reserve(std::size_t(st.st_size));
     char buf[65536];
     for (;;) {
         ssize_t n = ::read(fd, buf, sizeof buf);

@@ -156,6 +156,27 @@ TEST(TextLines, UnwritableTargetIsReported) {
     EXPECT_THROW(readFileBytes(dir.path() / "nothing.txt"), EFileError);
 }
 
+TEST(TextLines, ReadsWholeFilesWhateverSizeTheyDeclare) {
+    TempFolder dir;
+    // Bytes of every value, over several reads of the reader's buffer and not a multiple of it.
+    std::string big(3 * 65536 + 17, '\0');
+    for (std::size_t i = 0; i < big.size(); ++i)
+        big[i] = char(i * 7 + i / 251);
+    struct Case {
+        std::string name;
+        std::string bytes;
+    } cases[] = {{"empty.bin", ""}, {"one.txt", "x"}, {"big.bin", big}};
+    for (const Case& c : cases) {
+        std::ofstream(dir.path() / c.name, std::ios::binary) << c.bytes;
+        const std::string read = readFileBytes(dir.path() / c.name);
+        EXPECT_EQ(read.size(), c.bytes.size()) << c.name;
+        EXPECT_TRUE(read == c.bytes) << c.name;
+    }
+    // A file whose size says 0 but which has text: read to its end all the same.
+    ASSERT_EQ(fs::file_size("/proc/self/status"), 0u);
+    EXPECT_NE(readFileBytes("/proc/self/status").find("VmRSS:"), std::string::npos);
+}
+
 TEST(BinaryStream, RoundTripsLittleEndianFields) {
     BinaryWriter w;
     w.writeUInt8(0xAB);
