@@ -2,11 +2,14 @@
 // raw acquisition counts), each timed against the bare work on the same bytes in the same run:
 //   save  vs  std::to_chars of every number written + writing and syncing the same number of bytes
 //   load  vs  reading the same bytes + std::from_chars of every number in them
-// and the peak memory of loading against the file size plus the size of the data held.
+// and the peak memory of loading against the file size plus the size of the data held, taken in a
+// process of its own that does nothing but the load (LoadPeak.h).
 // Usage: document_bench [REGIONS] [POINTS] [CHANNELS]   (defaults: 155 regions of 30,000 points with
 // raw counts of 9 channels, about 200 MB; CHANNELS 0 stores no raw counts, the most line-heavy form)
+//        document_bench --peak-of-load FILE            (prints the bytes the load of FILE added at its peak)
 #include "BareWork.h"
 #include "BenchDocument.h"
+#include "LoadPeak.h"
 #include "data/ExperimentFolder.h"
 #include "formats/FormatRegistry.h"
 #include "data/XPSRegion.h"
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -66,6 +70,8 @@ double bareSave(const TExperimentFile& doc, const fs::path& file, std::size_t ta
 } // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 3 && std::strcmp(argv[1], kPeakOfLoadOption) == 0)
+        return printPeakOfLoad(argv[2]);
     const int regions = argc > 1 ? std::atoi(argv[1]) : 155;
     const int points = argc > 2 ? std::atoi(argv[2]) : 30000;
     kChannels = argc > 3 ? std::atoi(argv[3]) : 9;
@@ -89,16 +95,14 @@ int main(int argc, char** argv) {
     fs::remove(bareFile);
     for (int run = 0; run < 3; ++run) {
         loadBare = std::min(loadBare, bareNumberScan(docFile, checksum));
-        const double before = statusBytes("VmRSS:");
-        resetPeakMemory();
         auto t0 = Clock::now();
         ExperimentItemPtr loaded = loadFromFile(docFile);
         loadOurs = std::min(loadOurs, seconds(t0, Clock::now()));
-        peak = std::max(peak, statusBytes("VmHWM:") - before);
         if (loaded->childCount() != std::size_t(regions))
             std::fprintf(stderr, "document_bench: loaded %zu regions, expected %d\n", loaded->childCount(),
                          regions);
     }
+    peak = peakOfLoad(docFile);
     fs::remove_all(dir);
 
     const double data = dataBytes(regions, points);

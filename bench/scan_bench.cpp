@@ -13,6 +13,7 @@
 //        scan_bench --text-load FILE [RUNS]      (only the text load of FILE against its bare work)
 #include "BareWork.h"
 #include "BenchScan.h"
+#include "LoadPeak.h"
 #include "cli/Cli.h"
 #include "context/CoreContext.h"
 #include "formats/FormatRegistry.h"
@@ -102,27 +103,6 @@ double bareValues(const fs::path& file, int rows, int points, int channels, std:
     return seconds(t0, Clock::now());
 }
 
-// The peak memory the load of `file` adds, measured by this program started again for it alone.
-double peakOfLoad(const fs::path& file) {
-    const std::string self = fs::read_symlink("/proc/self/exe").string();
-    const std::string command = "'" + self + "' --peak-of-load '" + file.string() + "'";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return 0;
-    char text[64] = {};
-    const bool read = std::fgets(text, sizeof text, pipe) != nullptr;
-    ::pclose(pipe);
-    return read ? std::atof(text) : 0;
-}
-
-int printPeakOfLoad(const fs::path& file) {
-    const double before = statusBytes("VmRSS:");
-    resetPeakMemory();
-    ExperimentItemPtr loaded = loadFromFile(file);
-    std::printf("%.0f\n", statusBytes("VmHWM:") - before);
-    return loaded ? 0 : 1;
-}
-
 // The text-load figure alone, for work on the reader: the best of RUNS loads against the best of as
 // many bare scans, alternated as in the full run.
 int printTextLoad(const fs::path& file, int runs) {
@@ -140,7 +120,7 @@ int printTextLoad(const fs::path& file, int runs) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 3 && std::strcmp(argv[1], "--peak-of-load") == 0)
+    if (argc == 3 && std::strcmp(argv[1], kPeakOfLoadOption) == 0)
         return printPeakOfLoad(argv[2]);
     if (argc >= 3 && std::strcmp(argv[1], "--text-load") == 0)
         return printTextLoad(argv[2], argc > 3 ? std::max(1, std::atoi(argv[3])) : 5);
