@@ -94,6 +94,10 @@ void takeFittedValues(TMultiPeakCurve& model, const TMultiPeakCurve& fitted) {
 
 std::unique_ptr<TMultiPeakCurve> copyBoundModel(const TMultiPeakCurve& model) {
     auto copy = std::make_unique<TMultiPeakCurve>();
+    // The fit of the copy reads what the model's expressions read (a region's place in the fit
+    // window's list): known before its expressions are compiled.
+    for (const auto& [name, value] : model.variables())
+        copy->setVariable(name, value);
     copy->copyComponentsFrom(model);
     if (model.wave)
         copy->update(model.wave.get(), -1);

@@ -86,7 +86,8 @@ private:
 // evaluated on its data.
 void takeFittedValues(TMultiPeakCurve& model, const TMultiPeakCurve& fitted);
 
-// A copy of a model (components, values, flags, limits, expressions) bound to the same data.
+// A copy of a model (components, values, flags, limits, expressions, and the variables its
+// expressions read) bound to the same data.
 std::unique_ptr<TMultiPeakCurve> copyBoundModel(const TMultiPeakCurve& model);
 
 // Why the fitted values cannot be trusted, as one line: more free coefficients than points, a

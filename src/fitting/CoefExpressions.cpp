@@ -95,8 +95,31 @@ void TMultiPeakCurve::ensureInitialised() const {
         return;
     evaluator->clearVars();
     evaluator->init();
+    // Bound first: a coefficient of the same name replaces the variable. Expressions only read them.
+    for (auto& [name, value] : const_cast<std::map<std::string, double>&>(variables_))
+        evaluator->addVarSafeDouble(name, &value);
     evaluator->addFromMpc(peakInfo());
     initialised_ = true;
+}
+
+void TMultiPeakCurve::setVariable(std::string_view name, double value) {
+    const std::string key = lowerCase(name);
+    const auto [it, added] = variables_.insert_or_assign(key, value);
+    // Bound models see a new name at once; expressions compiled before it was known failed anyway.
+    if (added && initialised_ && !evaluator->hasVar(key))
+        evaluator->addVarSafeDouble(key, &it->second);
+}
+
+void TMultiPeakCurve::removeVariable(std::string_view name) {
+    const auto it = variables_.find(lowerCase(name));
+    if (it == variables_.end())
+        return;
+    // The compiled expressions may read the value that goes.
+    coefCalcExpr_.clear();
+    evaluator->clearVars();
+    initialised_ = false;
+    variables_.erase(it);
+    compileExpressions();
 }
 
 TCompiledExpression TMultiPeakCurve::compileExpression(std::string_view expr) const {

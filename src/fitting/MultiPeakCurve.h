@@ -21,6 +21,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -117,6 +118,15 @@ public:
                                           const std::vector<std::pair<std::string, double*>>& variables) const;
     // The value of a one-off expression.
     double evaluateExpression(std::string_view expr) const;
+    // A value the expressions read by name beside the coefficients (a coefficient of the same name
+    // wins): the fit window's place of a region in its list ("index"). It lives with this model
+    // through every recompile; it is no part of the model's text nor of copyComponentsFrom, so an undo
+    // or a copied fit does not carry it elsewhere. Setting a new name recompiles nothing; removing one
+    // recompiles the expressions, which then fail where they read it.
+    void setVariable(std::string_view name, double value);
+    void removeVariable(std::string_view name);
+    // By lower-case name.
+    const std::map<std::string, double>& variables() const { return variables_; }
     // The text actually compiled: comment from "'" dropped, the words area, areaN and fwhmN turned
     // into area(H,0), area(H,N) and fwhm(H,N). EExpressionError for a bad index or fwhm without one.
     std::string convertExpression(std::string_view expr) const;
@@ -186,6 +196,8 @@ private:
     // The manager's tables are filled on first use: regions that never fit stay small.
     void ensureInitialised() const;
     mutable bool initialised_ = false;
+    // Node storage: the evaluator reads the values where they are.
+    std::map<std::string, double> variables_;
     void rebuildNumbering();
     // Calculates every calculated coefficient; marks in dirty_ the components whose values changed.
     void calculateAll() noexcept;

@@ -1,16 +1,20 @@
 #include "ui/FitRegionList.h"
 
+#include "data/RegionFit.h"
 #include "data/XPSRegion.h"
-#include "fitting/ExpressionManager.h"
+#include "fitting/Fit.h"
+#include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "formats/DataExporter.h"
 #include "support/Errors.h"
+#include "support/NumberText.h"
+#include "support/Progress.h"
 #include "ui/ExportDialogs.h"
 #include "ui/FitView.h"
+#include "ui/QtGuiThread.h"
 #include "ui/RegionViewHost.h"
 #include "workspace/Workspace.h"
 
-#include <QCoreApplication>
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
@@ -21,10 +25,14 @@
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <chrono>
+#include <exception>
+#include <memory>
 
 namespace ordexa {
 
@@ -61,6 +69,22 @@ bool showCheckList(QWidget* parent, const QString& title, const QStringList& ite
     return true;
 }
 
+// "converged, χ² = ..., 8 steps", as the log of a single fit says it.
+QString resultText(const TFitResult& result) {
+    static const char* const outcomes[] = {"", "converged", "zero cost", "step limit", "stopped", "failed"};
+    QString chi;
+    if (result.uncertainty)
+        chi = QStringLiteral("χ² = ") + q(formatGeneral(result.uncertainty->chi2, 6)) +
+              QStringLiteral("  reduced χ² = ") + q(formatGeneral(result.uncertainty->reducedChi2, 6));
+    else
+        chi = QStringLiteral("χ² = ") + q(formatGeneral(result.chi2, 6));
+    return QString::fromLatin1(outcomes[int(result.outcome)]) + QStringLiteral(", ") + chi + QStringLiteral(", ") +
+           QString::number(result.steps) + QStringLiteral(" steps");
+}
+
+// The regions' place in the list, as their models' expressions read it.
+constexpr const char* kPlaceNames[] = {"index", "i"};
+
 } // namespace
 
 FitRegionList::FitRegionList(FitView& view, IRegionViewHost& host)
@@ -91,9 +115,16 @@ FitRegionList::FitRegionList(FitView& view, IRegionViewHost& host)
     label_->setMinimumWidth(220);
     bar->addWidget(label_);
     bar_->hide();
+    owner_ = new QtGuiThread(nullptr, this);
+    // A step is drawn once the window has had this long since the last one.
+    stepTimer_ = new QTimer(this);
+    stepTimer_->setSingleShot(true);
+    stepTimer_->setInterval(50);
+    connect(stepTimer_, &QTimer::timeout, this, [this] { showLatestStep(); });
 }
 
 FitRegionList::~FitRegionList() {
+    finishRun();
     releaseVariables();
 }
 
@@ -103,15 +134,15 @@ void FitRegionList::setButtonsEnabled(bool enabled) {
 }
 
 void FitRegionList::assign(std::vector<TXPSRegion*> regions) {
+    finishRun();
     std::erase_if(regions, [this](TXPSRegion* r) { return !r || host_.isLocked(*r); });
     releaseVariables();
     regions_ = std::move(regions);
     bar_->show();
     // Expressions may use the region's 1-based place in the list.
-    for (TXPSRegion* r : regions_) {
-        r->fitcurve.evaluator->addVarSafeDouble("index", &index_);
-        r->fitcurve.evaluator->addVarSafeDouble("i", &index_);
-    }
+    for (std::size_t k = 0; k < regions_.size(); ++k)
+        for (const char* name : kPlaceNames)
+            regions_[k]->fitcurve.setVariable(name, double(k + 1));
     selecting_ = true;
     scroll_->setRange(0, std::max(0, int(regions_.size()) - 1));
     scroll_->setValue(0);
@@ -125,17 +156,17 @@ void FitRegionList::assign(std::vector<TXPSRegion*> regions) {
 }
 
 void FitRegionList::release() {
+    finishRun();
     fitAllRunning_ = false;
     releaseVariables();
     bar_->hide();
 }
 
 void FitRegionList::releaseVariables() {
-    // The regions' expressions must not keep reading this list's index once it lets go of them.
-    for (TXPSRegion* r : regions_) {
-        r->fitcurve.evaluator->removeVar("index");
-        r->fitcurve.evaluator->removeVar("i");
-    }
+    // The place in this list means nothing once it lets go of the regions.
+    for (TXPSRegion* r : regions_)
+        for (const char* name : kPlaceNames)
+            r->fitcurve.removeVariable(name);
     regions_.clear();
 }
 
@@ -147,7 +178,6 @@ void FitRegionList::select(int index) {
         scroll_->setValue(index);
         selecting_ = false;
     }
-    index_ = index + 1;
     view_.bind(regions_[std::size_t(index)]);
     showLabel();
 }
@@ -167,26 +197,144 @@ void FitRegionList::showLabel() {
 void FitRegionList::fitAll() {
     if (regions_.empty() || view_.fitting())
         return;
+    const IFitMethod* method = findFitMethod(view_.method().toStdString());
+    if (!method)
+        return;
+    const TFitSettings settings = view_.logic().fitSettings(*method, view_.quickSearch());
     fitAllRunning_ = true;
+    stop_ = false;
+    workerDone_ = false;
+    const unsigned run = ++run_;
     view_.clearStop();
     view_.updateEnabled();
-    // Letting go of the regions (detach) starts a new generation: the loop ends there.
-    const unsigned generation = view_.generation();
-    for (int i = 0; i < int(regions_.size()) && !view_.stopRequested() && generation == view_.generation();
-         ++i) {
-        select(i);
-        if (!view_.logic().hasData())
-            continue;
-        if (!view_.startFit())
-            continue;
-        view_.updateEnabled();
-        while (view_.runPending() && generation == view_.generation())
-            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents, 200);
+    emit view_.fitRunningChanged(true);
+
+    TRegionsFitWatch watch;
+    watch.owner = owner_;
+    watch.stop = &stop_;
+    watch.starting = [this](std::size_t k, TXPSRegion&) {
+        stepRegion_ = k;
+        regionStarting(k);
+    };
+    watch.step = [this](const TFit& f, const TMultiPeakCurve& fitted) {
+        Step step;
+        step.region = stepRegion_;
+        fitted.saveCoefs(step.coefs);
+        step.err = f.err;
+        step.derr = f.derr;
+        step.iteration = f.iteration;
+        publishStep(std::move(step));
+    };
+    watch.done = [this](std::size_t k, const TRegionsFitReport::Region& outcome) {
+        regionDone(k, *outcome.region, outcome.fitted, outcome.problem,
+                   outcome.fitted ? resultText(outcome.fit.result).toStdString() : std::string());
+    };
+    TWorkspace& workspace = host_.workspace();
+    worker_ = std::jthread([this, &workspace, regions = regions_, settings, watch = std::move(watch), run] {
+        auto report = std::make_shared<TRegionsFitReport>();
+        std::string failure;
+        try {
+            *report = workspace.fitRegions(regions, settings, watch);
+        } catch (const std::exception& e) {
+            failure = e.what();
+        }
+        workerDone_ = true;
+        QMetaObject::invokeMethod(
+            this, [this, run, report, failure] { fitAllFinished(run, *report, failure); }, Qt::QueuedConnection);
+    });
+}
+
+void FitRegionList::regionStarting(std::size_t index) {
+    fitting_ = index;
+    if (releasing_)
+        return;
+    select(int(index));
+    view_.setStatusText(FitView::statusFitResult,
+                        QStringLiteral("Fit all: %1/%2").arg(index + 1).arg(regions_.size()));
+}
+
+void FitRegionList::publishStep(Step step) {
+    bool notify = false;
+    {
+        std::lock_guard lock(stepLock_);
+        latestStep_ = std::move(step);
+        notify = !stepNotified_;
+        stepNotified_ = true;
     }
-    if (generation == view_.generation()) {
-        fitAllRunning_ = false;
-        view_.updateEnabled();
+    if (notify)
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!stepTimer_->isActive())
+                    stepTimer_->start();
+            },
+            Qt::QueuedConnection);
+}
+
+void FitRegionList::showLatestStep() {
+    std::optional<Step> step;
+    {
+        std::lock_guard lock(stepLock_);
+        step = std::move(latestStep_);
+        latestStep_.reset();
+        stepNotified_ = false;
     }
+    // A step that arrives after its region's values were stored would overwrite them in the view.
+    if (!step || releasing_ || fitting_ != step->region)
+        return;
+    view_.showStep(step->coefs, step->err, step->derr, step->iteration);
+}
+
+void FitRegionList::regionDone(std::size_t index, TXPSRegion& region, bool fitted, const std::string& problem,
+                               const std::string& result) {
+    fitting_.reset();
+    if (releasing_)
+        return;
+    if (view_.region() == &region)
+        select(int(index));
+    const QString where = QStringLiteral("%1/%2 %3").arg(index + 1).arg(regions_.size()).arg(q(region.Title));
+    if (fitted) {
+        view_.logLine(QStringLiteral("Fit (") + view_.method() + QStringLiteral(") ") + where + QStringLiteral(": ") +
+                      q(result));
+        view_.setStatusText(FitView::statusFitResult, q(result));
+    } else {
+        view_.logLine(where + QStringLiteral(": ") + q(problem));
+    }
+    emit sourceChanged(&region);
+}
+
+void FitRegionList::fitAllFinished(unsigned run, const TRegionsFitReport& report, const std::string& failure) {
+    if (run != run_ || !fitAllRunning_)
+        return;
+    if (worker_.joinable())
+        worker_.join();
+    fitAllRunning_ = false;
+    const auto fitted = std::count_if(report.regions.begin(), report.regions.end(),
+                                      [](const TRegionsFitReport::Region& r) { return r.fitted; });
+    view_.logLine(QStringLiteral("Fit all: %1 of %2 regions fitted%3")
+                      .arg(fitted)
+                      .arg(regions_.size())
+                      .arg(report.stopped ? QStringLiteral(", stopped") : QString()));
+    if (!failure.empty())
+        host_.viewPrompter().showMessage(failure, PromptKind::Error);
+    view_.updateEnabled();
+    emit view_.fitRunningChanged(false);
+}
+
+void FitRegionList::finishRun() {
+    if (!worker_.joinable())
+        return;
+    stop_ = true;
+    releasing_ = true;
+    // The thread may be waiting for the GUI thread to store a region's values: that is done here.
+    while (!workerDone_) {
+        owner_->runPendingJobs();
+        owner_->waitForJob(std::chrono::milliseconds(10));
+    }
+    worker_.join();
+    releasing_ = false;
+    fitting_.reset();
+    fitAllRunning_ = false;
 }
 
 // --- the region menu -------------------------------------------------------------------------------------
@@ -216,10 +364,8 @@ void FitRegionList::showMenu() {
 
 std::vector<std::pair<double, double>> FitRegionList::parameterValues(const std::string& expression) {
     std::vector<std::pair<double, double>> values;
-    const double saved = index_;
     for (std::size_t i = 0; i < regions_.size(); ++i) {
         TXPSRegion& r = *regions_[i];
-        index_ = double(i + 1);
         double v = 0;
         try {
             v = r.fitcurve.evaluateExpression(expression);
@@ -228,7 +374,6 @@ std::vector<std::pair<double, double>> FitRegionList::parameterValues(const std:
         }
         values.emplace_back(double(i + 1), v);
     }
-    index_ = saved;
     return values;
 }
 

@@ -611,6 +611,7 @@ bool FitView::startFit(int fitOnlyBits) {
 void FitView::stopFit() {
     stopAll_ = true;
     runner_.stop();
+    regionList_->stop();
 }
 
 void FitView::stepReady() {
@@ -626,10 +627,16 @@ void FitView::stepReady() {
 
 void FitView::showLatestStep() {
     const std::optional<TFitRunner::Step> step = runner_.takeStep();
-    if (!step || !fitPending_ || !logic_.model())
+    if (!step || !fitPending_)
         return;
-    showLabels(step->err, step->derr, step->iteration);
-    logic_.model()->loadCoefs(step->coefs);
+    showStep(step->coefs, step->err, step->derr, step->iteration);
+}
+
+void FitView::showStep(const std::vector<double>& coefs, double err, double derr, int iteration) {
+    if (!logic_.model())
+        return;
+    showLabels(err, derr, iteration);
+    logic_.model()->loadCoefs(coefs);
     logic_.modelChanged();
     editor_->load();
     drawCharts();

@@ -142,6 +142,9 @@ public:
     void logLine(const QString& line);
     // The "Pos" box: a quick search of the positions before fitting.
     bool quickSearch() const;
+    // A step of a run the view does not start itself (Fit all over regions): the labels, the grid and
+    // the charts show it, as they show the steps of the view's own runs.
+    void showStep(const std::vector<double>& coefs, double err, double derr, int iteration);
     // STOP was pressed since clearStop(): a loop over regions or points ends.
     const bool& stopRequested() const { return stopAll_; }
     void clearStop() { stopAll_ = false; }

@@ -49,6 +49,7 @@ class TXPD;
 class TXPSRegion;
 struct MultiSetValues;
 struct TChartLists;
+struct TFitSettings;
 struct TLeedSettings;
 struct TRegionState;
 struct TScanLimits;
@@ -234,6 +235,17 @@ public:
     // Fits the region's display data with its model (read from `request.modelFile` first when given)
     // and stores the fitted values with the data; one step of undo.
     TRegionFitReport fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress = nullptr);
+    // "Fit all" of the fit window: each region's display data fitted in turn with its own model, as
+    // fitRegion fits one, with `settings` (the window's method, stop, reduction and position search).
+    // While a region is fitted its 1-based place in the list is the variable "index" (and "i") of its
+    // model's expressions. Every region fitted is one step of its own document's undo, as a fit of
+    // one region is: Undo takes back one region at a time, a stop keeps the regions done, and a list
+    // may span documents. A region being measured, one that cannot be fitted (regionFitProblem) or
+    // whose run fails is passed over with the reason and left as it was. The regions are locked until
+    // their turn is over. With `watch.owner`, this may be called on another thread: everything but the
+    // runs then happens on the owner's.
+    TRegionsFitReport fitRegions(const std::vector<TXPSRegion*>& regions, const TFitSettings& settings,
+                                 const TRegionsFitWatch& watch = {});
     // Fits the model of one of the scan's regions to every point spectrum in the chosen range on all
     // cores (data/XPDFitAll.h); one step of undo. With `model` (a fit settings file or its text), the
     // region's model is read from it first (part of the same step).
@@ -368,7 +380,8 @@ private:
     ItemList documents_;
     std::unique_ptr<TDocumentCommands> histories_;
     std::function<bool(const TExperimentItem&)> lockTest_;
-    // The items a long action is changing from other threads now (fitScan's scan).
+    // The items a long action is changing from other threads now (fitScan's scan, the regions of
+    // fitRegions).
     std::vector<const TExperimentItem*> inUse_;
 };
 

@@ -1,15 +1,21 @@
-// Fitting in the workspace: a region's spectrum, and every point of a scan.
+// Fitting in the workspace: a region's spectrum, several regions in turn, and every point of a scan.
 #include "workspace/Workspace.h"
 
+#include "acquisition/GuiThread.h"
 #include "data/RegionCommands.h"
 #include "data/RegionFit.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "fitting/Fit.h"
 #include "fitting/FitMethod.h"
 #include "fitting/MultiPeakCurve.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
 
 namespace ordexa {
 
@@ -41,6 +47,29 @@ std::vector<TFittedCoefficient> fittedCoefficients(TMultiPeakCurve& model, const
     return coefficients;
 }
 
+// A region's place in a list of regions as the variables "index" and "i" of its model; what the
+// model had under those names before comes back with restore().
+class TListPlace {
+public:
+    TListPlace(TMultiPeakCurve& model, double place) : model_(model) {
+        for (std::size_t n = 0; n < std::size(names_); ++n) {
+            const auto it = model.variables().find(names_[n]);
+            if (it != model.variables().end())
+                saved_[n] = it->second;
+            model.setVariable(names_[n], place);
+        }
+    }
+    void restore() {
+        for (std::size_t n = 0; n < std::size(names_); ++n)
+            saved_[n] ? model_.setVariable(names_[n], *saved_[n]) : model_.removeVariable(names_[n]);
+    }
+
+private:
+    static constexpr const char* names_[2] = {"index", "i"};
+    TMultiPeakCurve& model_;
+    std::optional<double> saved_[2];
+};
+
 } // namespace
 
 TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress) {
@@ -64,6 +93,130 @@ TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& re
         report.coefficients = fittedCoefficients(r.fitcurve, report.result);
     };
     run(TRegionCommand::byChange(region, fitCommandText(settings.fitMethod()), rpFit, fit), region);
+    return report;
+}
+
+TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions, const TFitSettings& settings,
+                                          const TRegionsFitWatch& watch) {
+    const auto onOwner = [&](const std::function<void()>& job) { watch.owner ? watch.owner->runSync(job) : job(); };
+    const auto stopped = [&] { return watch.stop && watch.stop->load(); };
+    const std::string text = fitCommandText(settings.fitMethod());
+    TRegionsFitReport report;
+
+    // Locked from the start, so that no region of the list is deleted or changed before its turn.
+    std::vector<char> measured(regions.size(), 0);
+    std::vector<const TExperimentItem*> locked;
+    onOwner([&] {
+        for (std::size_t k = 0; k < regions.size(); ++k) {
+            measured[k] = isLocked(*regions[k]);
+            if (!measured[k]) {
+                inUse_.push_back(regions[k]);
+                locked.push_back(regions[k]);
+            }
+        }
+    });
+    const auto unlock = [&](const TExperimentItem* item) {
+        if (const auto it = std::find(locked.begin(), locked.end(), item); it != locked.end()) {
+            locked.erase(it);
+            if (const auto used = std::find(inUse_.begin(), inUse_.end(), item); used != inUse_.end())
+                inUse_.erase(used);
+        }
+    };
+    struct Unlock {
+        std::function<void()> all;
+        ~Unlock() {
+            try {
+                all();
+            } catch (...) {
+                // The owner refused the job (it is going away); there is nothing left to unlock for.
+            }
+        }
+    } unlockRest{[&] {
+        onOwner([&] {
+            while (!locked.empty())
+                unlock(locked.back());
+        });
+    }};
+
+    for (std::size_t k = 0; k < regions.size(); ++k) {
+        if (stopped()) {
+            report.stopped = true;
+            break;
+        }
+        TXPSRegion& region = *regions[k];
+        TRegionsFitReport::Region outcome;
+        outcome.region = &region;
+        std::optional<TListPlace> place;
+        std::optional<TRegionState> before;
+        std::unique_ptr<TModelFit> job;
+        // As fitRegion does before its run: the model bound to the fit data and copied for the run.
+        onOwner([&] {
+            if (watch.starting)
+                watch.starting(k, region);
+            if (measured[k]) {
+                outcome.problem = "This region is being measured and cannot be fitted.";
+                return;
+            }
+            place.emplace(region.fitcurve, double(k + 1));
+            try {
+                outcome.problem = regionFitProblem(region);
+                if (!outcome.problem.empty())
+                    return;
+                before = TRegionState::capture(region, rpFit);
+                const std::string compileError = bindFitModel(region.fitcurve, region.DispData, settings.reduction);
+                if (!compileError.empty()) {
+                    before->applyTo(region);
+                    outcome.problem = "Fit model: " + compileError;
+                    return;
+                }
+                job = std::make_unique<TModelFit>(region.fitcurve, settings);
+            } catch (...) {
+                if (before)
+                    before->applyTo(region);
+                place->restore();
+                throw;
+            }
+        });
+        std::string failure;
+        if (job) {
+            try {
+                outcome.fit.result = job->run([&](TFit& f) {
+                    if (stopped())
+                        f.stop();
+                    if (watch.step)
+                        watch.step(f, job->fitted());
+                });
+            } catch (const std::exception& e) {
+                failure = e.what();
+            }
+        }
+        // As fitRegion does after its run, and the region's turn is over.
+        onOwner([&] {
+            if (job && !failure.empty()) {
+                before->applyTo(region);
+                outcome.problem = "Fit stopped: " + failure;
+            } else if (job) {
+                takeFittedValues(region.fitcurve, job->fitted());
+                storeFittedValues(region.DispData, region.fitcurve);
+                outcome.fit.warning = fitWarning(region.fitcurve);
+                outcome.fit.coefficients = fittedCoefficients(region.fitcurve, outcome.fit.result);
+                unlock(&region);
+                try {
+                    commitRegionEdit(region, text, *before);
+                    outcome.fitted = true;
+                } catch (const EOrdexaError& e) {
+                    outcome.problem = e.message();
+                }
+            }
+            unlock(&region);
+            if (place)
+                place->restore();
+            if (watch.done)
+                watch.done(k, outcome);
+        });
+        report.regions.push_back(std::move(outcome));
+    }
+    report.stopped = report.stopped || stopped();
     return report;
 }
 

@@ -6,7 +6,9 @@
 #include "fitting/FitResult.h"
 #include "formats/AreImport.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -17,9 +19,13 @@
 namespace ordexa {
 
 class IFitMethod;
+class IGuiThread;
 class IPrompter;
 class IProgress;
 class TExperimentItem;
+class TFit;
+class TMultiPeakCurve;
+class TXPSRegion;
 
 // --- open ------------------------------------------------------------------------------------------
 
@@ -90,6 +96,40 @@ struct TRegionFitReport {
     // ending at a limit; empty when nothing speaks against them.
     std::string warning;
     std::vector<TFittedCoefficient> coefficients;
+};
+
+// "Fit all" over several regions: each region reached, in the list's order.
+struct TRegionsFitReport {
+    struct Region {
+        TXPSRegion* region = nullptr;
+        // Its values are stored. False: it was passed over or its run failed, and `problem` says why;
+        // nothing of it changed then.
+        bool fitted = false;
+        std::string problem;
+        TRegionFitReport fit;
+    };
+    // A stop leaves out the regions it did not reach.
+    std::vector<Region> regions;
+    bool stopped = false;
+};
+
+// What the caller of a fit over several regions sees while it runs, and where the documents are
+// worked on.
+struct TRegionsFitWatch {
+    // The thread the documents belong to (the window's). The regions are read and written there, and
+    // the histories too; only the runs themselves go on the calling thread. Null: all on the calling
+    // thread.
+    IGuiThread* owner = nullptr;
+    // On the owner's thread as region `index` (0-based) of the list comes up, before it is read.
+    std::function<void(std::size_t index, TXPSRegion& region)> starting;
+    // On the calling thread at every step of a run, with the copy of the model being fitted.
+    std::function<void(const TFit& fit, const TMultiPeakCurve& fitted)> step;
+    // On the owner's thread once the region's values are stored, or it was passed over.
+    std::function<void(std::size_t index, const TRegionsFitReport::Region& outcome)> done;
+    // Read at every step and between the regions: once true, the run in progress ends after its step
+    // (its values reached are stored, as a stopped fit of one region keeps them) and no further region
+    // starts. May be set from any thread.
+    const std::atomic<bool>* stop = nullptr;
 };
 
 // The fit of a scan's points as a table: "polar", "azimuth", "chi2", then the coefficients' names;
