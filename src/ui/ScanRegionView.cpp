@@ -3,16 +3,14 @@
 #include "data/ScanSpectraCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
-#include "fitting/MultiPeakCurve.h"
-#include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
 #include "ui/BoundControls.h"
-#include "ui/ChartTools.h"
-#include "ui/ModelPlot.h"
 #include "ui/ProgressDisplay.h"
 #include "ui/RegionViewHost.h"
-#include "ui/WavePlot.h"
+#include "ui/ScanRegionChart.h"
+#include "ui/ScanRegionExport.h"
+#include "ui/ScanRegionOperations.h"
 #include "workspace/Workspace.h"
 
 #include <qcustomplot.h>
@@ -36,61 +34,6 @@ namespace ordexa {
 
 namespace {
 
-constexpr std::uint32_t kSpectrumColor = 0x0000FF; // red, red in the lowest byte
-
-// The evaluation range of the spectrum shown: a line at each border, hatched outside; and the note of
-// the spectrum at the cursor in the top left corner.
-class RangeMarks : public QCPLayerable {
-public:
-    RangeMarks(QCustomPlot* plot, std::function<const TWave*()> shown, std::function<std::pair<double, double>()> range,
-               std::function<QString()> note)
-        : QCPLayerable(plot, QStringLiteral("main")), shown_(std::move(shown)), range_(std::move(range)),
-          note_(std::move(note)) {}
-
-protected:
-    void applyDefaultAntialiasingHint(QCPPainter* painter) const override { painter->setAntialiasing(false); }
-    QRect clipRect() const override { return parentPlot()->axisRect()->rect(); }
-    void draw(QCPPainter* p) override {
-        drawNote(p);
-        const TWave* w = shown_();
-        const auto [x1, x2] = range_();
-        if (!w || w->N() == 0 || std::isnan(x1) || std::isnan(x2))
-            return;
-        QCPAxis* x = parentPlot()->xAxis;
-        const QRect plot = clipRect();
-        const double px1 = x->coordToPixel(x1), px2 = x->coordToPixel(x2);
-        for (const auto& [border, other] : {std::pair{px1, px2}, std::pair{px2, px1}}) {
-            const bool left = border <= other;
-            p->fillRect(QRectF(left ? border - 20 : border, plot.top(), 20, plot.height()),
-                        QBrush(QColor(64, 64, 64), Qt::BDiagPattern));
-            p->setPen(QPen(Qt::black, 1));
-            p->drawLine(QPointF(border, plot.top()), QPointF(border, plot.bottom()));
-        }
-    }
-
-private:
-    void drawNote(QCPPainter* p) {
-        const QString text = note_();
-        if (text.isEmpty())
-            return;
-        QFont font = p->font();
-        font.setPointSize(8);
-        font.setBold(true);
-        p->setFont(font);
-        const QRect plot = clipRect();
-        const int ascent = QFontMetrics(font).ascent();
-        // A lime shadow under blue: legible over the curve and over an empty plot alike.
-        p->setPen(QColor(0, 255, 0));
-        p->drawText(plot.left() + 5, plot.top() + 3 + ascent, text);
-        p->setPen(Qt::blue);
-        p->drawText(plot.left() + 4, plot.top() + 2 + ascent, text);
-    }
-
-    std::function<const TWave*()> shown_;
-    std::function<std::pair<double, double>()> range_;
-    std::function<QString()> note_;
-};
-
 QString angleText(const TXPD& x, double angle) {
     QString t = QString::fromStdString(formatGeneral(angle, 10));
     if (x.typ == rtAcq)
@@ -106,10 +49,7 @@ ScanRegionView::ScanRegionView(TXPD& scan, IRegionViewHost& host, QWidget* paren
     bind();
 }
 
-ScanRegionView::~ScanRegionView() {
-    if (shownModel_ && chart_)
-        clearModelDisplay(*shownModel_, *chart_);
-}
+ScanRegionView::~ScanRegionView() = default;
 
 void ScanRegionView::build() {
     auto* layout = new QVBoxLayout(this);
@@ -155,13 +95,13 @@ void ScanRegionView::build() {
     tools_ = new QWidget(this);
     auto* buttons = new QHBoxLayout(tools_);
     buttons->setContentsMargins(0, 0, 0, 0);
-    auto* setRange = new QToolButton(this);
-    setRange->setText(QStringLiteral(" Set range"));
-    setRange->setPopupMode(QToolButton::InstantPopup);
-    setRangeMenu_ = new QMenu(setRange);
-    setRange->setMenu(setRangeMenu_);
+    auto* setRangeButton = new QToolButton(this);
+    setRangeButton->setText(QStringLiteral(" Set range"));
+    setRangeButton->setPopupMode(QToolButton::InstantPopup);
+    setRangeMenu_ = new QMenu(setRangeButton);
+    setRangeButton->setMenu(setRangeMenu_);
     connect(setRangeMenu_, &QMenu::aboutToShow, this, &ScanRegionView::rebuildSetRangeMenu);
-    buttons->addWidget(setRange);
+    buttons->addWidget(setRangeButton);
     // The horizontal up-down: both borders one point spacing to the left or right.
     const QString shiftHint = QStringLiteral("Shift both borders of range in all spectra of this region");
     for (const auto& [arrow, direction] : {std::pair{Qt::LeftArrow, -1}, std::pair{Qt::RightArrow, 1}}) {
@@ -178,7 +118,6 @@ void ScanRegionView::build() {
     auto* exportButton = new QToolButton(this);
     exportButton->setText(QStringLiteral("Copy/Export"));
     exportButton->setPopupMode(QToolButton::InstantPopup);
-    buildMenus(operations, exportButton);
     auto* fit = new QPushButton(QStringLiteral("Fit"), this);
     connect(fit, &QPushButton::clicked, this, &ScanRegionView::fitClicked);
     buttons->addWidget(operations);
@@ -193,21 +132,14 @@ void ScanRegionView::build() {
     buttons->addStretch(1);
     layout->addWidget(tools_);
 
-    chart_ = new QCustomPlot(this);
-    chart_->setMinimumHeight(240);
-    chart_->setInteractions(QCP::iRangeDrag | QCP::iRangeZoom);
-    // The spectrum goes out as one polyline instead of segment by segment: with the 1.2 px smoothed
-    // pen several times faster (a 300-point spectrum about 40 ms less a draw) and the same to look at;
-    // it is drawn again whenever a measured scan brings a new spectrum to the cursor.
-    chart_->setPlottingHints(chart_->plottingHints() | QCP::phFastPolylines);
-    new RangeMarks(
-        chart_, [this] { return shownSpectrum(); }, [this] { return rangeShown(); }, [this] { return noteText_; });
-    layout->addWidget(chart_);
-    position_ = new QLabel(this);
-    layout->addWidget(position_);
-    connect(chart_, &QCustomPlot::mousePress, this, &ScanRegionView::chartMousePress);
-    connect(chart_, &QCustomPlot::mouseMove, this, &ScanRegionView::chartMouseMove);
-    connect(chart_, &QCustomPlot::mouseRelease, this, &ScanRegionView::chartMouseRelease);
+    chart_ = new ScanRegionChart(xpd_, this);
+    chart_->canDrag = [this] { return pointShown() && !host_.isLocked(xpd_); };
+    chart_->rangeDropped = [this](double x1, double x2) { return setRange(x1, x2); };
+    layout->addWidget(chart_->plot());
+    layout->addWidget(chart_->position());
+    operations_ = new ScanRegionOperations(*this, *chart_, host_, *operations);
+    connect(operations_, &ScanRegionOperations::rangesRestored, this, &ScanRegionView::spectraChanged);
+    export_ = new ScanRegionExport(xpd_, *chart_, host_, *exportButton, *this);
 }
 
 void ScanRegionView::setHandler(QWidget* control, std::function<void()> handler) {
@@ -241,7 +173,7 @@ void ScanRegionView::bind() {
         w->setVisible(!oneRow);
     updateShowVisible();
     // The regions of an EDAC item are energies of a simulation: only the cursor is of use there.
-    for (QWidget* w : {tools_, static_cast<QWidget*>(chart_), static_cast<QWidget*>(position_)})
+    for (QWidget* w : {tools_, static_cast<QWidget*>(chart_->plot()), static_cast<QWidget*>(chart_->position())})
         w->setVisible(xpd_.typ != rtEdac);
 
     // A region out of the list's range is the last one.
@@ -263,12 +195,9 @@ void ScanRegionView::reload() {
 }
 
 void ScanRegionView::regionChanged() {
-    if (shownModel_)
-        clearModelDisplay(*shownModel_, *chart_);
-    shownModel_.reset();
     xpd_.reg = std::clamp(regions_->currentIndex(), 0, std::max(0, xpd_.regionCount() - 1));
-    if (const TXPSRegion* r = xpd_.getRegion(xpd_.reg))
-        chart_->xAxis->setRangeReversed(r->AxisBind);
+    const TXPSRegion* r = xpd_.getRegion(xpd_.reg);
+    chart_->regionChosen(r ? r->AxisBind : chart_->reversed());
     if (dontupdate_)
         return;
     xpd_.applyPointValueSettings();
@@ -357,24 +286,23 @@ void ScanRegionView::showChanged() {
 }
 
 const TWave* ScanRegionView::shownSpectrum() const {
-    if (!xpd_.getRegion(xpd_.reg))
-        return nullptr;
-    switch (TScanShow(xpd_.getFrmInt(frShow))) {
-    case TScanShow::calibration:
-        return xpd_.getCalibWave(xpd_.pol, xpd_.reg);
-    case TScanShow::calibrationAverage:
-        return average_.get();
-    case TScanShow::data:
-        break;
-    }
-    return xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
+    return chart_->shownSpectrum();
 }
 
-std::pair<double, double> ScanRegionView::rangeShown() const {
-    if (drag_ != 0)
-        return {dragX1_, dragX2_};
-    const TWave* w = shownSpectrum();
-    return w ? std::pair{w->x1, w->x2} : std::pair{TWave::NaN, TWave::NaN};
+bool ScanRegionView::pointShown() const {
+    return TScanShow(xpd_.getFrmInt(frShow)) == TScanShow::data;
+}
+
+QCustomPlot* ScanRegionView::chart() const {
+    return chart_->plot();
+}
+
+int ScanRegionView::spectrumPointCount() const {
+    return chart_->spectrumPointCount();
+}
+
+void ScanRegionView::setImageView(ScanImageView* image) {
+    operations_->setImageView(image);
 }
 
 void ScanRegionView::redraw() {
@@ -385,7 +313,7 @@ void ScanRegionView::redraw() {
         QTimer::singleShot(100, this, &ScanRegionView::redraw);
         return;
     }
-    drawSpectrum();
+    chart_->draw();
 }
 
 void ScanRegionView::drawMeasured() {
@@ -394,63 +322,8 @@ void ScanRegionView::drawMeasured() {
     // Asked after every point of a map, most of which leave the cursor's spectrum as it was: drawn
     // only when it changed, or the window would spend its time drawing the same curve. A spectrum in
     // the grid is not changed while the scan is measured, only replaced (and only on this thread).
-    if (shownKey() != drawnKey_)
-        drawSpectrum();
-}
-
-ScanRegionView::ShownKey ScanRegionView::shownKey() const {
-    const int show = xpd_.getFrmInt(frShow);
-    const TWave* w = nullptr;
-    int calibrations = 0;
-    if (TScanShow(show) == TScanShow::calibrationAverage) {
-        for (int p = 0; p < int(xpd_.CalibWaves.size()); ++p)
-            calibrations += xpd_.getCalibWave(p, xpd_.reg) != nullptr;
-    } else {
-        w = TScanShow(show) == TScanShow::calibration ? xpd_.getCalibWave(xpd_.pol, xpd_.reg)
-                                                      : xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
-    }
-    return {xpd_.reg, xpd_.pol, xpd_.az, show, w, w ? w->N() : 0, calibrations};
-}
-
-void ScanRegionView::drawSpectrum() {
-    drawnKey_ = shownKey();
-    if (shownModel_)
-        clearModelDisplay(*shownModel_, *chart_);
-    shownModel_.reset();
-    const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
-    // The mean is made anew: an operation may have changed the spectra it comes from.
-    average_ = TScanShow(xpd_.getFrmInt(frShow)) == TScanShow::calibrationAverage && region
-                   ? xpd_.avgCalibWaves(xpd_.reg)
-                   : nullptr;
-    const TWave* w = shownSpectrum();
-    if (w && w->N() > 0) {
-        spectrum_ = displayWave(*w, *chart_, spectrum_, kSpectrumColor, true);
-        if (region->fitcurve.peakCount() > 0) {
-            // The region's model on a copy: the point's coefficients, bound to the point's data.
-            shownModel_ = std::make_unique<TMultiPeakCurve>();
-            shownModel_->copyComponentsFrom(region->fitcurve);
-            shownModel_->assignWave(w);
-            displayModel(*shownModel_, *chart_);
-        }
-    } else if (spectrum_) {
-        spectrum_->data()->clear();
-    }
-    rescaleToData(*chart_);
-    const TWave* point = region ? xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg) : nullptr;
-    noteText_ = point ? QString::fromStdString(point->note) : QString();
-    chart_->replot(QCustomPlot::rpQueuedReplot);
-}
-
-int ScanRegionView::spectrumPointCount() const {
-    return spectrum_ ? spectrum_->dataCount() : 0;
-}
-
-int ScanRegionView::fitLineCount() const {
-    return shownModel_ ? modelLineCount(*shownModel_, *chart_) : 0;
-}
-
-double ScanRegionView::fitValueAt(double x) const {
-    return shownModel_ ? shownModel_->getY(x) : TWave::NaN;
+    if (chart_->changedSinceDrawn())
+        chart_->draw();
 }
 
 bool ScanRegionView::runOperation(const TScanSpectraOperation& operation) {
@@ -464,6 +337,25 @@ bool ScanRegionView::runOperation(const TScanSpectraOperation& operation) {
     progress.FitEvent(100);
     if (!done)
         return false;
+    afterChange();
+    return true;
+}
+
+bool ScanRegionView::loadFits(const std::filesystem::path& file) {
+    emit aboutToChange();
+    bool read = false;
+    const int region = xpd_.reg;
+    const bool changed = host_.runAction(xpd_, [&] {
+        const bool c = host_.workspace().loadScanFits(xpd_, region, file);
+        read = true;
+        return c;
+    });
+    if (!changed) {
+        if (read)
+            host_.showStatus("Load fit coefs: \"" + file.string() + "\" changes nothing of this region");
+        return false;
+    }
+    xpd_.applyPointValueSettings();
     afterChange();
     return true;
 }

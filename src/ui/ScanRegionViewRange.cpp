@@ -1,6 +1,6 @@
-// The scan region view's range editing: a border dragged with Ctrl held, the " Set range" menu, the
-// up-down shift of both borders and the copy of the cursor's range to every spectrum of the region.
-// The spectra keep their ranges until a change is made a step; a drag is drawn by the view alone.
+// The scan region view's range editing: the " Set range" menu, the up-down shift of both borders, the
+// copy of the cursor's range to every spectrum of the region, and a dragged border once released
+// (the chart draws the drag). Each is one step of the document.
 #include "ui/ScanRegionView.h"
 
 #include "data/ScanSpectraCommand.h"
@@ -10,16 +10,14 @@
 #include "support/Progress.h"
 #include "support/TextUtils.h"
 #include "ui/RegionViewHost.h"
+#include "ui/ScanRegionChart.h"
 #include "ui/logic/RegionChartLogic.h"
 
 #include <qcustomplot.h>
 
-#include <QLabel>
 #include <QMenu>
-#include <QMouseEvent>
 
 #include <cmath>
-#include <tuple>
 
 namespace ordexa {
 
@@ -29,16 +27,12 @@ QString qs(const std::string& s) {
     return QString::fromStdString(s);
 }
 
-bool isPointShown(const TXPD& scan) {
-    return scan.getFrmInt(frShow) == int(TScanShow::data);
-}
-
 } // namespace
 
 bool ScanRegionView::setRange(double x1, double x2) {
     const TWave* w = xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
     // The ranges belong to the points: a calibration spectrum or their mean only shows them.
-    if (!w || w->N() == 0 || !isPointShown(xpd_))
+    if (!w || w->N() == 0 || !pointShown())
         return false;
     TScanSpectraOperation op;
     op.op = TScanSpectraOp::setRange;
@@ -66,7 +60,7 @@ bool ScanRegionView::copyRangeToAll() {
 
 bool ScanRegionView::shiftRange(int direction) {
     const TWave* w = xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
-    if (!w || w->N() < 2 || !isPointShown(xpd_))
+    if (!w || w->N() < 2 || !pointShown())
         return false;
     const double d = rangeShiftStep(*w);
     double x1 = w->x1, x2 = w->x2;
@@ -75,7 +69,7 @@ bool ScanRegionView::shiftRange(int direction) {
         x2 = w->getMaxX();
     }
     // The arrows move the marks on the screen: on a reversed axis that is the other way in X.
-    const double s = chart_->xAxis->rangeReversed() ? -direction : direction;
+    const double s = chart_->reversed() ? -direction : direction;
     TScanSpectraOperation op;
     op.op = TScanSpectraOp::copyRange;
     op.region = xpd_.reg;
@@ -87,16 +81,16 @@ bool ScanRegionView::shiftRange(int direction) {
 void ScanRegionView::rebuildSetRangeMenu() {
     setRangeMenu_->clear();
     const TWave* w = shownSpectrum();
-    if (!w || w->N() == 0 || !isPointShown(xpd_))
+    if (!w || w->N() == 0 || !pointShown())
         return;
-    const QCPRange axis = chart_->xAxis->range();
+    const QCPRange axis = chart_->plot()->xAxis->range();
     const std::vector<std::string> texts = setRangeMenuTexts(*w, axis.lower, axis.upper);
     setRangeMenu_->addAction(qs(texts[0]), this, [this] {
         if (const TWave* s = shownSpectrum(); s && s->N() > 0)
             setRange(s->X.front(), s->X.back());
     });
     setRangeMenu_->addAction(qs(texts[1]), this, [this] {
-        const QCPRange r = chart_->xAxis->range();
+        const QCPRange r = chart_->plot()->xAxis->range();
         setRange(r.lower, r.upper);
     });
     setRangeMenu_->addAction(qs(texts[2]), this, [this] { typeRangeBorder(1); });
@@ -117,52 +111,6 @@ void ScanRegionView::typeRangeBorder(int border) {
     if (!tryParseDouble(trim(text), v))
         v = old; // the border keeps its value
     setRange(border == 1 ? v : w->x1, border == 2 ? v : w->x2);
-}
-
-void ScanRegionView::chartMousePress(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || !(event->modifiers() & Qt::ControlModifier))
-        return;
-    const TWave* w = xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
-    if (!w || w->N() == 0 || !isPointShown(xpd_) || host_.isLocked(xpd_))
-        return;
-    double x1 = w->x1, x2 = w->x2;
-    // A spectrum without a range is taken at its full extent, so that a border can be caught.
-    if (std::isnan(x1) || std::isnan(x2)) {
-        x1 = w->getMinX();
-        x2 = w->getMaxX();
-    }
-    const double x = chart_->xAxis->pixelToCoord(event->position().x());
-    const double tolerance = std::abs(chart_->xAxis->pixelToCoord(10) - chart_->xAxis->pixelToCoord(0));
-    drag_ = RangeDragger::borderNear(x, std::min(x1, x2), std::max(x1, x2), tolerance);
-    if (drag_ == 0)
-        return;
-    dragX1_ = std::min(x1, x2);
-    dragX2_ = std::max(x1, x2);
-    chart_->setInteraction(QCP::iRangeDrag, false);
-    chart_->setInteraction(QCP::iRangeZoom, false);
-    chart_->replot();
-}
-
-void ScanRegionView::chartMouseMove(QMouseEvent* event) {
-    const double x = chart_->xAxis->pixelToCoord(event->position().x());
-    const double y = chart_->yAxis->pixelToCoord(event->position().y());
-    position_->setText(QStringLiteral("X=%1  Y=%2").arg(qs(formatGeneral(x, 6)), qs(formatGeneral(y, 6))));
-    if (drag_ == 0 || !(event->buttons() & Qt::LeftButton))
-        return;
-    RangeDragger dragger;
-    dragger.begin(drag_, dragX1_, dragX2_);
-    std::tie(dragX1_, dragX2_) = dragger.moveTo(x, event->modifiers() & Qt::ShiftModifier);
-    chart_->replot();
-}
-
-void ScanRegionView::chartMouseRelease(QMouseEvent* event) {
-    if (event->button() != Qt::LeftButton || drag_ == 0)
-        return;
-    drag_ = 0;
-    chart_->setInteraction(QCP::iRangeDrag, true);
-    chart_->setInteraction(QCP::iRangeZoom, true);
-    if (!setRange(dragX1_, dragX2_))
-        chart_->replot();
 }
 
 } // namespace ordexa

@@ -16,6 +16,9 @@
 #include "ui/ScanImageCanvas.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
+#include "ui/ScanRegionChart.h"
+#include "ui/ScanRegionExport.h"
+#include "ui/ScanRegionOperations.h"
 #include "ui/ScanRegionView.h"
 #include "ui/ScanView.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -141,10 +144,10 @@ TEST(ScanRegionView, ThePointsFitIsDrawnFromACopyOfTheModel) {
     for (int a = 0; a < 4; ++a) {
         w.region->azimuthBar()->setValue(a);
         EXPECT_EQ(w.region->spectrumPointCount(), 49);
-        EXPECT_GT(w.region->fitLineCount(), 0);
+        EXPECT_GT(w.region->spectrumChart().fitLineCount(), 0);
         // The curve drawn is the point's own fit: it gives the point's data back.
         const TWave* point = w.scan->getWaveByIndex(a, w.scan->pol, 0);
-        EXPECT_NEAR(w.region->fitValueAt(84), point->interpolateByX(84), 1e-3 * point->interpolateByX(84)) << a;
+        EXPECT_NEAR(w.region->spectrumChart().fitValueAt(84), point->interpolateByX(84), 1e-3 * point->interpolateByX(84)) << a;
     }
     // Drawing left the region's model as it was: its data and its coefficients.
     EXPECT_EQ(region.fitcurve.wave.get(), bound);
@@ -277,11 +280,11 @@ TEST(ScanRegionView, ARangeBorderDraggedWithCtrlBecomesOneStepOfTheSpectrumAtThe
     // The second border follows the pointer; the spectrum keeps its range until the button is released.
     QTest::mousePress(chart, Qt::LeftButton, Qt::ControlModifier, at(92));
     drag(90, Qt::ControlModifier);
-    EXPECT_NEAR(w.region->rangeShown().second, 90, 0.1);
+    EXPECT_NEAR(w.region->spectrumChart().rangeShown().second, 90, 0.1);
     EXPECT_EQ(w.scan->getWaveByIndex(2, 1, 0)->x2, 92);
     // Below the first border it stays where it was.
     drag(79, Qt::ControlModifier);
-    EXPECT_NEAR(w.region->rangeShown().second, 90, 0.1);
+    EXPECT_NEAR(w.region->spectrumChart().rangeShown().second, 90, 0.1);
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::ControlModifier, at(90));
     EXPECT_EQ(history->count(), steps + 1);
     EXPECT_EQ(history->undoText(), "Set range");
@@ -293,7 +296,7 @@ TEST(ScanRegionView, ARangeBorderDraggedWithCtrlBecomesOneStepOfTheSpectrumAtThe
     // With Shift the first border takes the second along, keeping the width.
     QTest::mousePress(chart, Qt::LeftButton, Qt::ControlModifier, at(80));
     drag(81, Qt::ControlModifier | Qt::ShiftModifier);
-    const auto [s1, s2] = w.region->rangeShown();
+    const auto [s1, s2] = w.region->spectrumChart().rangeShown();
     EXPECT_NEAR(s2 - s1, x2 - 80, 1e-9);
     QTest::mouseRelease(chart, Qt::LeftButton, Qt::ControlModifier, at(81));
     EXPECT_EQ(history->count(), steps + 2);
@@ -339,7 +342,7 @@ TEST(ScanRegionView, TheOperationsAskShowAPreviewAndMakeOneStep) {
     TCommandStack* history = w.window->historyOf(*w.scan);
     w.view->commitEdits();
     const std::size_t steps = history->count();
-    QAction* equidistant = w.region->operationsMenu()->actions()[1];
+    QAction* equidistant = w.region->operations().menu()->actions()[1];
     ASSERT_EQ(equidistant->text(), "Equidistant X-resample");
 
     // Cancelled in the preview: nothing changes.
@@ -376,7 +379,7 @@ TEST(ScanRegionView, TheOperationsAskShowAPreviewAndMakeOneStep) {
     const auto before = w.scan->getWaveByIndex(1, 2, 0)->Y;
     const auto atCursor = w.scan->getWaveByIndex(2, 2, 0)->Y;
     w.prompter.texts = {"some", "2"};
-    w.region->operationsMenu()->actions()[3]->trigger();
+    w.region->operations().menu()->actions()[3]->trigger();
     EXPECT_EQ(history->count(), moved + 1);
     EXPECT_EQ(history->undoText(), "Correct E-Shift and Intensity");
     EXPECT_EQ(w.scan->getWaveByIndex(1, 2, 0)->Y, before);
@@ -385,7 +388,7 @@ TEST(ScanRegionView, TheOperationsAskShowAPreviewAndMakeOneStep) {
 
     // Cancel in a question: no step.
     w.prompter.texts = {std::nullopt};
-    w.region->operationsMenu()->actions()[10]->trigger();
+    w.region->operations().menu()->actions()[10]->trigger();
     EXPECT_EQ(history->count(), moved + 1);
 }
 
@@ -394,7 +397,7 @@ TEST(ScanRegionView, ALineOfSpectraExportedAsAnIgorWaveReadsBackToTheSameNumbers
     ASSERT_NE(w.region, nullptr);
     w.region->setCursor(1, 0);
     const fs::path file = w.core.folder() / "row.itx";
-    w.region->exportSpectra2D(file, true);
+    w.region->exporter().exportSpectra2D(file, true);
     // Read as another program reads Igor text: a line per energy, one value per azimuth point.
     std::ifstream in(file);
     std::string line;
@@ -459,12 +462,12 @@ TEST(ScanRegionView, PictureSequencesLeaveTheScanAsTheyFoundIt) {
     const std::size_t steps = history->count();
     w.window->show();
     const std::string base = (w.core.folder() / "energy").string();
-    const auto images = w.region->saveImageSequence(base, 2, 3, false);
+    const auto images = w.region->operations().saveImageSequence(base, 2, 3, false);
     ASSERT_EQ(images.size(), 3u);
     EXPECT_EQ(images[0], base + "1.bmp");
     for (const auto& f : images)
         EXPECT_FALSE(QImage(QString::fromStdString(f.string())).isNull()) << f;
-    const auto charts = w.region->saveChartSequence((w.core.folder() / "evo").string(), false);
+    const auto charts = w.region->operations().saveChartSequence((w.core.folder() / "evo").string(), false);
     ASSERT_EQ(charts.size(), 4u);
     EXPECT_EQ(charts[3], (w.core.folder() / "evo3.bmp"));
     EXPECT_FALSE(QImage(QString::fromStdString(charts[3].string())).isNull());
@@ -511,7 +514,7 @@ TEST(ScanRegionView, TheSpectrumExportedCroppedAndDividedByTheMeshCurrentReadsBa
     point.x2 = 84;
     point.note = "mc=2";
     auto entry = [&](const QString& text) -> QAction* {
-        for (QAction* a : w.region->exportMenu()->actions())
+        for (QAction* a : w.region->exporter().menu()->actions())
             if (a->text() == text)
                 return a;
         return nullptr;

@@ -1,7 +1,4 @@
-// The scan region view's "Operations": the commands over every spectrum of the region (each one step
-// of the document, data/ScanSpectraCommand.h), with their questions and previews, the fit-coefficient
-// file, and the two picture sequences.
-#include "ui/ScanRegionView.h"
+#include "ui/ScanRegionOperations.h"
 
 #include "data/ScanSpectraCommand.h"
 #include "data/XPD.h"
@@ -15,11 +12,10 @@
 #include "ui/EditForm.h"
 #include "ui/RegionViewHost.h"
 #include "ui/ScanImageView.h"
+#include "ui/ScanRegionChart.h"
+#include "ui/ScanRegionView.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/ScanSequences.h"
-#include "workspace/Workspace.h"
-
-#include <qcustomplot.h>
 
 #include <QDir>
 #include <QFileDialog>
@@ -43,8 +39,10 @@ std::string defaultSequencePath() {
 
 } // namespace
 
-void ScanRegionView::buildMenus(QToolButton* operations, QToolButton* exportButton) {
-    operationsMenu_ = new QMenu(operations);
+ScanRegionOperations::ScanRegionOperations(ScanRegionView& view, ScanRegionChart& chart, IRegionViewHost& host,
+                                           QToolButton& button)
+    : QObject(&button), view_(view), chart_(chart), host_(host) {
+    menu_ = new QMenu(&button);
     const char* const names[] = {"Reinterpolate",
                                  "Equidistant X-resample",
                                  "Gaussian smooth",
@@ -58,42 +56,11 @@ void ScanRegionView::buildMenus(QToolButton* operations, QToolButton* exportButt
                                  "Offset selected spectrum",
                                  "Divide by mesh current"};
     for (int i = 0; i < 12; ++i)
-        operationsMenu_->addAction(QString::fromLatin1(names[i]), this, [this, i] { operationAsked(i); });
-    operations->setMenu(operationsMenu_);
-
-    exportMenu_ = new QMenu(exportButton);
-    exportMenu_->addAction(QStringLiteral("Copy graph into clipboard as bitmap"), this, [this] { copyChartImage(*chart_); });
-    exportMenu_->addAction(QStringLiteral("Copy graph into clipboard as metafile"), this,
-                           [this] { copyChartSvg(*chart_, QStringLiteral("Region")); });
-    exportMenu_->addAction(QStringLiteral("Copy graph into clipboard as enhanced metafile"), this,
-                           [this] { copyChartSvg(*chart_, QStringLiteral("Region")); });
-    exportMenu_->addAction(QStringLiteral("Save graph into a file ..."), this, &ScanRegionView::saveChartAsked);
-    exportMenu_->addSeparator();
-    exportMenu_->addAction(QStringLiteral("Export this spectrum ..."), this,
-                           [this] { exportSpectra(TSpectraExport::cursor); });
-    exportMenu_->addAction(QStringLiteral("Export spectra of selected region ..."), this,
-                           [this] { exportSpectra(TSpectraExport::region); });
-    exportMenu_->addAction(QStringLiteral("Export all spectra ..."), this, [this] { exportSpectra(TSpectraExport::all); });
-    export2DAz_ = exportMenu_->addAction(QString(), this, [this] { exportSpectra2DAsked(true); });
-    export2DPol_ = exportMenu_->addAction(QString(), this, [this] { exportSpectra2DAsked(false); });
-    exportMenu_->addAction(QStringLiteral("Export spectra of selected region as Igor 3D Wave..."), this,
-                           &ScanRegionView::exportRegion3DAsked);
-    exportMenu_->addSeparator();
-    QAction* crop = exportMenu_->addAction(QStringLiteral("Export spectra cropped by defined range"));
-    crop->setCheckable(true);
-    connect(crop, &QAction::toggled, this, [this](bool on) { cropExports_ = on; });
-    QAction* mesh = exportMenu_->addAction(QStringLiteral("Normalize spectra to mesh current (divide by mc)"));
-    mesh->setCheckable(true);
-    connect(mesh, &QAction::toggled, this, [this](bool on) { meshExports_ = on; });
-    connect(exportMenu_, &QMenu::aboutToShow, this, [this] {
-        const QString head = QStringLiteral("Export spectra of selected region and ");
-        export2DAz_->setText(head + QString::fromStdString(xpd_.AzTitle) + QStringLiteral(" as Igor 2D Wave..."));
-        export2DPol_->setText(head + QString::fromStdString(xpd_.PolTitle) + QStringLiteral(" as Igor 2D Wave..."));
-    });
-    exportButton->setMenu(exportMenu_);
+        menu_->addAction(QString::fromLatin1(names[i]), this, [this, i] { asked(i); });
+    button.setMenu(menu_);
 }
 
-std::optional<double> ScanRegionView::askNumber(const std::string& caption, const std::string& prompt,
+std::optional<double> ScanRegionOperations::askNumber(const std::string& caption, const std::string& prompt,
                                                 const std::string& offer, double fallback, const char* key) {
     std::string text = key ? getDefault(section, key, offer) : offer;
     if (!host_.viewPrompter().askText(caption, prompt, text))
@@ -111,22 +78,23 @@ std::optional<double> ScanRegionView::askNumber(const std::string& caption, cons
     return v;
 }
 
-bool ScanRegionView::preview(const TWave& result) {
+bool ScanRegionOperations::preview(const TWave& result) {
     std::vector<const TWave*> behind;
-    if (const TWave* shown = shownSpectrum())
+    if (const TWave* shown = view_.shownSpectrum())
         behind.push_back(shown);
-    return previewWave(result, chart_->xAxis->rangeReversed(), true, behind, window());
+    return previewWave(result, chart_.reversed(), true, behind, view_.window());
 }
 
-void ScanRegionView::operationAsked(int which) {
-    const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
+void ScanRegionOperations::asked(int which) {
+    const TXPD& scan = view_.scan();
+    const TXPSRegion* region = scan.getRegion(scan.reg);
     if (!region)
         return;
     TScanSpectraOperation op;
-    op.region = xpd_.reg;
-    op.az = xpd_.az;
-    op.pol = xpd_.pol;
-    const TWave* shown = shownSpectrum();
+    op.region = scan.reg;
+    op.az = scan.az;
+    op.pol = scan.pol;
+    const TWave* shown = view_.shownSpectrum();
     switch (which) {
     case 0:
         op.op = TScanSpectraOp::reinterpolate;
@@ -214,61 +182,39 @@ void ScanRegionView::operationAsked(int which) {
         op.op = TScanSpectraOp::divideByMesh;
         break;
     }
-    runOperation(op);
+    view_.runOperation(op);
 }
 
 // --- the fit-coefficient file ----------------------------------------------------------------------
 
-void ScanRegionView::saveFits(const std::filesystem::path& file) const {
-    xpd_.saveFitsToFile(file);
-}
-
-bool ScanRegionView::loadFits(const std::filesystem::path& file) {
-    emit aboutToChange();
-    bool read = false;
-    const int region = xpd_.reg;
-    const bool changed = host_.runAction(xpd_, [&] {
-        const bool c = host_.workspace().loadScanFits(xpd_, region, file);
-        read = true;
-        return c;
-    });
-    if (!changed) {
-        if (read)
-            host_.showStatus("Load fit coefs: \"" + file.string() + "\" changes nothing of this region");
-        return false;
-    }
-    xpd_.applyPointValueSettings();
-    afterChange();
-    return true;
-}
-
-void ScanRegionView::saveFitsAsked() {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save fit coefs"), {},
+void ScanRegionOperations::saveFitsAsked() {
+    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Save fit coefs"), {},
                                                 QStringLiteral("Fit settings (*.fits)"));
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty())
         file += QStringLiteral(".fits");
     try {
-        saveFits(file.toStdString());
+        view_.scan().saveFitsToFile(file.toStdString());
     } catch (const EOrdexaError& e) {
         host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }
 }
 
-void ScanRegionView::loadFitsAsked() {
-    const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Load fit coefs"), {},
+void ScanRegionOperations::loadFitsAsked() {
+    const QString file = QFileDialog::getOpenFileName(&view_, QStringLiteral("Load fit coefs"), {},
                                                       QStringLiteral("Fit settings (*.fits)"));
     if (!file.isEmpty())
-        loadFits(file.toStdString());
+        view_.loadFits(file.toStdString());
 }
 
 // --- picture sequences -----------------------------------------------------------------------------
 
-std::vector<std::filesystem::path> ScanRegionView::saveImageSequence(const std::string& path, int step, int count,
-                                                                     bool chartInstead) {
+std::vector<std::filesystem::path> ScanRegionOperations::saveImageSequence(const std::string& path, int step,
+                                                                           int count, bool chartInstead) {
     std::vector<std::filesystem::path> files;
-    const TWave* w = xpd_.getWaveByIndex(xpd_.az, xpd_.pol, xpd_.reg);
+    TXPD& scan = view_.scan();
+    const TWave* w = scan.getWaveByIndex(scan.az, scan.pol, scan.reg);
     if (!w || w->N() < 2 || count < 1 || (!chartInstead && !image_))
         return files;
     double x1 = w->x1, x2 = w->x2;
@@ -277,16 +223,16 @@ std::vector<std::filesystem::path> ScanRegionView::saveImageSequence(const std::
         x2 = w->getMaxX();
     }
     // Positive steps go to the left on the screen, as the left arrow does.
-    const double reversed = chart_->xAxis->rangeReversed() ? -1 : 1;
+    const double reversed = chart_.reversed() ? -1 : 1;
     const double d = -reversed * (step >= 1 ? 1 : -1) * std::abs(step) * rangeShiftStep(*w);
     {
-        TScanRangeKeeper keep(xpd_, xpd_.reg);
+        TScanRangeKeeper keep(scan, scan.reg);
         for (int i = 1; i <= count; ++i) {
             keep.setAll(x1 + (i - 1) * d, x2 + (i - 1) * d);
             const std::filesystem::path file = sequenceFileName(path, i, count);
             if (chartInstead) {
-                redraw();
-                saveChart(file);
+                view_.redraw();
+                chart_.save(file);
             } else {
                 image_->computeNow();
                 image_->savePicture(file);
@@ -295,37 +241,38 @@ std::vector<std::filesystem::path> ScanRegionView::saveImageSequence(const std::
         }
     }
     // The ranges are back: the values and pictures follow them again.
-    redraw();
-    emit spectraChanged();
+    view_.redraw();
+    emit rangesRestored();
     return files;
 }
 
-std::vector<std::filesystem::path> ScanRegionView::saveChartSequence(const std::string& path, bool overPolar) {
+std::vector<std::filesystem::path> ScanRegionOperations::saveChartSequence(const std::string& path, bool overPolar) {
     std::vector<std::filesystem::path> files;
-    const int pol = xpd_.pol, az = xpd_.az;
-    const int count = overPolar ? xpd_.getWaveCount() : xpd_.getWaveCount(pol);
+    const TXPD& scan = view_.scan();
+    const int pol = scan.pol, az = scan.az;
+    const int count = overPolar ? scan.getWaveCount() : scan.getWaveCount(pol);
     for (int i = 0; i < count; ++i) {
         if (overPolar)
-            setCursor(i, az);
+            view_.setCursor(i, az);
         else
-            setCursor(pol, i);
-        redraw();
+            view_.setCursor(pol, i);
+        view_.redraw();
         const std::filesystem::path file = sequenceFileName(path, i, count);
-        saveChart(file);
+        chart_.save(file);
         files.push_back(file);
     }
-    setCursor(pol, az);
+    view_.setCursor(pol, az);
     return files;
 }
 
-void ScanRegionView::imageSequenceAsked() {
+void ScanRegionOperations::imageSequenceAsked() {
     std::string path = defaultSequencePath();
     int step = 1, count = 10, chart = 0;
     std::vector<EditField> fields = {EditField::of(path, QStringLiteral("Output path+filename (without .bmp)")),
                                      EditField::of(step, QStringLiteral("Step (positive=go to left)")),
                                      EditField::of(count, QStringLiteral("Step count")),
                                      EditField::of(chart, QStringLiteral("Save chart bitmap instead of image (when =1)"))};
-    if (EditForm(fields, QStringLiteral("Sequence options"), 1, 400, false, window()) != QDialog::Accepted)
+    if (EditForm(fields, QStringLiteral("Sequence options"), 1, 400, false, view_.window()) != QDialog::Accepted)
         return;
     try {
         const auto files = saveImageSequence(path, step, count, chart == 1);
@@ -335,14 +282,15 @@ void ScanRegionView::imageSequenceAsked() {
     }
 }
 
-void ScanRegionView::chartSequenceAsked() {
+void ScanRegionOperations::chartSequenceAsked() {
+    const TXPD& scan = view_.scan();
     std::string path = defaultSequencePath();
     int along = 0;
     const QString which = QStringLiteral("0=\"%1\", 1=\"%2\"")
-                              .arg(QString::fromStdString(xpd_.PolTitle), QString::fromStdString(xpd_.AzTitle));
+                              .arg(QString::fromStdString(scan.PolTitle), QString::fromStdString(scan.AzTitle));
     std::vector<EditField> fields = {EditField::of(path, QStringLiteral("Output path+filename (without .bmp)")),
                                      EditField::of(along, which)};
-    if (EditForm(fields, QStringLiteral("Sequence options"), 1, 400, false, window()) != QDialog::Accepted)
+    if (EditForm(fields, QStringLiteral("Sequence options"), 1, 400, false, view_.window()) != QDialog::Accepted)
         return;
     try {
         const auto files = saveChartSequence(path, along == 0);

@@ -1,7 +1,4 @@
-// The scan region view's "Copy/Export": the chart as a picture, the spectra to the exporter (the one
-// at the cursor, the region's, every region's), a line of the grid as an Igor 2-D wave and the
-// region as a 3-D wave.
-#include "ui/ScanRegionView.h"
+#include "ui/ScanRegionExport.h"
 
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -11,32 +8,62 @@
 #include "ui/ChartTools.h"
 #include "ui/ExportDialogs.h"
 #include "ui/RegionViewHost.h"
+#include "ui/ScanRegionChart.h"
 #include "waves/Double2DWave.h"
-
-#include <qcustomplot.h>
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QMenu>
+#include <QToolButton>
 
 namespace ordexa {
 
-void ScanRegionView::saveChart(const std::filesystem::path& file) const {
-    if (!saveChartImage(*chart_, QString::fromStdString(file.string()), QStringLiteral("Region")))
-        throw EOrdexaError("Cannot write the chart to " + file.string());
+ScanRegionExport::ScanRegionExport(TXPD& scan, ScanRegionChart& chart, IRegionViewHost& host, QToolButton& button,
+                                   QWidget& view)
+    : QObject(&button), xpd_(scan), chart_(chart), host_(host), view_(view) {
+    menu_ = new QMenu(&button);
+    menu_->addAction(QStringLiteral("Copy graph into clipboard as bitmap"), this, [this] { copyChartImage(*chart_.plot()); });
+    menu_->addAction(QStringLiteral("Copy graph into clipboard as metafile"), this,
+                     [this] { copyChartSvg(*chart_.plot(), QStringLiteral("Region")); });
+    menu_->addAction(QStringLiteral("Copy graph into clipboard as enhanced metafile"), this,
+                     [this] { copyChartSvg(*chart_.plot(), QStringLiteral("Region")); });
+    menu_->addAction(QStringLiteral("Save graph into a file ..."), this, &ScanRegionExport::saveChartAsked);
+    menu_->addSeparator();
+    menu_->addAction(QStringLiteral("Export this spectrum ..."), this, [this] { exportSpectra(TSpectraExport::cursor); });
+    menu_->addAction(QStringLiteral("Export spectra of selected region ..."), this,
+                     [this] { exportSpectra(TSpectraExport::region); });
+    menu_->addAction(QStringLiteral("Export all spectra ..."), this, [this] { exportSpectra(TSpectraExport::all); });
+    export2DAz_ = menu_->addAction(QString(), this, [this] { exportSpectra2DAsked(true); });
+    export2DPol_ = menu_->addAction(QString(), this, [this] { exportSpectra2DAsked(false); });
+    menu_->addAction(QStringLiteral("Export spectra of selected region as Igor 3D Wave..."), this,
+                     &ScanRegionExport::exportRegion3DAsked);
+    menu_->addSeparator();
+    QAction* crop = menu_->addAction(QStringLiteral("Export spectra cropped by defined range"));
+    crop->setCheckable(true);
+    connect(crop, &QAction::toggled, this, [this](bool on) { cropExports_ = on; });
+    QAction* mesh = menu_->addAction(QStringLiteral("Normalize spectra to mesh current (divide by mc)"));
+    mesh->setCheckable(true);
+    connect(mesh, &QAction::toggled, this, [this](bool on) { meshExports_ = on; });
+    connect(menu_, &QMenu::aboutToShow, this, [this] {
+        const QString head = QStringLiteral("Export spectra of selected region and ");
+        export2DAz_->setText(head + QString::fromStdString(xpd_.AzTitle) + QStringLiteral(" as Igor 2D Wave..."));
+        export2DPol_->setText(head + QString::fromStdString(xpd_.PolTitle) + QStringLiteral(" as Igor 2D Wave..."));
+    });
+    button.setMenu(menu_);
 }
 
-void ScanRegionView::exportRegion3D(const std::filesystem::path& file) const {
+void ScanRegionExport::exportRegion3D(const std::filesystem::path& file) const {
     xpd_.saveRegionToItx3D(xpd_.reg, file);
 }
 
-void ScanRegionView::exportSpectra2D(const std::filesystem::path& file, bool alongAzimuth) const {
+void ScanRegionExport::exportSpectra2D(const std::filesystem::path& file, bool alongAzimuth) const {
     const auto wave = xpd_.spectraAs2D(xpd_.reg, alongAzimuth, alongAzimuth ? xpd_.pol : xpd_.az);
     if (!wave)
         throw EOrdexaError("There is no spectrum to export on this line of the scan");
     wave->saveToITX(file, "");
 }
 
-void ScanRegionView::exportSpectra(TSpectraExport which) {
+void ScanRegionExport::exportSpectra(TSpectraExport which) {
     const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
     if (!region)
         return;
@@ -71,14 +98,14 @@ void ScanRegionView::exportSpectra(TSpectraExport which) {
         host_.showStatus("There is no spectrum to export");
         return;
     }
-    exporter.reverseAxis = chart_->xAxis->rangeReversed();
-    exportInteractively(exporter, this);
+    exporter.reverseAxis = chart_.reversed();
+    exportInteractively(exporter, &view_);
 }
 
-void ScanRegionView::saveChartAsked() {
+void ScanRegionExport::saveChartAsked() {
     const QString filters = QStringLiteral("Bitmap (*.bmp);;PNG image (*.png);;SVG (*.svg);;PDF (*.pdf)");
     QString chosen;
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save graph"), {}, filters, &chosen);
+    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Save graph"), {}, filters, &chosen);
     if (file.isEmpty())
         return;
     if (QFileInfo(file).suffix().isEmpty()) {
@@ -87,17 +114,17 @@ void ScanRegionView::saveChartAsked() {
         file += star >= 0 ? chosen.mid(star + 1, chosen.indexOf(QLatin1Char(')')) - star - 1) : QStringLiteral(".bmp");
     }
     try {
-        saveChart(file.toStdString());
+        chart_.save(file.toStdString());
     } catch (const EOrdexaError& e) {
         host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
     }
 }
 
-void ScanRegionView::exportRegion3DAsked() {
+void ScanRegionExport::exportRegion3DAsked() {
     const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
     if (!region)
         return;
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export region"),
+    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Export region"),
                                                 QString::fromStdString(region->Title),
                                                 QStringLiteral("Igor ITX files (*.itx)"));
     if (file.isEmpty())
@@ -111,8 +138,8 @@ void ScanRegionView::exportRegion3DAsked() {
     }
 }
 
-void ScanRegionView::exportSpectra2DAsked(bool alongAzimuth) {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Export 2D wave"), {},
+void ScanRegionExport::exportSpectra2DAsked(bool alongAzimuth) {
+    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Export 2D wave"), {},
                                                 QStringLiteral("Igor ITX files (*.itx)"));
     if (file.isEmpty())
         return;
