@@ -6,20 +6,23 @@
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "support/Errors.h"
-#include "ui/ChartTools.h"
+#include "support/Progress.h"
 #include "ui/CollapsiblePanel.h"
 #include "ui/ControlValues.h"
 #include "ui/ItemView.h"
+#include "ui/RegionChart.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionViewHost.h"
 #include "ui/ShirleyTestForm.h"
 #include "ui/VokButton.h"
 #include "ui/logic/McdSweeps.h"
+#include "ui/logic/PointTable.h"
 #include "workspace/Workspace.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QEvent>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QLabel>
@@ -30,7 +33,7 @@
 #include <QScrollBar>
 #include <QSplitter>
 #include <QTabWidget>
-#include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -98,7 +101,8 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
     });
 
     auto* right = new QWidget(splitter);
-    buildRightSide(right);
+    chart_ = new RegionChart(region, host_, right);
+    connectChart();
     splitter->addWidget(leftSplitter_);
     splitter->addWidget(right);
     splitter->setStretchFactor(1, 1);
@@ -111,6 +115,14 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
 // The window records what was typed (commitEdits) before it lets the view go; by the time the view
 // is deleted its region may be gone.
 RegionView::~RegionView() = default;
+
+QCustomPlot* RegionView::chart() const {
+    return chart_->plot();
+}
+
+QTableView* RegionView::table() const {
+    return chart_->table();
+}
 
 CollapsiblePanel* RegionView::panel(int index) const {
     return index >= 0 && index < int(panels_.size()) ? panels_[std::size_t(index)] : nullptr;
@@ -424,7 +436,7 @@ void RegionView::setDebugMode(bool on) {
 void RegionView::assignRegion(TXPSRegion& region) {
     commitEdits();
     region_ = &region;
-    chartTools_->setTitle(qs(region.Title));
+    chart_->setRegion(region);
     dontUpdate_ = true;
     fillLensModes();
     // A region of a scan shows the scan's spectrum at the scan's current position (not while the
@@ -441,9 +453,7 @@ void RegionView::assignRegion(TXPSRegion& region) {
             // A record that does not add up keeps the counts the region has; its spectrum stays.
         }
     }
-    LoadCtrl(section, "ViewTable", viewTable_);
-    LoadCtrl(section, "ViewPoints", viewPoints_);
-    table_->setVisible(viewTable_->isChecked());
+    chart_->loadToggles();
     updateButtons();
     repaintChart();
 }
@@ -518,6 +528,111 @@ void RegionView::recordHeaderEdit(const TItemTexts& textsBefore) {
     const TRegionState before = std::move(*editBefore_);
     editBefore_.reset();
     host_.runAction(region, [&] { return host_.workspace().commitItemEditWith(region, textsBefore, before); });
+}
+
+// --- the chart -------------------------------------------------------------------------------------------
+
+void RegionView::connectChart() {
+    chart_->pick = [this](double x) { return pickValue(x); };
+    chart_->beginRangeDrag = [this] { return beginRangeDrag(); };
+    chart_->rangeDropped = [this] { rangeDragFinished(); };
+    connect(chart_, &RegionChart::rangeChosen, this, &RegionView::setRange);
+    connect(chart_, &RegionChart::pointEdited, this, &RegionView::editPoint);
+    connect(chart_, &RegionChart::pointsToggled, this, &RegionView::repaintChart);
+}
+
+void RegionView::drawPeak(const TWave& wave) {
+    chart_->drawPeak(wave);
+}
+
+void RegionView::repaintChart() {
+    if (dontRepaint_)
+        return;
+    TXPSRegion& r = *region_;
+    chart_->drawData();
+    if (!host_.isLocked(r)) {
+        int channels = r.Acq ? r.Acq->FChannelCount : 0;
+        if (channels == 0)
+            if (TAnalyzer* a = analyzer())
+                channels = a->getChannelCount();
+        const double start = r.EStart, end = r.EEnd, step = r.EStep;
+        // The window is kept in acquisition order (falling binding, rising kinetic energy); when
+        // that reorders it, the fields show it so.
+        r.computeAcqParams(channels);
+        if (start != r.EStart || end != r.EEnd || step != r.EStep)
+            for (RegionField f : {RegionField::Start, RegionField::End, RegionField::Step})
+                if (f != typing_)
+                    fields_[f]->setText(qs(regionFieldText(r, f)));
+    }
+    chart_->drawFrame();
+}
+
+void RegionView::showArea() {
+    chart_->showArea();
+}
+
+void RegionView::loadGrid() {
+    chart_->loadGrid();
+}
+
+bool RegionView::pickValue(double x) {
+    if (!bndEdit_)
+        return false;
+    RegionFieldEdit* edit = bndEdit_;
+    bndEdit_ = nullptr;
+    edit->setText(qs(pickedValueText(x)));
+    edit->setState(RegionFieldEdit::State::Good);
+    fieldEdited(edit);
+    return true;
+}
+
+bool RegionView::beginRangeDrag() {
+    if (refuseWhileMeasured())
+        return false;
+    commitEdits();
+    rangeBefore_ = TRegionState::capture(*region_, rpData);
+    return true;
+}
+
+void RegionView::rangeDragFinished() {
+    if (rangeBefore_) {
+        TRegionState before = std::move(*rangeBefore_);
+        rangeBefore_.reset();
+        TXPSRegion& region = *region_;
+        host_.runAction(region, [&] { return host_.workspace().commitRegionEdit(region, "Working range", before); });
+    }
+    repaintChart();
+}
+
+void RegionView::setRange(double x1, double x2, const QString& text) {
+    if (refuseWhileMeasured())
+        return;
+    commitEdits();
+    TXPSRegion& region = *region_;
+    if (host_.runAction(region, [&] { return host_.workspace().setDataRange(region, x1, x2, text.toStdString()); }))
+        afterDataChange();
+}
+
+void RegionView::editPoint(int row, int column, const QString& text) {
+    const std::optional<TWave> edited =
+        PointTable::editedWave(region_->DispData, row, column, text.toStdString());
+    if (edited && !refuseWhileMeasured()) {
+        commitEdits();
+        const std::string what = "Point " + std::to_string(row) + (column == 1 ? " X" : " Y");
+        TXPSRegion& region = *region_;
+        host_.runAction(region, [&] { return host_.workspace().setData(region, *edited, what); });
+    }
+    // The table is rebuilt once the edit has ended: a number shows its new value, anything else
+    // the old one.
+    QTimer::singleShot(0, this, [this] { afterDataChange(); });
+}
+
+bool RegionView::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == excitation_ && event->type() == QEvent::FocusOut) {
+        commitEdits();
+        loadValues();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 } // namespace ordexa

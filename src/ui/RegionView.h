@@ -9,12 +9,12 @@
 // preview, so that Undo gives back the region exactly. While the region is measured the window
 // disables the view and feeds it new counts through drawPeak / repaintChart.
 //
-// Implementation files by topic: RegionView.cpp (layout, filling the fields), RegionViewFields.cpp
-// (typed settings, steps, axis, excitation, lens mode), RegionViewChart.cpp (chart, range, status
-// strip, table), RegionViewOperations.cpp (data operations, new regions, export, cross sections).
+// Implementation files by topic: RegionView.cpp (layout, filling the fields, what the chart asks
+// for), RegionViewFields.cpp (typed settings, steps, axis, excitation, lens mode),
+// RegionViewOperations.cpp (data operations, new regions, export, cross sections). The right side
+// is a class of its own, RegionChart (chart, status strip, table of points).
 #include "data/RegionCommands.h"
 #include "data/TreeCommands.h"
-#include "ui/logic/RegionChartLogic.h"
 #include "ui/logic/RegionFields.h"
 #include "waves/Wave.h"
 
@@ -25,31 +25,23 @@
 #include <optional>
 
 class QAbstractButton;
-class QButtonGroup;
 class QCheckBox;
 class QComboBox;
-class QCPGraph;
 class QCustomPlot;
 class QGridLayout;
 class QLabel;
-class QMenu;
-class QMouseEvent;
 class QPushButton;
 class QRadioButton;
 class QSplitter;
 class QTableView;
 class QTabWidget;
-class QToolButton;
-class QWheelEvent;
 
 namespace ordexa {
 
-class ChartTools;
 class CollapsiblePanel;
 class IRegionViewHost;
 class ItemView;
-class PointTableModel;
-class RegionChartDecor;
+class RegionChart;
 class RegionFieldEdit;
 class TVokButton;
 class TXPSRegion;
@@ -104,9 +96,6 @@ public:
     void showShirleyTests();
     void loadCrossSection();
     void showCrossTables();
-    void setFullRange();
-    void setRangeByZoom();
-    void typeRangeBorder(int border);
 
     // --- parts, for the window and for tests ---------------------------------------------------------
 
@@ -117,26 +106,15 @@ public:
     QRadioButton* kineticButton() const { return kinetic_; }
     QCheckBox* convertOnSwitch() const { return convert_; }
     QTabWidget* modePages() const { return pages_; }
-    QCustomPlot* chart() const { return chart_; }
-    QCPGraph* spectrumSeries() const { return spectrum_; }
-    QCPGraph* boundsSeries() const { return bounds_; }
-    QTableView* table() const { return table_; }
+    RegionChart& spectrumChart() const { return *chart_; }
+    QCustomPlot* chart() const;
+    QTableView* table() const;
     ItemView* header() const { return header_; }
     CollapsiblePanel* panel(int index) const;
-    QToolButton* viewTableButton() const { return viewTable_; }
-    QToolButton* viewPointsButton() const { return viewPoints_; }
-    QLabel* areaLabel() const { return areaLabel_; }
-    QLabel* rangeLabel() const { return rangeLabel_; }
-    QLabel* positionLabel() const { return positionLabel_; }
     // A button of the panels by its caption ("FITTING", "Export ...", ...); null when there is none.
     QAbstractButton* button(const QString& caption) const;
     TVokButton* duplicateButton() const { return duplicateButton_; }
     TVokButton* operationsButton() const { return operationsButton_; }
-    // The " Set range" menu as it opens (rebuilt each time).
-    QMenu* setRangeMenu() const { return setRangeMenu_; }
-    // The chart's context menu entries (copy, save as PNG, SVG, PDF).
-    void saveChart(const QString& fileName);
-    void copyChart();
 
 signals:
     void itemChanged(TExperimentItem* item);
@@ -145,8 +123,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    friend class RegionChartDecor;
-
     // RegionView.cpp
     void buildPanels(QWidget* parent);
     void buildXDataPanel(CollapsiblePanel* panel);
@@ -154,7 +130,7 @@ private:
     void buildQuantPanel(CollapsiblePanel* panel);
     void buildProcessingPanel(CollapsiblePanel* panel);
     void buildDevelopmentPanel(CollapsiblePanel* panel);
-    void buildRightSide(QWidget* parent);
+    void connectChart();
     RegionFieldEdit* addField(RegionField field, const QString& caption, QWidget* parent, QGridLayout* grid,
                               int row, int column);
     QPushButton* addButton(const QString& caption, const QString& hint, QWidget* parent);
@@ -162,6 +138,13 @@ private:
     void titleChanged();
     // The header's edit of title, notes or colour, with the core level the title filled in.
     void recordHeaderEdit(const TItemTexts& textsBefore);
+    // What the chart asks for: a picked value for the waiting field, a range border's drag, a
+    // range from " Set range", a typed point.
+    bool pickValue(double x);
+    bool beginRangeDrag();
+    void rangeDragFinished();
+    void setRange(double x1, double x2, const QString& text);
+    void editPoint(int row, int column, const QString& text);
 
     // RegionViewFields.cpp
     void fieldEdited(RegionFieldEdit* edit);
@@ -180,20 +163,6 @@ private:
     void fillExcitation();
     bool refuseWhileMeasured();
 
-    // RegionViewChart.cpp
-    void buildChart(QWidget* parent);
-    void chartMousePress(QMouseEvent* event);
-    void chartMouseMove(QMouseEvent* event);
-    void chartMouseRelease(QMouseEvent* event);
-    // Scales the axes to all the data (double-click, Home, "Zoom to all", every redraw).
-    void showAllData();
-    void rebuildSetRangeMenu();
-    void setRange(double x1, double x2, const QString& text);
-    void tableToggled(bool on);
-    void pointsToggled();
-    void editPoint(int row, int column, const QString& text);
-    void rangeDragFinished();
-
     // RegionViewOperations.cpp
     // Asks for a value in an input box, again as long as the text is not taken; nothing when
     // cancelled. With a key, the text is remembered under [XPSRegion] key.
@@ -209,8 +178,6 @@ private:
     IRegionViewHost& host_;
     bool dontRepaint_ = false;
     bool dontUpdate_ = false;
-    TWave pW_;
-    RangeDragger rangeDrag_;
     std::optional<TRegionState> rangeBefore_;
     RegionFieldEdit* bndEdit_ = nullptr;
     // The field whose text is being applied (its text is the user's, never refilled under them).
@@ -244,22 +211,7 @@ private:
     TVokButton* operationsButton_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
 
-    QCustomPlot* chart_ = nullptr;
-    ChartTools* chartTools_ = nullptr;
-    QCPGraph* spectrum_ = nullptr;
-    QCPGraph* bounds_ = nullptr;
-    QCPGraph* points_ = nullptr;
-    RegionChartDecor* decor_ = nullptr;
-    RegionChartDecor* overlay_ = nullptr;
-    QLabel* positionLabel_ = nullptr;
-    QLabel* areaLabel_ = nullptr;
-    QLabel* rangeLabel_ = nullptr;
-    QToolButton* setRangeButton_ = nullptr;
-    QMenu* setRangeMenu_ = nullptr;
-    QToolButton* viewTable_ = nullptr;
-    QToolButton* viewPoints_ = nullptr;
-    QTableView* table_ = nullptr;
-    PointTableModel* tableModel_ = nullptr;
+    RegionChart* chart_ = nullptr;
 };
 
 } // namespace ordexa

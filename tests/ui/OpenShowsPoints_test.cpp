@@ -2,6 +2,7 @@
 // region whose points are the chart's.
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
+#include "ui/RegionChart.h"
 #include "ui/RegionView.h"
 #include "formats/FormatRegistry.h"
 
@@ -71,7 +72,7 @@ TEST(OpenShowsPoints, ARegionFileAndACsvTableShowTheirPointsInTheChart) {
             EXPECT_EQ(std::size_t(data.N()), c.points) << c.file;
         }
         ASSERT_GT(data.N(), 0) << c.file;
-        const auto* shown = view->spectrumSeries()->data().data();
+        const auto* shown = view->spectrumChart().spectrumSeries()->data().data();
         ASSERT_EQ(shown->size(), data.N()) << c.file;
         int i = 0;
         for (auto it = shown->constBegin(); it != shown->constEnd(); ++it, ++i) {

@@ -12,6 +12,7 @@
 #include "ui/WindowAcquisitionHost.h"
 #include "ui/McdSweepsForm.h"
 #include "ui/RegionFieldEdit.h"
+#include "ui/RegionChart.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -166,7 +167,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     window.updateViews();
     view = regionView(window);
     ASSERT_NE(view, nullptr);
-    view->viewTableButton()->click();
+    view->spectrumChart().viewTableButton()->click();
     shot(&window, "point-table");
     const auto exported = folders.folder() / "c1s.dat";
     // The names as they are, then the XY list of the save dialog's types.

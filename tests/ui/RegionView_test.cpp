@@ -12,6 +12,7 @@
 #include "ui/EditForm.h"
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
+#include "ui/RegionChart.h"
 #include "ui/RegionView.h"
 #include "ui/RegionViewHost.h"
 #include "ui/VokButton.h"
@@ -272,9 +273,9 @@ TEST(RegionView, MultiplyByReciprocalAndShiftMoveTheRange) {
     // The window the data were measured over goes along: its marks stay at the ends of the data.
     EXPECT_DOUBLE_EQ(f.region.EStart, 289.5);
     EXPECT_EQ(f.field(RegionField::Start).text(), "289.5");
-    ASSERT_EQ(f.view->boundsSeries()->dataCount(), 2);
-    const double mark1 = f.view->boundsSeries()->data()->at(0)->key;
-    const double mark2 = f.view->boundsSeries()->data()->at(1)->key;
+    ASSERT_EQ(f.view->spectrumChart().boundsSeries()->dataCount(), 2);
+    const double mark1 = f.view->spectrumChart().boundsSeries()->data()->at(0)->key;
+    const double mark2 = f.view->spectrumChart().boundsSeries()->data()->at(1)->key;
     EXPECT_DOUBLE_EQ(std::min(mark1, mark2), 279.5);
     EXPECT_DOUBLE_EQ(std::max(mark1, mark2), 289.5);
     f.view->offset(); // cancelled in the preview
@@ -321,7 +322,7 @@ TEST(RegionView, NothingChangesTheDataOfAMeasuredRegion) {
     const TWave original = f.region.DispData;
     f.view->gaussSmooth();
     f.view->subtractBackground();
-    f.view->setFullRange();
+    f.view->spectrumChart().setFullRange();
     f.type(RegionField::Pass, "50");
     EXPECT_EQ(f.region.EPass, 20);
     EXPECT_TRUE(sameWave(f.region.DispData, original));
@@ -424,7 +425,7 @@ TEST(RegionView, SplitRefusesTheEndsAndDuplicatesGoToTheHost) {
 
 TEST(RegionView, PointTableEditsAreCommandsAndCopyGivesTabsAndCrLf) {
     ViewFixture f(3);
-    f.view->viewTableButton()->click();
+    f.view->spectrumChart().viewTableButton()->click();
     EXPECT_TRUE(f.view->table()->isVisible());
     EXPECT_TRUE(getDefault("XPSRegion", "ViewTable", false));
     QAbstractItemModel* model = f.view->table()->model();
@@ -503,7 +504,7 @@ TEST(RegionView, ARegionOfAScanShowsTheCurrentPointAndTakesTheScanAlongOnASwitch
     {
         RegionView view(region, host);
         EXPECT_EQ(region.DispData.Y, std::vector<double>(5, 8.0));
-        EXPECT_EQ(view.spectrumSeries()->data()->size(), 5);
+        EXPECT_EQ(view.spectrumChart().spectrumSeries()->data()->size(), 5);
         view.convertOnSwitch()->setChecked(true);
         view.kineticButton()->click();
         EXPECT_NEAR(scan.Waves[0][0][0]->X.front(), 1486.6 - 290, 1e-9);
@@ -552,10 +553,10 @@ TEST(RegionView, AxisSwitchConvertsWhenAskedAndIsOneStepOfUndo) {
 
 TEST(RegionView, LongSpectraAreThinnedAndTheChartWritesItsFiles) {
     ViewFixture f(2500);
-    EXPECT_EQ(f.view->spectrumSeries()->dataCount(), 1250);
+    EXPECT_EQ(f.view->spectrumChart().spectrumSeries()->dataCount(), 1250);
     for (const char* name : {"chart.png", "chart.svg", "chart.pdf"}) {
         const auto file = f.folders.folder() / name;
-        f.view->saveChart(QString::fromStdString(file.string()));
+        EXPECT_TRUE(f.view->spectrumChart().saveChart(QString::fromStdString(file.string()))) << name;
         ASSERT_TRUE(std::filesystem::exists(file)) << name;
         EXPECT_GT(std::filesystem::file_size(file), 500u) << name;
     }
