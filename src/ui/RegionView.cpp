@@ -12,9 +12,8 @@
 #include "ui/ItemView.h"
 #include "ui/RegionChart.h"
 #include "ui/RegionFieldEdit.h"
+#include "ui/RegionOperations.h"
 #include "ui/RegionViewHost.h"
-#include "ui/ShirleyTestForm.h"
-#include "ui/VokButton.h"
 #include "ui/logic/McdSweeps.h"
 #include "ui/logic/PointTable.h"
 #include "workspace/Workspace.h"
@@ -79,6 +78,7 @@ RegionView::RegionView(TXPSRegion& region, IRegionViewHost& host, QWidget* paren
     scroll->setWidgetResizable(true);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     auto* panelsHost = new QWidget(scroll);
+    operations_ = new RegionOperations(*this, host_);
     buildPanels(panelsHost);
     scroll->setWidget(panelsHost);
     // The panels are never cut at the side: the column is at least as wide as the widest panel
@@ -162,7 +162,7 @@ void RegionView::buildPanels(QWidget* parent) {
     buildXDataPanel(panels_[0]);
     buildAnalyzerPanel(panels_[1]);
     buildQuantPanel(panels_[2]);
-    buildProcessingPanel(panels_[3]);
+    operations_->buildPanel(*panels_[3]);
     buildDevelopmentPanel(panels_[4]);
     layout->addStretch(1);
 }
@@ -288,10 +288,10 @@ void RegionView::buildAnalyzerPanel(CollapsiblePanel* panel) {
     panel->bodyLayout()->addWidget(lens);
 
     gainButton_ = addButton(QStringLiteral("View Channel Gain Calibration"), {}, body);
-    connect(gainButton_, &QPushButton::clicked, this, &RegionView::exportGainCalibration);
+    connect(gainButton_, &QPushButton::clicked, operations_, &RegionOperations::exportGainCalibration);
     mcdButton_ = addButton(QStringLiteral("MCD/Sweeps Data ..."),
                            QStringLiteral("MultiChannel data management"), body);
-    connect(mcdButton_, &QPushButton::clicked, this, &RegionView::showSweepData);
+    connect(mcdButton_, &QPushButton::clicked, operations_, &RegionOperations::showSweepData);
     panel->bodyLayout()->addWidget(gainButton_);
     panel->bodyLayout()->addWidget(mcdButton_);
 }
@@ -311,120 +311,14 @@ void RegionView::buildQuantPanel(CollapsiblePanel* panel) {
     grid->addWidget(load, 0, 2);
     grid->addWidget(show, 1, 2);
     connect(load, &QPushButton::clicked, this, &RegionView::loadCrossSection);
-    connect(show, &QPushButton::clicked, this, &RegionView::showCrossTables);
-    panel->bodyLayout()->addLayout(grid);
-}
-
-void RegionView::buildProcessingPanel(CollapsiblePanel* panel) {
-    QWidget* body = panel->body();
-    auto* grid = new QGridLayout();
-    grid->setContentsMargins(0, 0, 0, 0);
-
-    duplicateButton_ = new TVokButton(body);
-    duplicateButton_->setText(QStringLiteral(" Duplicate && Split"));
-    duplicateButton_->setToolTip(QStringLiteral("Creates new item"));
-    duplicateButton_->setOptions(TVokButton::kboPopupOnClick);
-    duplicateButton_->setStyle(TVokButton::kbsDropDown);
-    duplicateButton_->setAutoRaise(false);
-    duplicateButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    duplicateButton_->setItems({QStringLiteral("Duplicate: Full range;"),
-                                QStringLiteral("Duplicate: Selected range;"),
-                                QStringLiteral("Split: Make 2 regions, split in custom point ...;")});
-    duplicateButton_->setItemIndex(-1);
-    connect(duplicateButton_, &TVokButton::dropDownClicked, this, [this](QAction* entry) {
-        const int i = int(duplicateButton_->menuList().indexOf(entry));
-        if (i == 0)
-            duplicateFull();
-        else if (i == 1)
-            duplicateRange();
-        else if (i == 2)
-            split();
-    });
-    operationsButton_ = new TVokButton(body);
-    operationsButton_->setText(QStringLiteral(" Operations"));
-    operationsButton_->setOptions(TVokButton::kboPopupOnClick);
-    operationsButton_->setStyle(TVokButton::kbsDropDown);
-    operationsButton_->setAutoRaise(false);
-    operationsButton_->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    operationsButton_->setItems(
-        {QStringLiteral("Subtract background ...;"),
-         QStringLiteral("Correction for detector non-linearity - formula f(y) = A*y^B;"),
-         QStringLiteral("Correction for detector non-linearity - calibration wave;")});
-    operationsButton_->setItemIndex(-1);
-    connect(operationsButton_, &TVokButton::dropDownClicked, this, [this](QAction* entry) {
-        const int i = int(operationsButton_->menuList().indexOf(entry));
-        if (i == 0)
-            subtractBackground();
-        else if (i == 1)
-            formulaCorrection();
-        else if (i == 2)
-            calibrationCorrection();
-    });
-    grid->addWidget(duplicateButton_, 0, 0);
-    grid->addWidget(operationsButton_, 0, 1);
-
-    struct Entry {
-        const char* caption;
-        const char* hint;
-        void (RegionView::*slot)();
-    };
-    const Entry entries[] = {
-        {"Gaussian smooth ...", "Smooth Y data", &RegionView::gaussSmooth},
-        {"Add marked region ...", "Mark another region by pressing SPACE on it in tree",
-         &RegionView::addMarkedRegion},
-        {"Multiply ...", "Multiply by (or divide) Y data", &RegionView::multiply},
-        {"Offset ...", "Offset Y data", &RegionView::offset},
-        {"X-Shift ...", "Shift X axis", &RegionView::xShift},
-        {"X-Equid.", "Make equidistant X data from non-equidistant", &RegionView::xEquidistant},
-        {"Export ...", "Export data", &RegionView::exportData},
-        {"MultiView", "Opens this in MultiView graph", nullptr},
-    };
-    int row = 1, column = 0;
-    for (const Entry& e : entries) {
-        QPushButton* b = addButton(QString::fromLatin1(e.caption), QString::fromLatin1(e.hint), body);
-        if (e.slot)
-            connect(b, &QPushButton::clicked, this, e.slot);
-        else
-            connect(b, &QPushButton::clicked, this, [this] {
-                commitEdits();
-                host_.showMultiView();
-            });
-        grid->addWidget(b, row, column);
-        if (++column == 2) {
-            column = 0;
-            ++row;
-        }
-    }
-    fittingButton_ = addButton(QStringLiteral("FITTING"), QStringLiteral("Fit this spectrum with a peak model"),
-                               body);
-    QFont bold = fittingButton_->font();
-    bold.setBold(true);
-    fittingButton_->setFont(bold);
-    connect(fittingButton_, &QPushButton::clicked, this, [this] {
-        commitEdits();
-        host_.openFitView(*region_);
-    });
-    grid->addWidget(fittingButton_, row, column);
+    connect(show, &QPushButton::clicked, operations_, &RegionOperations::showCrossTables);
     panel->bodyLayout()->addLayout(grid);
 }
 
 void RegionView::buildDevelopmentPanel(CollapsiblePanel* panel) {
     shirleyButton_ = addButton(QStringLiteral("Shirley tests ..."), {}, panel->body());
-    connect(shirleyButton_, &QPushButton::clicked, this, &RegionView::showShirleyTests);
+    connect(shirleyButton_, &QPushButton::clicked, operations_, &RegionOperations::showShirleyTests);
     panel->bodyLayout()->addWidget(shirleyButton_);
-}
-
-void RegionView::showShirleyTests() {
-    commitEdits();
-    // The part inside the working range, in kinetic energy; the dialog only looks at it.
-    std::unique_ptr<TWave> range = region_->DispData.getRangeWave();
-    if (!range || range->N() < 2)
-        return;
-    if (region_->AxisBind)
-        region_->switchAxis(range.get(), true);
-    sortWave(*range);
-    ShirleyTestForm form(std::move(*range), this);
-    form.exec();
 }
 
 void RegionView::setDebugMode(bool on) {
@@ -492,6 +386,13 @@ void RegionView::viewRange() {
     dataStart_->setText(qs(t.start));
     dataEnd_->setText(qs(t.end));
     dataStep_->setText(qs(t.step));
+}
+
+void RegionView::afterDataChange() {
+    header_->reload();
+    // The fields too: an X-shift moves the window along with the data.
+    loadValues();
+    loadGrid();
 }
 
 void RegionView::reload() {

@@ -10,9 +10,9 @@
 // disables the view and feeds it new counts through drawPeak / repaintChart.
 //
 // Implementation files by topic: RegionView.cpp (layout, filling the fields, what the chart asks
-// for), RegionViewFields.cpp (typed settings, steps, axis, excitation, lens mode),
-// RegionViewOperations.cpp (data operations, new regions, export, cross sections). The right side
-// is a class of its own, RegionChart (chart, status strip, table of points).
+// for), RegionViewFields.cpp (typed settings, steps, axis, excitation, lens mode, cross section).
+// Its parts, each a class of its own: RegionChart (the right side: chart, status strip, table of
+// points) and RegionOperations (the commands of the buttons: data operations, new regions, export).
 #include "data/RegionCommands.h"
 #include "data/TreeCommands.h"
 #include "ui/logic/RegionFields.h"
@@ -43,7 +43,7 @@ class IRegionViewHost;
 class ItemView;
 class RegionChart;
 class RegionFieldEdit;
-class TVokButton;
+class RegionOperations;
 class TXPSRegion;
 struct TRegionOpResult;
 
@@ -74,28 +74,9 @@ public:
     // Shows or hides the development panel.
     void setDebugMode(bool on);
 
-    // --- commands (the buttons and menus call these) -----------------------------------------------
-
-    void subtractBackground();
-    void formulaCorrection();
-    void calibrationCorrection();
-    void gaussSmooth();
-    void addMarkedRegion();
-    void multiply();
-    void offset();
-    void xShift();
-    void xEquidistant();
-    void duplicateFull();
-    void duplicateRange();
-    void split();
-    void exportData();
-    void exportGainCalibration();
-    // The MCD & Sweeps information dialog; its channel and sweep choice is one step of undo.
-    void showSweepData();
-    // The Shirley test dialog on the working range in kinetic energy (the development panel).
-    void showShirleyTests();
+    // The cross section and asymmetry of the core level at the excitation energy from the
+    // database; one step.
     void loadCrossSection();
-    void showCrossTables();
 
     // --- parts, for the window and for tests ---------------------------------------------------------
 
@@ -107,14 +88,22 @@ public:
     QCheckBox* convertOnSwitch() const { return convert_; }
     QTabWidget* modePages() const { return pages_; }
     RegionChart& spectrumChart() const { return *chart_; }
+    RegionOperations& operations() const { return *operations_; }
     QCustomPlot* chart() const;
     QTableView* table() const;
     ItemView* header() const { return header_; }
     CollapsiblePanel* panel(int index) const;
     // A button of the panels by its caption ("FITTING", "Export ...", ...); null when there is none.
     QAbstractButton* button(const QString& caption) const;
-    TVokButton* duplicateButton() const { return duplicateButton_; }
-    TVokButton* operationsButton() const { return operationsButton_; }
+
+    // --- for the view's parts ---------------------------------------------------------------------------
+
+    // Shows why nothing is done while the region is measured; true then.
+    bool refuseWhileMeasured();
+    // The header, the fields and the table show the region's data again after a step.
+    void afterDataChange();
+    // A push button of the panels, found by button(caption).
+    QPushButton* addButton(const QString& caption, const QString& hint, QWidget* parent);
 
 signals:
     void itemChanged(TExperimentItem* item);
@@ -128,12 +117,10 @@ private:
     void buildXDataPanel(CollapsiblePanel* panel);
     void buildAnalyzerPanel(CollapsiblePanel* panel);
     void buildQuantPanel(CollapsiblePanel* panel);
-    void buildProcessingPanel(CollapsiblePanel* panel);
     void buildDevelopmentPanel(CollapsiblePanel* panel);
     void connectChart();
     RegionFieldEdit* addField(RegionField field, const QString& caption, QWidget* parent, QGridLayout* grid,
                               int row, int column);
-    QPushButton* addButton(const QString& caption, const QString& hint, QWidget* parent);
     void updateButtons();
     void titleChanged();
     // The header's edit of title, notes or colour, with the core level the title filled in.
@@ -161,18 +148,6 @@ private:
     void convUsesWFToggled(bool on);
     void fillLensModes();
     void fillExcitation();
-    bool refuseWhileMeasured();
-
-    // RegionViewOperations.cpp
-    // Asks for a value in an input box, again as long as the text is not taken; nothing when
-    // cancelled. With a key, the text is remembered under [XPSRegion] key.
-    std::optional<double> askValue(const QString& caption, const QString& prompt, const char* key,
-                                   const QString& fallback, bool coefficient);
-    // Shows the result with the references and applies it when confirmed.
-    bool previewAndApply(TRegionOpResult result);
-    bool applyResult(TRegionOpResult result);
-    void afterDataChange();
-    std::string regionPath() const;
 
     TXPSRegion* region_;
     IRegionViewHost& host_;
@@ -205,13 +180,11 @@ private:
     QCheckBox* convUsesWF_ = nullptr;
     QPushButton* gainButton_ = nullptr;
     QPushButton* mcdButton_ = nullptr;
-    QPushButton* fittingButton_ = nullptr;
     QPushButton* shirleyButton_ = nullptr;
-    TVokButton* duplicateButton_ = nullptr;
-    TVokButton* operationsButton_ = nullptr;
     std::vector<QAbstractButton*> buttons_;
 
     RegionChart* chart_ = nullptr;
+    RegionOperations* operations_ = nullptr;
 };
 
 } // namespace ordexa

@@ -1,12 +1,15 @@
 // The region view's settings: typed fields, arrow and drag steps, values picked on the chart, the
-// energy axis, the excitation energy, the lens mode and the acquisition mode. Every change is stored
-// in the region at once and recorded for undo when the field is left.
+// energy axis, the excitation energy, the lens mode, the acquisition mode and the cross section from
+// the database. Every change is stored in the region at once and recorded for undo when the field is
+// left.
 #include "ui/RegionView.h"
 
 #include "acquisition/Analyzer.h"
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
+#include "data/CrossSections.h"
 #include "data/XPSRegion.h"
+#include "support/NumberText.h"
 #include "support/Progress.h"
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
@@ -253,6 +256,29 @@ void RegionView::fillExcitation() {
     pal.setColor(QPalette::Base, Qt::white);
     excitation_->lineEdit()->setPalette(pal);
     dontRepaint_ = was;
+}
+
+// --- cross sections -------------------------------------------------------------------------------------
+
+void RegionView::loadCrossSection() {
+    if (refuseWhileMeasured())
+        return;
+    double cross = 0, asym = 0;
+    bool found = false;
+    try {
+        found = findCross(region_->Level, region_->EExcit, cross, asym);
+    } catch (const EOrdexaError& e) {
+        host_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return;
+    }
+    if (!found)
+        return;
+    // Written with 4 significant digits, as the fields show them.
+    beginEdit(QStringLiteral("Cross sec."));
+    region_->Cross = strToFloatDefEx(formatGeneral(cross, 4), cross);
+    region_->Asym = strToFloatDefEx(formatGeneral(asym, 4), asym);
+    commitEdits();
+    loadValues();
 }
 
 } // namespace ordexa

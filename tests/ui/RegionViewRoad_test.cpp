@@ -13,6 +13,7 @@
 #include "ui/McdSweepsForm.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionChart.h"
+#include "ui/RegionOperations.h"
 #include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 
@@ -121,7 +122,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     const TWave before = region->DispData;
     const StringList notesBefore = region->Notes;
     ModalScript smooth({answer("0.3"), inspectThenOk([](QWidget* w) { shot(w, "preview"); })});
-    view->gaussSmooth();
+    view->operations().gaussSmooth();
     EXPECT_EQ(smooth.pending(), 0u);
     EXPECT_FALSE(sameWave(region->DispData, before));
     EXPECT_EQ(region->Notes.front(), "Gauss-smoothed by 0.3 eV");
@@ -135,7 +136,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
 
     // Split in two, then duplicate the working range of the original.
     ModalScript split({answer("285.02")});
-    view->split();
+    view->operations().split();
     EXPECT_EQ(split.pending(), 0u);
     ASSERT_EQ(doc->childCount(), 3u);
     EXPECT_EQ(doc->child(1)->Title, "C 1s (280 - 285)");
@@ -144,7 +145,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     window.updateViews();
     view = regionView(window);
     ASSERT_NE(view, nullptr);
-    view->duplicateRange();
+    view->operations().duplicateRange();
     ASSERT_EQ(doc->childCount(), 4u);
     EXPECT_EQ(doc->child(3)->Title, "C 1s (282 - 289)");
     EXPECT_EQ(window.focusedItem(), doc->child(3));
@@ -173,7 +174,7 @@ TEST(RegionViewRoad, EditSmoothUndoSplitDuplicateExportSaveReopen) {
     // The names as they are, then the XY list of the save dialog's types.
     ModalScript exporting({press(QDialogButtonBox::Ok),
                            chooseFile(QString::fromStdString(exported.string()), QStringLiteral("List: XY (*.dat)"))});
-    view->exportData();
+    view->operations().exportData();
     EXPECT_EQ(exporting.pending(), 0u);
     StringList lines;
     LoadStringList_UTF8(lines, exported);

@@ -13,6 +13,7 @@
 #include "ui/ItemView.h"
 #include "ui/RegionFieldEdit.h"
 #include "ui/RegionChart.h"
+#include "ui/RegionOperations.h"
 #include "ui/RegionView.h"
 #include "ui/RegionViewHost.h"
 #include "ui/VokButton.h"
@@ -211,7 +212,7 @@ TEST(RegionView, SmoothingWithPreviewIsUndoneBitForBit) {
                             ASSERT_NE(chart, nullptr);
                             previewCurves.push_back(chart->graphCount());
                         })});
-    f.view->gaussSmooth();
+    f.view->operations().gaussSmooth();
     EXPECT_EQ(script.pending(), 0u);
     ASSERT_EQ(previewCurves, std::vector<int>{2}); // the original beside the result
     EXPECT_FALSE(sameWave(f.region.DispData, original));
@@ -226,12 +227,12 @@ TEST(RegionView, SmoothingWithPreviewIsUndoneBitForBit) {
 
 TEST(RegionView, ATextThatIsNoNumberIsAskedAgainAndCancelChangesNothing) {
     struct Case {
-        void (RegionView::*op)();
+        void (RegionOperations::*op)();
         const char* title;
     };
-    const Case cases[] = {{&RegionView::offset, "Add constant to region data"},
-                          {&RegionView::xShift, "Shift X-axis by"},
-                          {&RegionView::multiply, "Multiply region data"}};
+    const Case cases[] = {{&RegionOperations::offset, "Add constant to region data"},
+                          {&RegionOperations::xShift, "Shift X-axis by"},
+                          {&RegionOperations::multiply, "Multiply region data"}};
     for (const Case& c : cases) {
         ViewFixture f;
         const TWave original = f.region.DispData;
@@ -248,7 +249,7 @@ TEST(RegionView, ATextThatIsNoNumberIsAskedAgainAndCancelChangesNothing) {
                                 EXPECT_EQ(d->textValue(), "abc"); // the text is kept to be mended
                                 d->reject();
                             }});
-        (f.view.get()->*c.op)();
+        (f.view->operations().*c.op)();
         EXPECT_EQ(script.pending(), 0u) << c.title;
         ASSERT_EQ(titles.size(), 2u);
         EXPECT_EQ(titles[0], c.title);
@@ -264,10 +265,10 @@ TEST(RegionView, MultiplyByReciprocalAndShiftMoveTheRange) {
     const double y0 = f.region.DispData.Y[0];
     ModalScript script({answer("1/4"), press(QDialogButtonBox::Ok), answer("-0.5"),
                         press(QDialogButtonBox::Ok), answer("1"), press(QDialogButtonBox::Cancel)});
-    f.view->multiply();
+    f.view->operations().multiply();
     EXPECT_DOUBLE_EQ(f.region.DispData.Y[0], y0 / 4);
     EXPECT_EQ(f.region.Notes.front(), "Multiplied by 0.25");
-    f.view->xShift();
+    f.view->operations().xShift();
     EXPECT_DOUBLE_EQ(f.region.DispData.X[0], 289.5);
     EXPECT_DOUBLE_EQ(f.region.DispData.x1, 279.5);
     // The window the data were measured over goes along: its marks stay at the ends of the data.
@@ -278,7 +279,7 @@ TEST(RegionView, MultiplyByReciprocalAndShiftMoveTheRange) {
     const double mark2 = f.view->spectrumChart().boundsSeries()->data()->at(1)->key;
     EXPECT_DOUBLE_EQ(std::min(mark1, mark2), 279.5);
     EXPECT_DOUBLE_EQ(std::max(mark1, mark2), 289.5);
-    f.view->offset(); // cancelled in the preview
+    f.view->operations().offset(); // cancelled in the preview
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(f.region.Notes.front(), "X-Shifted by -0.5");
     EXPECT_EQ(f.host.history.count(), 2u);
@@ -286,13 +287,13 @@ TEST(RegionView, MultiplyByReciprocalAndShiftMoveTheRange) {
 
 TEST(RegionView, AddMarkedRegionChecksTheMarkedRegion) {
     ViewFixture f;
-    f.view->addMarkedRegion();
+    f.view->operations().addMarkedRegion();
     ASSERT_EQ(f.host.prompter.messages.size(), 1u); // nothing marked
 
     TXPSRegion empty;
     empty.Title = "empty";
     f.host.marked = &empty;
-    f.view->addMarkedRegion();
+    f.view->operations().addMarkedRegion();
     ASSERT_EQ(f.host.prompter.messages.size(), 2u);
     EXPECT_EQ(f.host.prompter.messages[1], "The marked region \"empty\" holds no data.");
 
@@ -302,7 +303,7 @@ TEST(RegionView, AddMarkedRegionChecksTheMarkedRegion) {
     busy.DispData.add(286, 1);
     f.host.marked = &busy;
     f.host.locked = &busy;
-    f.view->addMarkedRegion();
+    f.view->operations().addMarkedRegion();
     ASSERT_EQ(f.host.prompter.messages.size(), 3u);
     EXPECT_EQ(f.host.prompter.messages[2],
               "The marked region \"busy\" is being measured. Stop the acquisition first.");
@@ -310,7 +311,7 @@ TEST(RegionView, AddMarkedRegionChecksTheMarkedRegion) {
     f.host.locked = nullptr;
     const double y0 = f.region.DispData.Y[0];
     ModalScript script({answer("2"), press(QDialogButtonBox::Ok)});
-    f.view->addMarkedRegion();
+    f.view->operations().addMarkedRegion();
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_DOUBLE_EQ(f.region.DispData.Y[0], y0 + 2);
     EXPECT_EQ(f.region.Notes.front(), "Added 2 * [Doc]\\busy");
@@ -320,8 +321,8 @@ TEST(RegionView, NothingChangesTheDataOfAMeasuredRegion) {
     ViewFixture f;
     f.host.locked = &f.region;
     const TWave original = f.region.DispData;
-    f.view->gaussSmooth();
-    f.view->subtractBackground();
+    f.view->operations().gaussSmooth();
+    f.view->operations().subtractBackground();
     f.view->spectrumChart().setFullRange();
     f.type(RegionField::Pass, "50");
     EXPECT_EQ(f.region.EPass, 20);
@@ -336,7 +337,7 @@ TEST(RegionView, SubtractBackgroundNeedsAModelAndTheFormulaUsesTheParameterDialo
     const TWave original = f.region.DispData;
     // No model: nothing changes, no dialog; the status bar says why, and the menu entry (a
     // command, not a choice) is not left ticked.
-    QAction* entry = f.view->operationsButton()->getMenuItem(0);
+    QAction* entry = f.view->operations().operationsButton()->getMenuItem(0);
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(entry->text(), "Subtract background ...");
     entry->trigger();
@@ -346,7 +347,7 @@ TEST(RegionView, SubtractBackgroundNeedsAModelAndTheFormulaUsesTheParameterDialo
     ASSERT_EQ(f.host.statuses.size(), 1u);
     EXPECT_EQ(f.host.statuses[0], "The region \"C 1s\" has no fit model to take the background from");
     EXPECT_FALSE(entry->isChecked());
-    for (QAction* a : f.view->duplicateButton()->menuList())
+    for (QAction* a : f.view->operations().duplicateButton()->menuList())
         EXPECT_FALSE(a->isCheckable()) << a->text().toStdString();
 
     setDefault("Spring8", "IntCorrA", 1000.0);
@@ -359,7 +360,7 @@ TEST(RegionView, SubtractBackgroundNeedsAModelAndTheFormulaUsesTheParameterDialo
                             form->okButton()->click();
                         },
                         press(QDialogButtonBox::Ok)});
-    f.view->formulaCorrection();
+    f.view->operations().formulaCorrection();
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_EQ(f.region.Notes.front(), "Intensity was corrected: y = y / (y/1000.000000)^(1/2.000000) ");
     EXPECT_DOUBLE_EQ(f.region.DispData.Y[0], original.Y[0] / std::sqrt(original.Y[0] / 1000));
@@ -386,7 +387,7 @@ TEST(RegionView, CalibrationCorrectionThroughItsDialog) {
         EXPECT_EQ(form->resultChart()->graphCount(), 2); // before and after
         form->okButton()->click();
     }});
-    f.view->calibrationCorrection();
+    f.view->operations().calibrationCorrection();
     EXPECT_EQ(script.pending(), 0u);
     EXPECT_DOUBLE_EQ(f.region.DispData.Y[0], y0 / (1 + y0 / 10000));
     EXPECT_EQ(f.region.Notes.front(), "Detector non-linearity corrected by calibration file \"dld.txt\"");
@@ -403,7 +404,7 @@ TEST(RegionView, SplitRefusesTheEndsAndDuplicatesGoToTheHost) {
                             d->accept();
                         },
                         answer("284.95")});
-    f.view->split();
+    f.view->operations().split();
     EXPECT_EQ(script.pending(), 0u);
     ASSERT_EQ(f.host.prompter.messages.size(), 1u); // 290 is an end
     ASSERT_EQ(f.host.appended.size(), 2u);
@@ -414,11 +415,11 @@ TEST(RegionView, SplitRefusesTheEndsAndDuplicatesGoToTheHost) {
     f.host.appended.clear();
     f.region.DispData.x1 = 284;
     f.region.DispData.x2 = 286;
-    f.view->duplicateRange();
+    f.view->operations().duplicateRange();
     ASSERT_EQ(f.host.appended.size(), 1u);
     EXPECT_EQ(f.host.appended[0]->Title, "C 1s (284 - 286)");
     EXPECT_EQ(f.host.suffix, int(std::string(" (284 - 286)").size()));
-    f.view->duplicateFull();
+    f.view->operations().duplicateFull();
     EXPECT_EQ(f.host.appended[1]->Title, "C 1s (copy)");
     EXPECT_EQ(f.host.appended[1]->Notes.front(), "Duplicated from [Doc]\\C 1s");
 }
