@@ -3,7 +3,8 @@
 // selected in the tree, a chart item's regions, or plain waves). The tool bar switches the display
 // pipeline of GraphModel (logic/GraphModel.h); the chart shows each spectrum with its background,
 // fitted peaks, filled areas, a label with its area or share, the common range and a measuring
-// crosshair. Options persist in [GraphFrame], or in the chart item the view belongs to.
+// crosshair. Options persist in [GraphFrame], or in the chart item the view belongs to. The two tool
+// bars with their switches and menus are a class of their own, GraphToolBar.
 #include "ui/logic/GraphModel.h"
 
 #include <QWidget>
@@ -18,14 +19,11 @@ class QComboBox;
 class QCPItemStraightLine;
 class QCustomPlot;
 class QCPItemText;
-class QLabel;
-class QMenu;
-class QToolBar;
-class QToolButton;
 
 namespace ordexa {
 
 class ChartTools;
+class GraphToolBar;
 class TExperimentChart;
 class TExperimentItem;
 class TXPSRegion;
@@ -66,8 +64,8 @@ public:
     bool exportData();
     // The action of a tool-bar toggle or menu entry, by its option key or caption (tests).
     QAction* action(const QString& name) const;
-    QComboBox* captionSelector() const { return captionType_; }
-    QComboBox* relativeSelector() const { return relType_; }
+    QComboBox* captionSelector() const;
+    QComboBox* relativeSelector() const;
     // The texts of the labels as last drawn.
     QStringList labelTexts() const;
     // Takes back the node colour marks of the spectra shown (before the view goes, while its items
@@ -83,16 +81,6 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    void buildToolBar();
-    QAction* toggle(const QString& key, const QString& caption, bool* option, bool backgrounds);
-    QMenu* buildMenuMenu();
-    QMenu* buildRangeMenu();
-    QMenu* buildSmoothMenu();
-    QMenu* buildBackgroundMenu();
-    QMenu* buildNormalizeMenu();
-    QMenu* buildWaterfallMenu();
-    QMenu* buildFolderMenu();
-    void syncControls();
     void loadOptions();
     void saveOptions();
     void draw(bool rescale);
@@ -104,10 +92,6 @@ private:
     void updateReadout(double x, double y);
     void curveMenu(const QPoint& pos, int spectrum);
     int spectrumAt(const QPointF& pos) const;
-    void copyMultiviewItem();
-    void exportCaptions();
-    void copyRangeToRegions();
-    bool askNumber(const QString& title, const QString& prompt, double& value);
     void markNodes();
     std::vector<TExperimentItem*> marked_;
 
@@ -121,18 +105,11 @@ private:
     GraphModel model_;
     bool dontUpdate_ = false;
 
-    QToolBar* toolBar_ = nullptr;
-    QToolBar* toolBar2_ = nullptr;
-    QLabel* readoutX_ = nullptr;
-    QLabel* readoutY_ = nullptr;
-    QComboBox* captionType_ = nullptr;
-    QComboBox* relType_ = nullptr;
+    GraphToolBar* toolBar_ = nullptr;
     QCustomPlot* chart_ = nullptr;
     ChartTools* tools_ = nullptr;
     QCPItemStraightLine* crossV_ = nullptr;
     QCPItemStraightLine* crossH_ = nullptr;
-    std::vector<QAction*> actions_;
-    std::vector<QMenu*> menus_;
     QStringList labels_;
     std::vector<int> mainGraphOf_; // the chart graph of each spectrum's main curve (-1: none)
     // Relative measuring: the reference point, NaN when off.
