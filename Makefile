@@ -18,8 +18,13 @@ DEBUG_INFO ?= -g1
 # The sanitizer builds are optimised a little (their tests run several times faster than at -O0) and
 # carry line tables only, which is what a sanitizer's report needs.
 SANITIZE_CXXFLAGS ?= -O1 -g1
+# The suites' own code (their assertions and fixtures, not the code they check, which is in the
+# libraries) is not optimised in any build: it is most of the compile time and little of the run time.
+# One suite's unit took 3.5 s of processor time at -O0 against 8.3 s at -O2 under gcc, and 4.8 s at -O0
+# against 11.7 s at -O1 under clang with ASan.
+TEST_OPTIMIZE ?= -O0
 SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)" -DORDEXA_BUILD_BENCH=OFF \
-	-DORDEXA_UNITY=$(UNITY)
+	-DORDEXA_UNITY=$(UNITY) -DORDEXA_TEST_OPTIMIZE=$(TEST_OPTIMIZE)
 # The libraries and suites are compiled in unity groups (cmake/UnityBuild.cmake): a build from nothing
 # takes far less processor time, but an edit recompiles its whole group. CI and the landing of a branch
 # build this way, so that what passes there is what was built; UNITY=OFF compiles every source alone
@@ -44,6 +49,7 @@ deps:
 configure: deps
 	@$(call timed,configure) cmake -S . -B $(BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORDEXA_BUILD_UI=ON -DORDEXA_BUILD_BENCH=ON \
 	    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 $(DEBUG_INFO) -DNDEBUG" -DORDEXA_UNITY=$(UNITY) \
+	    -DORDEXA_TEST_OPTIMIZE=$(TEST_OPTIMIZE) \
 	    $(CMAKE_FLAGS) >/dev/null
 
 build: configure

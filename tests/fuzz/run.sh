@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the fuzz targets of a fuzzing build (make fuzz): each for SECONDS, starting from its seeds and
-# the corpus earlier runs left in the build, with a hang over 1 s, a leak, a sanitizer report or an
+# the corpus earlier runs left in the build, with a hang over 10 s, a leak, a sanitizer report or an
 # allocation over 2 GB counted as a crash. Prints the executions and the coverage each target reached
 # and fails when any target found something; the input that did it is kept under
 # BUILD/fuzz-artifacts/<target>/ (fix the reader, then add the input to tests/fuzz/regressions/<target>/).
