@@ -7,6 +7,7 @@
 #include "cli/CliTestHelpers.h"
 
 #include "TestHelpers.h"
+#include "SavedText.h"
 
 #include <sstream>
 
@@ -22,15 +23,6 @@ CliResult run(const std::vector<std::string>& args) {
 
 const std::string kRegion = test::fixtures() + "/regions/c1s.xps";
 const std::string kDocument = test::fixtures() + "/documents/nested.exp";
-
-// The lines of a file without the version lines, which carry this build's version.
-StringList withoutVersion(const std::string& file) {
-    StringList kept;
-    for (auto& line : splitLines(readFileBytes(file)))
-        if (line.rfind("Ordexaversion=", 0) != 0)
-            kept.push_back(line);
-    return kept;
-}
 
 } // namespace
 
@@ -134,8 +126,8 @@ TEST(CliDocuments, ConvertKeepsTheTextFormAndReadsBackBinaryForms) {
     const std::string doc = (dir / "d.exp").string();
     ASSERT_EQ(run({"convert", kRegion, region}).status, 0);
     ASSERT_EQ(run({"convert", kDocument, doc}).status, 0);
-    EXPECT_EQ(withoutVersion(region), withoutVersion(kRegion));
-    EXPECT_EQ(withoutVersion(doc), withoutVersion(kDocument));
+    EXPECT_EQ(test::versionMaskedFile(region), test::versionMaskedFile(kRegion));
+    EXPECT_EQ(test::versionMaskedFile(doc), test::versionMaskedFile(kDocument));
 
     const std::string binDoc = (dir / "b.exp").string();
     const std::string binSet = (dir / "b.xps").string();

@@ -9,6 +9,7 @@
 #include "cli/CliTestHelpers.h"
 
 #include "TestHelpers.h"
+#include "SavedText.h"
 
 using namespace ordexa;
 
@@ -22,15 +23,6 @@ CliResult run(const std::vector<std::string>& args) {
 
 std::string fixture(const std::string& relative) {
     return std::string(test::fixtures()) + "/" + relative;
-}
-
-// The lines of a native file without its version lines, which name the program that wrote it.
-StringList withoutVersionLines(const std::filesystem::path& file) {
-    StringList lines;
-    for (const std::string& line : readTextFileLines(file))
-        if (!line.starts_with("Ordexaversion="))
-            lines.push_back(line);
-    return lines;
 }
 
 bool h5pyAvailable() {
@@ -69,7 +61,7 @@ TEST(CliNexus, ExportThenConvertGivesTheSameDocument) {
             ASSERT_EQ(run({"convert", fixture(c.file), direct}).status, 0);
             EXPECT_EQ(readFileBytes(back), readFileBytes(direct));
             if (c.canonical) {
-                EXPECT_EQ(withoutVersionLines(back), withoutVersionLines(fixture(c.file)));
+                EXPECT_EQ(test::versionMaskedFile(back), test::versionMaskedFile(fixture(c.file)));
             }
         }
 }

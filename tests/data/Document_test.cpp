@@ -1,6 +1,7 @@
 // Text documents: loading hand-written documents, byte-exact round trips, the reading rules and their
 // error texts, encodings, progress with user break, and atomic saving.
 #include "TestHelpers.h"
+#include "SavedText.h"
 #include "data/DocumentFile.h"
 #include "data/ExperimentChart.h"
 #include "data/ExperimentFolder.h"
@@ -32,15 +33,6 @@ std::string crlf(std::initializer_list<const char*> lines) {
     for (const char* l : lines)
         s += std::string(l) + "\r\n";
     return s;
-}
-
-// Every "Ordexaversion=" value replaced, so that files of different program versions compare.
-std::string maskVersion(const std::string& bytes) {
-    StringList lines = splitLines(bytes);
-    for (auto& l : lines)
-        if (l.rfind("Ordexaversion=", 0) == 0)
-            l = "Ordexaversion=*";
-    return joinLinesCRLF(lines);
 }
 
 std::unique_ptr<TExperimentFile> loadText(const std::string& text, test::TempFolder& dir) {
@@ -137,7 +129,7 @@ TEST(Document, SavingALoadedDocumentReproducesItExceptTheVersionLine) {
     const auto out = dir / "saved.exp";
     static_cast<TExperimentFile&>(*root).saveToTxtFile(out);
     const std::string saved = readFileBytes(out);
-    EXPECT_EQ(maskVersion(saved), maskVersion(original));
+    EXPECT_EQ(test::versionMaskedText(saved), test::versionMaskedText(original));
     EXPECT_EQ(splitLines(saved)[1], "Ordexaversion=" + programVersion());
     EXPECT_NE(saved.substr(0, 3), "\xEF\xBB\xBF");
 }
@@ -329,7 +321,7 @@ TEST(Document, AFailedSaveLeavesThePreviousFileIntact) {
         std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()),
         1);
     static_cast<TExperimentFile&>(*root).saveToTxtFile(p);
-    EXPECT_EQ(maskVersion(readFileBytes(p)), maskVersion(readFileBytes(documents / "nested.exp")));
+    EXPECT_EQ(test::versionMaskedFile(p), test::versionMaskedFile(documents / "nested.exp"));
 }
 
 TEST(Document, RegionsInsideADocumentRoundTrip) {

@@ -2,6 +2,7 @@
 // model and written back byte for byte, reloads to the same curve, survives a copy, and takes the
 // region's energy axis for components whose names carry none.
 #include "SettingsScope.h"
+#include "SavedText.h"
 #include "data/XPSRegion.h"
 #include "fitting/CurveVar.h"
 #include "support/Errors.h"
@@ -17,14 +18,6 @@ namespace ordexa {
 namespace {
 
 const std::filesystem::path fixture = std::filesystem::path(test::fixtures()) / "regions" / "ag3d-fit.xps";
-
-StringList withoutVersions(const std::string& bytes) {
-    StringList kept;
-    for (auto& line : splitLines(bytes))
-        if (line.rfind("Ordexaversion=", 0) != 0)
-            kept.push_back(line);
-    return kept;
-}
 
 StringList fitText(const TXPSRegion& region) {
     StringList sl;
@@ -51,7 +44,7 @@ TEST(RegionFit, SavedAndReloadedRegionKeepsModelTextAndCurve) {
     const auto out = settings.folder() / "out.xps";
     region.saveToTxtFile(out);
     const std::string written = readFileBytes(out);
-    EXPECT_EQ(withoutVersions(written), withoutVersions(readFileBytes(fixture)));
+    EXPECT_EQ(test::versionMaskedText(written), test::versionMaskedFile(fixture));
 
     TXPSRegion back;
     back.loadFromTxtFile(out);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "SettingsScope.h"
+#include "SavedText.h"
 #include "data/DocumentFile.h"
 #include "data/LensModes.h"
 #include "support/Version.h"
@@ -22,15 +23,6 @@ namespace ordexa {
 namespace {
 
 const std::filesystem::path fixtures = std::filesystem::path(test::fixtures()) / "regions";
-
-// The text with every version line's value blanked, so that files written by another version compare.
-std::string withoutVersions(const std::string& bytes) {
-    StringList lines = splitLines(bytes);
-    for (std::string& line : lines)
-        if (line.rfind("Ordexaversion=", 0) == 0)
-            line = "Ordexaversion=";
-    return joinLinesCRLF(lines);
-}
 
 std::unique_ptr<TXPSRegion> loadSection(const StringList& lines) {
     auto region = std::make_unique<TXPSRegion>();
@@ -120,7 +112,7 @@ TEST(RegionSection, SavingReproducesTheFileButForTheVersionLines) {
         const auto out = settings.folder() / "out.xps";
         region.saveToTxtFile(out);
         const std::string written = readFileBytes(out);
-        EXPECT_EQ(withoutVersions(written), withoutVersions(readFileBytes(fixtures / name)));
+        EXPECT_EQ(test::versionMaskedText(written), test::versionMaskedFile(fixtures / name));
         EXPECT_EQ(splitLines(written)[1], "Ordexaversion=" + programVersion());
     }
 }

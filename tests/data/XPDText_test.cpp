@@ -10,6 +10,7 @@
 #include "support/TextLines.h"
 
 #include "SettingsScope.h"
+#include "SavedText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,11 +20,6 @@ namespace {
 
 using test::openScan;
 using test::scanFixture;
-
-StringList withoutVersionLines(StringList lines) {
-    std::erase_if(lines, [](const std::string& l) { return l.rfind("Ordexaversion=", 0) == 0; });
-    return lines;
-}
 
 class ScanFiles : public ::testing::TestWithParam<const char*> {};
 
@@ -39,11 +35,11 @@ TEST_P(ScanFiles, SaveBackUnchangedExceptTheVersionLines) {
     const std::string original = readFileBytes(scanFixture(GetParam()));
     const std::string saved = readFileBytes(dir / "out.xpd");
     ASSERT_EQ(saved.substr(saved.size() - 2), "\r\n");
-    EXPECT_EQ(withoutVersionLines(splitLines(saved)), withoutVersionLines(splitLines(original)));
+    EXPECT_EQ(test::versionMaskedText(saved), test::versionMaskedText(original));
     // The same lines inside a document.
     StringList lines;
     scan->saveToStringList(lines);
-    EXPECT_EQ(withoutVersionLines(lines), withoutVersionLines(splitLines(original)));
+    EXPECT_EQ(test::versionMasked(lines), test::versionMaskedText(original));
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ScanFiles, test::everyScanKindFile(), test::scanFileCaseName);
@@ -356,8 +352,8 @@ TEST(ScanText, ScansLiveInsideDocuments) {
         EXPECT_EQ(mc->getWaveByIndex(2, 1, 0)->Y, (std::vector<double>{13, 17, 14})) << name;
     }
     // The text document holds the scan's own lines.
-    const StringList lines = withoutVersionLines(splitLines(readFileBytes(dir / "doc.exp")));
-    const StringList expected = withoutVersionLines(splitLines(readFileBytes(scanFixture("mc-map.xpd"))));
+    const StringList lines = test::versionMaskedFile(dir / "doc.exp");
+    const StringList expected = test::versionMaskedFile(scanFixture("mc-map.xpd"));
     EXPECT_NE(std::search(lines.begin(), lines.end(), expected.begin(), expected.end()), lines.end());
 }
 

@@ -12,6 +12,7 @@
 
 #include "MainWindowTestSupport.h"
 #include "ModalScript.h"
+#include "SavedText.h"
 #include "ui/QtTestApp.h"
 
 #include <QFileDialog>
@@ -24,15 +25,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kRegion = fs::path(test::fixtures()) / "regions" / "c1s.xps";
-
-// A file's bytes without the line naming this build's version.
-std::string withoutVersion(const fs::path& file) {
-    std::string text;
-    for (const std::string& line : splitLines(readFileBytes(file)))
-        if (line.rfind("Ordexaversion=", 0) != 0)
-            text += line + "\n";
-    return text;
-}
 
 } // namespace
 
@@ -86,7 +78,7 @@ TEST(SameSaveInBothPrograms, ALoneRegionGoesToEveryFileWithTheSameBytes) {
             ASSERT_EQ(refused.status, 0) << refused.out;
         }
         ASSERT_TRUE(fs::exists(byWindow));
-        EXPECT_EQ(withoutVersion(byWindow), withoutVersion(byCli));
+        EXPECT_EQ(versionMaskedFile(byWindow), versionMaskedFile(byCli));
     }
     // Nothing of this changed the tree: the region is still in its experiment.
     EXPECT_EQ(region.parent(), window.model().roots().front().get());

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "SavedText.h"
 #include "ui/QtTestApp.h"
 
 #include <functional>
@@ -22,15 +23,6 @@ namespace {
 namespace fs = std::filesystem;
 
 const fs::path kDocument = fs::path(test::fixtures()) / "documents" / "nested.exp";
-
-// A file's bytes without the line naming this build's version.
-std::string withoutVersion(const fs::path& file) {
-    std::string text;
-    for (const std::string& line : splitLines(readFileBytes(file)))
-        if (line.rfind("Ordexaversion=", 0) != 0)
-            text += line + "\n";
-    return text;
-}
 
 std::string shellQuoted(const std::string& arg) {
     std::string q = "'";
@@ -131,7 +123,7 @@ TEST(SameTreeEditsInBothPrograms, CopyPasteDragAndMovesSaveTheSameDocument) {
             // One undo takes it all back.
             window.undo();
             ASSERT_TRUE(window.saveItemTo(document, QString::fromStdString(undone.string())));
-            EXPECT_EQ(withoutVersion(undone), withoutVersion(before));
+            EXPECT_EQ(versionMaskedFile(undone), versionMaskedFile(before));
             window.closeDocument(&document, false);
             window.setPrompter(nullptr);
         }
@@ -145,7 +137,7 @@ TEST(SameTreeEditsInBothPrograms, CopyPasteDragAndMovesSaveTheSameDocument) {
         const CliResult r = runCommandLine(cliStart + command + " 2>&1");
         ASSERT_EQ(r.status, 0) << command << "\n" << r.out;
         ASSERT_TRUE(fs::exists(byWindow));
-        EXPECT_EQ(withoutVersion(byWindow), withoutVersion(byCli));
-        EXPECT_NE(withoutVersion(byCli), withoutVersion(kDocument));
+        EXPECT_EQ(versionMaskedFile(byWindow), versionMaskedFile(byCli));
+        EXPECT_NE(versionMaskedFile(byCli), versionMaskedFile(kDocument));
     }
 }
