@@ -12,22 +12,10 @@
 #include <gtest/gtest.h>
 
 #include "SettingsScope.h"
+#include "WideScanLimits.h"
 
 namespace ordexa {
 namespace {
-
-// A manipulator that reaches -180 .. 180 in azimuth and -90 .. 90 in polar, monochromator axes -1000 .. 1000, memory aplenty.
-TScanLimits wideLimits() {
-    TScanLimits l;
-    l.azimuth = {-180, 180, "[Manipulator] Az_Min", "[Manipulator] Az_Max"};
-    l.polar = {-90, 90, "[Manipulator] Pol_Min", "[Manipulator] Pol_Max"};
-    l.monoEnergy = {-1000, 1000, "[Monochromator] E_Min", "[Monochromator] E_Max"};
-    l.monoPM = {-1000, 1000, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
-    l.monoPG = l.monoPM;
-    l.maxSpectraBytes = 1e12;
-    l.maxSpectraKey = "[Acquisition] MaxScanMemory";
-    return l;
-}
 
 std::unique_ptr<TXPD> newScan(TXPDTyp kind) {
     auto scan = TXPD::createNew(kind);
@@ -96,7 +84,7 @@ TEST(ScanSetup, AcceptingAnAngleMapClampsTakesTheGridAndMakesRoomForItsSpectra) 
     set(*scan, frPolTo, TFrmValue("4"));
     set(*scan, frPolStep, TFrmValue("2"));
     set(*scan, frPolB, TFrmValue("-5"));
-    auto accept = makeAcceptScanCommand(*scan, wideLimits());
+    auto accept = makeAcceptScanCommand(*scan, test::wideScanLimits());
     accept->execute();
     EXPECT_TRUE(scan->valid);
     EXPECT_EQ(text(*scan, frAzTo), "10");
@@ -120,7 +108,7 @@ TEST(ScanSetup, AcceptingAnAngleMapClampsTakesTheGridAndMakesRoomForItsSpectra) 
     EXPECT_EQ(scan->getWaveCount(), 3);
 
     // Accepted once, it is not accepted again over its data.
-    EXPECT_THROW(makeAcceptScanCommand(*scan, wideLimits()), EOrdexaError);
+    EXPECT_THROW(makeAcceptScanCommand(*scan, test::wideScanLimits()), EOrdexaError);
 }
 
 TEST(ScanSetup, AcceptReadsTheLimitsFromTheSettingsAndSwitchesTheAdaptiveStepOffForTheMotorProgram) {
@@ -132,7 +120,7 @@ TEST(ScanSetup, AcceptReadsTheLimitsFromTheSettingsAndSwitchesTheAdaptiveStepOff
     set(*scan, frAzTo, TFrmValue(80));
     set(*scan, frPolStep, TFrmValue(0.1));
     set(*scan, frPrm4, TFrmValue(true));
-    TScanLimits limits = wideLimits();
+    TScanLimits limits = test::wideScanLimits();
     limits.manualAxis = true;
     makeAcceptScanCommand(*scan, limits)->execute();
     EXPECT_EQ(scan->azEnd, 50);
@@ -162,7 +150,7 @@ TEST(ScanSetup, AcceptingAPhotonEnergyScanGivesTheStepTheRangesDirection) {
         set(*scan, frAzStep, TFrmValue(c.step));
         set(*scan, frPolB, TFrmValue(c.quantity));
         set(*scan, frPrm1, TFrmValue(1));
-        makeAcceptScanCommand(*scan, wideLimits())->execute();
+        makeAcceptScanCommand(*scan, test::wideScanLimits())->execute();
         EXPECT_EQ(text(*scan, frAzFrom), c.fromText) << c.from;
         EXPECT_EQ(text(*scan, frAzTo), c.toText) << c.from;
         EXPECT_EQ(text(*scan, frAzStep), c.stepText) << c.from;
@@ -203,7 +191,7 @@ TEST(ScanSetup, AGridTheInstrumentsCannotReachIsRefusedNamingTheLimitAndNothingC
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto scan = newScan(rtAcq);
-        TScanLimits limits = wideLimits();
+        TScanLimits limits = test::wideScanLimits();
         c.setUp(*scan, limits);
         const auto before = scan->frmData;
         try {
@@ -219,7 +207,7 @@ TEST(ScanSetup, AGridTheInstrumentsCannotReachIsRefusedNamingTheLimitAndNothingC
 
 TEST(ScanSetup, APhotonEnergyScanIsCheckedAgainstTheAxisItMoves) {
     test::SettingsScope settings;
-    TScanLimits limits = wideLimits();
+    TScanLimits limits = test::wideScanLimits();
     limits.monoPM = {0, 500, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
     limits.monoEnergy = {0, 0, "[Monochromator] E_Min", "[Monochromator] E_Max"};
     auto scan = newScan(rtCIS);
@@ -247,7 +235,7 @@ TEST(ScanSetup, APhotonEnergyScanIsCheckedAgainstTheAxisItMoves) {
 TEST(ScanSetup, AcceptingTheMonochromatorScansAndTheTimeSequenceClampsIntoTheMonochromatorsOwnLimits) {
     test::SettingsScope settings;
     // Limits unlike the settings' defaults, so that only the ones handed over can give these results.
-    TScanLimits limits = wideLimits();
+    TScanLimits limits = test::wideScanLimits();
     limits.monoPM = {-100, 100, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
     limits.monoPG = {0, 50, "[Monochromator] PG_Min", "[Monochromator] PG_Max"};
     limits.monoEnergy = {20, 900, "[Monochromator] E_Min", "[Monochromator] E_Max"};
@@ -292,7 +280,7 @@ TEST(ScanSetup, AMonochromatorWithoutLimitsTakesNoClampAndTheMapIsRefusedNamingT
     test::SettingsScope settings;
     // Before the beamline's limits are set both are 0: clamped, every value would become 0 and the
     // monochromator would be sent there.
-    TScanLimits limits = wideLimits();
+    TScanLimits limits = test::wideScanLimits();
     limits.monoPM = {0, 0, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
     limits.monoPG = {0, 0, "[Monochromator] PG_Min", "[Monochromator] PG_Max"};
     auto scan = newScan(rtMC);
@@ -321,7 +309,7 @@ TEST(ScanSetup, ClearDiscardsTheSpectraMakesTheSetUpEditableAndUndoBringsThemBac
     set(*scan, frAzTo, TFrmValue(2));
     set(*scan, frAzStep, TFrmValue(1));
     set(*scan, frPolTo, TFrmValue(0));
-    makeAcceptScanCommand(*scan, wideLimits())->execute();
+    makeAcceptScanCommand(*scan, test::wideScanLimits())->execute();
     scan->TimeStart = 45000;
     scan->TimeEnd = 45001;
     scan->Waves[0][1][0] = std::make_unique<TWave>();

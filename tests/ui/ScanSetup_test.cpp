@@ -166,6 +166,21 @@ struct ScanWindow {
         QTest::keyClick(edit, Qt::Key_Delete);
         QTest::keyClicks(edit, text);
     }
+    // Types a grid into the set-up, rows first (polar fields) then points (azimuth fields), each as
+    // From, To, Step.
+    struct Axis {
+        const char* from;
+        const char* to;
+        const char* step;
+    };
+    void typeGrid(Axis rows, Axis points) {
+        type(frPolFrom, rows.from);
+        type(frPolTo, rows.to);
+        type(frPolStep, rows.step);
+        type(frAzFrom, points.from);
+        type(frAzTo, points.to);
+        type(frAzStep, points.step);
+    }
     // Clicks the item `text` of a radio group, as the user does.
     static void choose(TRadioGroupBox* group, const char* text) {
         for (QRadioButton* b : group->findChildren<QRadioButton*>())
@@ -333,13 +348,8 @@ TEST(ScanSetupView, EveryKindShowsItsOwnGroupsAndCaptions) {
 TEST(ScanSetupView, AMonochromatorMapIsClampedIntoTheMonochromatorsLimitsFrozenAndFreed) {
     ScanWindow w;
     TXPD& map = w.insertScan("Monochromator PG+PAM scan");
-    w.type(frPolFrom, "0");
-    w.type(frPolTo, "10");
-    w.type(frPolStep, "5");
+    w.typeGrid({"0", "10", "5"}, {"0", "30", "10"});
     w.type(frAzB, "-5");
-    w.type(frAzFrom, "0");
-    w.type(frAzTo, "30");
-    w.type(frAzStep, "10");
     EXPECT_EQ(w.setup().pointsText(), "4 x 3 = 12");
     w.type(frPrm1, "20000");
 
@@ -422,13 +432,8 @@ TEST(ScanMeasurementWindow, AMonochromatorMapIsMeasuredWithTheSimulatorsRowsAtPG
     ScanWindow w;
     ScanWindow::setMonochromatorLimits();
     TXPD& map = w.insertScan("Monochromator PG+PAM scan");
-    w.type(frPolFrom, "0");
-    w.type(frPolTo, "5");
-    w.type(frPolStep, "5");
+    w.typeGrid({"0", "5", "5"}, {"0", "20", "10"});
     w.type(frAzB, "-5");
-    w.type(frAzFrom, "0");
-    w.type(frAzTo, "20");
-    w.type(frAzStep, "10");
     w.type(frPrm2, "0.3"); // a narrow search around the 1 eV window
     EXPECT_EQ(w.setup().pointsText(), "3 x 2 = 6");
     w.setup().acceptButton()->click();
@@ -494,12 +499,7 @@ TEST(ScanMeasurementWindow, ATimeSequenceMeasuresItsLengthWithTheSimulatorsEachP
 TEST(ScanMeasurementWindow, AnAngleMapIsSetUpAcceptedMeasuredShownAndAutosavedPointByPoint) {
     ScanWindow w;
     TXPD& scan = w.insertScan("XPD angle diffraction");
-    w.type(frPolFrom, "0");
-    w.type(frPolTo, "10");
-    w.type(frPolStep, "5");
-    w.type(frAzFrom, "0");
-    w.type(frAzTo, "30");
-    w.type(frAzStep, "10");
+    w.typeGrid({"0", "10", "5"}, {"0", "30", "10"});
     EXPECT_EQ(w.setup().pointsText(), "4 x 3 = 12");
     w.setup().acceptButton()->click();
     ASSERT_TRUE(scan.valid);
@@ -580,12 +580,7 @@ int storedPoints(const TXPD& scan, int rows, int points) {
 TEST(ScanMeasurementWindow, WhileAMapIsMeasuredItsCurveRegionAndImageViewsShowThePointsSoFar) {
     ScanWindow w;
     TXPD& scan = w.insertScan("XPD angle diffraction");
-    w.type(frPolFrom, "0");
-    w.type(frPolTo, "30");
-    w.type(frPolStep, "5");
-    w.type(frAzFrom, "0");
-    w.type(frAzTo, "80");
-    w.type(frAzStep, "10");
+    w.typeGrid({"0", "30", "5"}, {"0", "80", "10"});
     EXPECT_EQ(w.setup().pointsText(), "9 x 7 = 63");
     w.setup().acceptButton()->click();
     ASSERT_TRUE(scan.valid);

@@ -11,6 +11,7 @@
 #include "data/ScanSpectraCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "data/WideScanLimits.h"
 #include "support/Errors.h"
 
 #include <gtest/gtest.h>
@@ -21,19 +22,6 @@ namespace ordexa {
 namespace {
 
 class ScanEdits : public test::WorkspaceFixture {};
-
-// Reaches every angle and energy the tests ask for; memory aplenty.
-TScanLimits wideLimits() {
-    TScanLimits l;
-    l.azimuth = {-180, 180, "[Manipulator] Az_Min", "[Manipulator] Az_Max"};
-    l.polar = {-90, 90, "[Manipulator] Pol_Min", "[Manipulator] Pol_Max"};
-    l.monoEnergy = {-1000, 1000, "[Monochromator] E_Min", "[Monochromator] E_Max"};
-    l.monoPM = {-1000, 1000, "[Monochromator] PM_Min", "[Monochromator] PM_Max"};
-    l.monoPG = l.monoPM;
-    l.maxSpectraBytes = 1e12;
-    l.maxSpectraKey = "[Acquisition] MaxScanMemory";
-    return l;
-}
 
 std::vector<std::vector<double>> spectraOf(const TXPD& scan, int region) {
     std::vector<std::vector<double>> all;
@@ -68,12 +56,12 @@ TEST_F(ScanEdits, TypedSetUpAcceptAndClearAreOneStepEachAndUndoneExactly) {
     ws().redo(scan);
     EXPECT_EQ(TScanSetupValues::of(scan), typed);
 
-    ws().acceptScan(scan, wideLimits());
+    ws().acceptScan(scan, test::wideScanLimits());
     EXPECT_TRUE(scan.valid);
     EXPECT_EQ(scan.getWaveCount(0), 3);
     EXPECT_EQ(history.count(), 2u);
     // Accepted once, it is not accepted again over its data, and no step is recorded.
-    EXPECT_THROW(ws().acceptScan(scan, wideLimits()), EOrdexaError);
+    EXPECT_THROW(ws().acceptScan(scan, test::wideScanLimits()), EOrdexaError);
     EXPECT_EQ(history.count(), 2u);
 
     ws().clearScan(scan, false);
@@ -91,7 +79,7 @@ TEST_F(ScanEdits, TypedSetUpAcceptAndClearAreOneStepEachAndUndoneExactly) {
     scan.frmData[std::size_t(frAzTo)] = TFrmValue(5);
     EXPECT_THROW(ws().commitScanSetup(scan, typed), ECommandRefused);
     EXPECT_EQ(TScanSetupValues::of(scan), typed);
-    EXPECT_THROW(ws().acceptScan(scan, wideLimits()), ECommandRefused);
+    EXPECT_THROW(ws().acceptScan(scan, test::wideScanLimits()), ECommandRefused);
     EXPECT_FALSE(scan.valid);
     ws().setLockTest({});
     EXPECT_EQ(history.count(), 3u);
