@@ -50,4 +50,9 @@ TScanLimits readScanLimits(const TManipulator* manipulator) {
     return limits;
 }
 
+bool manualAxisManipulator() {
+    const TManipulator* m = ordexa::manipulator();
+    return m && m->manualAxis();
+}
+
 } // namespace ordexa

@@ -14,6 +14,10 @@ class TManipulator;
 // `manipulator` is the one that will move (the program's when null; without any, no angle passes).
 TScanLimits readScanLimits(const TManipulator* manipulator = nullptr);
 
+// Whether the program's manipulator is one whose axes are moved by another program (the motor
+// program): Clear then switches the adaptive step of an angle map off.
+bool manualAxisManipulator();
+
 // Half of the machine's physical memory, in bytes.
 double defaultScanMemoryBytes();
 

@@ -72,6 +72,18 @@ const Command kCommands[] = {
     {"scan",
      "scan FILE PATH [--point POL AZ | --values [--expr TEXT]] [--region R]  the grid, a point or all values",
      &runScanCommand},
+    {"scan-setup",
+     "scan-setup FILE PATH [--clear] [--set KEY=VALUE]... [--polar-title TEXT] [--azimuth-title TEXT] [--accept] "
+     "[--out OUT]  what the scan set-up view does, in this order: Clear, set-up keys typed in (azStart, azEnd, "
+     "azStep, azBS, polStart, polEnd, polStep, polBS, prm1..prm9, frm_N; refused while the set-up is accepted, as "
+     "a scan read from a file is), the axis captions, Accept; each a step, printed by name",
+     &runScanSetupCommand},
+    {"scan-process",
+     "scan-process FILE PATH OP [VALUE...] [--region R] [--point POL AZ] [--out OUT]  an operation of the scan "
+     "region view on a scan's spectra (reinterpolate, smooth, equidistant, offset-mesh, offset-to-zero, "
+     "offset-point, divide-by-mesh, correct-from, set-range, copy-range) on the current region at the cursor "
+     "unless chosen; prints the step and how many spectra changed",
+     &runScanProcessCommand},
     {"image",
      "image FILE PATH [--region R] [--projection 0..6] [--size W H] [--palette N] [--out OUT.png] [--values OUT.txt]"
      "  a scan's image",

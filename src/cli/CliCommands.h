@@ -51,6 +51,17 @@ int runFitScanCommand(TWorkspace& workspace, const std::vector<std::string>& arg
 // --point POL AZ [--region R] one point spectrum as X<TAB>Y lines; --values [--region R] [--expr TEXT]
 // "polar<TAB>azimuth<TAB>value" for every grid point.
 int runScanCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+// scan-setup FILE PATH [--clear] [--set KEY=VALUE]... [--polar-title TEXT] [--azimuth-title TEXT]
+// [--accept] [--out OUT]: the scan set-up view's actions on the scan at PATH, in this order: Clear,
+// set-up keys typed in (workspace/ItemKeys.h setScanSetupKeys), the axis captions, Accept (the limits
+// of the program's instruments); prints the name of each step recorded; --out saves the document.
+int runScanSetupCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out,
+                        std::ostream& err);
+// scan-process FILE PATH OPERATION [VALUE...] [--region R] [--point POL AZ] [--out OUT]: an operation of
+// the scan region view on the scan's point spectra (workspace/ScanOperationNames.h), on the scan's
+// current region at its cursor unless chosen; prints the step's name and how many spectra changed.
+int runScanProcessCommand(TWorkspace& workspace, const std::vector<std::string>& args, std::ostream& out,
+                          std::ostream& err);
 // image FILE PATH [--region R] [--projection 0..6] [--size W H] [--palette N] [--out OUT.png]
 // [--values OUT.txt]: the scan's image with its own image parameters unless overridden, at the scan's
 // stored cursor; prints the projection, the size, the value range and the axes. --out writes the

@@ -37,11 +37,6 @@ QString qs(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-bool manualAxisManipulator() {
-    const TManipulator* m = manipulator();
-    return m && m->manualAxis();
-}
-
 // An edit of a number, as narrow as its numbers need.
 QLineEdit* numberEdit(QWidget* parent) {
     auto* edit = new QLineEdit(parent);

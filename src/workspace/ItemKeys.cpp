@@ -98,24 +98,46 @@ std::unique_ptr<TXPD> scanWithKeys(std::unique_ptr<TXPD> scan, const TKeyValues&
     replaceKeys(lines, keys, "[XPD]", {"type", "regionCount"});
     auto fresh = readBack<TXPD>(lines, "scan");
     fresh->valid = scan->valid;
+    for (const auto& [key, value] : keys)
+        if (const std::optional<int> field = setupParameterOf(*fresh, key))
+            fresh->setFrmVar(*field, TFrmValue(value));
+    return fresh;
+}
+
+std::optional<int> setupParameterOf(const TXPD& scan, const std::string& key) {
     // The set-up view shows the grid in these parameters; Accept takes the grid from them.
     static const std::pair<const char*, int> gridKeys[] = {
         {"azBS", frAzB},   {"azStart", frAzFrom}, {"azEnd", frAzTo},   {"azStep", frAzStep},
         {"polBS", frPolB}, {"polStart", frPolFrom}, {"polEnd", frPolTo}, {"polStep", frPolStep}};
+    for (const auto& [name, field] : gridKeys)
+        if (sameTextAscii(key, name))
+            return field;
+    // The block holds the parameters frPrm1 .. frPrm9 twice (frm_51 and prm1, ...), the later read
+    // last: the one given wins whichever it is.
+    int n = -1;
+    if (key.size() > 4 && sameTextAscii(key.substr(0, 4), "frm_") && tryParseInt(key.substr(4), n) && n >= 0 &&
+        n < int(scan.frmData.size()))
+        return n;
+    if (key.size() == 4 && sameTextAscii(key.substr(0, 3), "prm") && key[3] >= '1' && key[3] <= '9')
+        return frPrm1 + (key[3] - '1');
+    return std::nullopt;
+}
+
+void setScanSetupKeys(TXPD& scan, const TKeyValues& keys) {
+    if (scan.valid)
+        throw EOrdexaError("The set-up of \"" + scan.Title + "\" is accepted; Clear it to change it");
+    std::vector<std::pair<int, TFrmValue>> values;
     for (const auto& [key, value] : keys) {
-        for (const auto& [name, field] : gridKeys)
-            if (sameTextAscii(key, name))
-                fresh->setFrmVar(field, TFrmValue(value));
-        // The block holds the parameters frPrm1 .. frPrm9 twice (frm_51 and prm1, ...), the later read
-        // last: the one given wins whichever it is.
-        int n = -1;
-        if (key.size() > 4 && sameTextAscii(key.substr(0, 4), "frm_") && tryParseInt(key.substr(4), n) && n >= 0 &&
-            n < int(fresh->frmData.size()))
-            fresh->setFrmVar(n, TFrmValue(value));
-        else if (key.size() == 4 && sameTextAscii(key.substr(0, 3), "prm") && key[3] >= '1' && key[3] <= '9')
-            fresh->setFrmVar(frPrm1 + (key[3] - '1'), TFrmValue(value));
+        const std::optional<int> field = setupParameterOf(scan, key);
+        if (!field)
+            throw EOrdexaError("\"" + key + "\" is no set-up key of a scan (azStart, azEnd, azStep, azBS, polStart, "
+                               "polEnd, polStep, polBS, prm1..prm9, frm_N)");
+        if (value.find_first_of("\r\n") != std::string::npos)
+            throw EOrdexaError("The value of " + key + " must be one line");
+        values.emplace_back(*field, TFrmValue(value));
     }
-    return fresh;
+    for (const auto& [field, value] : values)
+        scan.setFrmVar(field, value);
 }
 
 TKeyValues regionKeys(const TXPSRegion& region) {

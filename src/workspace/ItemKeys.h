@@ -6,6 +6,7 @@
 // EOrdexaError for a key the section does not have (or one that only the program sets), a value of
 // more than one line, or a value the reader refuses.
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -25,6 +26,14 @@ std::unique_ptr<TXPSRegion> regionWithKeys(std::unique_ptr<TXPSRegion> region, c
 // frm_N, ...); the kind ("type") and the region count are not keys to set. A grid key also sets the
 // set-up parameter that shows it (azStart frm_44, ...), so that an Accept takes the grid given.
 std::unique_ptr<TXPD> scanWithKeys(std::unique_ptr<TXPD> scan, const TKeyValues& keys);
+
+// The set-up parameter (frmData index) a key of the scan's set-up names: a grid key (azStart is
+// frm_44, ...), prm1..prm9 or frm_N; none for any other key.
+std::optional<int> setupParameterOf(const TXPD& scan, const std::string& key);
+// Set-up keys typed into the scan's set-up parameters as the set-up view takes them, for
+// TWorkspace::commitScanSetup to record. EOrdexaError, and nothing changed, for a key that is no
+// set-up key, a value of more than one line, or a scan whose set-up is accepted (frozen until Clear).
+void setScanSetupKeys(TXPD& scan, const TKeyValues& keys);
 
 // The keys of the region's [Region] section with their values, in the order and spelling a document
 // holds them.
