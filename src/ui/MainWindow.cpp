@@ -141,11 +141,9 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
 
     // The tree keeps room for its titles however wide the view beside it would like to be.
     left->setMinimumWidth(180);
-    viewArea_ = new QWidget(splitter);
-    viewLayout_ = new QVBoxLayout(viewArea_);
-    viewLayout_->setContentsMargins(4, 0, 0, 0);
+    views_ = new WindowViews(*this, *fit_, splitter);
     splitter->addWidget(left);
-    splitter->addWidget(viewArea_);
+    splitter->addWidget(views_->area());
     splitter->setStretchFactor(1, 1);
     splitter->setSizes({300, 900});
 
@@ -173,7 +171,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     connect(instruments_.get(), &InstrumentControl::windowOpened, toolWindows_, &ToolWindows::track);
 
     treeActions_ = std::make_unique<TreeActions>(*this);
-    menus_ = new WindowMenus(*this, *viewLayout_);
+    menus_ = new WindowMenus(*this, views_->layout());
 
     // The acquisition panel sits under the tool bar, above the tree and the views.
     auto* central = new QWidget(this);
@@ -224,7 +222,7 @@ MainWindow::~MainWindow() {
     // tree's own teardown, the commit would reach this window's views after they are gone.
     finishTitleEdit();
     tearingDown_ = true;
-    clearViews();
+    views_->clear();
     if (!placementSaved_) {
         try {
             saveWindowPlacement(*this, kPlacementSection);
@@ -283,7 +281,7 @@ void MainWindow::buildTree(QWidget* parent) {
         selectionTimer_->start();
     });
     tree_->viewport()->installEventFilter(new MultiSelectionClick(*tree_));
-    connect(tree_, &QTreeView::doubleClicked, this, [this] { treeDoubleClicked(); });
+    connect(tree_, &QTreeView::doubleClicked, this, [this] { views_->treeDoubleClicked(); });
 }
 
 void MainWindow::showStatus(const std::string& text) {
@@ -365,7 +363,7 @@ void MainWindow::closeEvent(QCloseEvent* event) {
         return;
     }
     tree_->selectionModel()->clearSelection();
-    clearViews();
+    views_->clear();
     if (!placementSaved_) {
         try {
             saveWindowPlacement(*this, kPlacementSection);

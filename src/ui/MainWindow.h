@@ -6,19 +6,19 @@
 //
 // Implementation files by topic: MainWindow.cpp (window, tree, close query), MainWindowDocuments.cpp
 // (the entries of DocumentActions every caller uses, dropped files), MainWindowItems.cpp (new items,
-// mark, conversions), MainWindowViews.cpp (the view area, the selection), MainWindowUndo.cpp (what
-// the views ask of the window). The menus are WindowMenus', the histories WindowHistory's, the
-// commands on the tree's items TreeActions'.
+// mark, conversions), MainWindowSelection.cpp (the tree's selection, what the window does when an
+// item leaves the tree), MainWindowViewHost.cpp (what the views ask of the window). The view area is
+// WindowViews', the menus WindowMenus', the histories WindowHistory's, the commands on the tree's
+// items TreeActions'.
 #include "data/ExperimentItem.h"
 #include "data/LoadOptions.h"
 #include "data/SaveForm.h"
 #include "data/TreeCommands.h"
 #include "ui/AcquisitionControl.h"
-#include "ui/ChartItemView.h"
-#include "ui/GraphFrame.h"
 #include "ui/ExperimentTreeDelegate.h"
 #include "ui/RegionViewHost.h"
 #include "ui/WindowHistory.h"
+#include "ui/WindowViews.h"
 #include "ui/logic/RecentFiles.h"
 
 #include <QMainWindow>
@@ -138,12 +138,13 @@ public:
     // Rebuilds the view area from the selection now (the tree waits 50 ms after a change), and the
     // title, which names the selected item's document file.
     void updateViews();
-    QWidget* currentView() const { return dispFrame_; }
-    // The graph shown (of several regions, or inside a chart item's view); null for other views.
-    GraphFrame* shownGraph() const;
-    // What was typed in the shown view and not yet recorded becomes a step of undo now.
-    void commitViewEdits();
-    TExperimentItem* dispItem() const { return dispItem_; }
+    // The view area: which view shows the selection.
+    WindowViews& views() const { return *views_; }
+    // The ones every caller of the window uses, as WindowViews has them.
+    QWidget* currentView() const { return views_->current(); }
+    GraphFrame* shownGraph() const { return views_->shownGraph(); }
+    void commitViewEdits() { views_->commitEdits(); }
+    TExperimentItem* dispItem() const { return views_->shownItem(); }
 
     // --- ILoadOptions: the "Load options" of the File menu -----------------------------------------
 
@@ -205,19 +206,13 @@ protected:
 private:
     void updateTitle();
 
-    // MainWindowViews.cpp
-    void clearViews();
+    // MainWindowSelection.cpp
     // The tree's title editor, when open, hands over what was typed (a rename) and closes.
     void finishTitleEdit();
-    GraphFrame* newGraphFrame(std::vector<TXPSRegion*> regions);
-    GraphFrameHost graphHost();
-    // The host of a chart item's view (alone or in a grid of several).
-    ChartItemView::Host chartHost();
-    void showView(QWidget* view, TExperimentItem* item);
+    // `item` leaves the tree: the view, the fit window, the histories and the marks let go of it.
     void forgetItem(TExperimentItem* item);
     // Shows what an undo or redo changed.
     void afterHistoryStep();
-    void treeDoubleClicked();
 
     void buildTree(QWidget* parent);
     // The fit window's control, and what the window shows of the fit window's work.
@@ -235,13 +230,9 @@ private:
     // two kept empty; the polar-angle subscription.
     enum StatusPanel : std::size_t { statusMessage, statusSpare1, statusSpare2, statusPolar };
     std::vector<QLabel*> statusPanels_;
-    QWidget* viewArea_ = nullptr;
-    QVBoxLayout* viewLayout_ = nullptr;
     // The one import dialog of the program: the core's import asks it while the window lives.
     TITXImportForm* importForm_ = nullptr;
     TAREImportForm* areForm_ = nullptr;
-    QWidget* dispFrame_ = nullptr;
-    TExperimentItem* dispItem_ = nullptr;
     QTimer* selectionTimer_ = nullptr;
     bool skipTreeChange_ = false;
 
@@ -264,6 +255,7 @@ private:
 
     TWorkspace& workspace_;
     WindowHistory* history_ = nullptr;
+    WindowViews* views_ = nullptr;
     bool debugMode_ = false;
 
     std::unique_ptr<TreeActions> treeActions_;

@@ -21,7 +21,8 @@ bool MainWindow::copyXPDFormData() const {
 }
 
 const TXPD* MainWindow::displayedScan() const {
-    return dispItem_ && dispItem_->kind() == ItemKind::XPD ? static_cast<const TXPD*>(dispItem_) : nullptr;
+    const TExperimentItem* shown = dispItem();
+    return shown && shown->kind() == ItemKind::XPD ? static_cast<const TXPD*>(shown) : nullptr;
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
