@@ -169,6 +169,9 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
     toolWindows_ = new ToolWindows(this);
     toolWindows_->installShortcuts();
     connect(instruments_.get(), &InstrumentControl::windowOpened, toolWindows_, &ToolWindows::track);
+    // The Window menu and F5/F6 reach the fit window like the other tool windows. Connected here, once
+    // the list exists: the fit window's control is made before it.
+    connect(fit_.get(), &FitWindowControl::windowMade, toolWindows_, &ToolWindows::track);
 
     treeActions_ = std::make_unique<TreeActions>(*this);
     menus_ = new WindowMenus(*this, views_->layout());

@@ -6,7 +6,6 @@
 #include "data/XPSRegion.h"
 #include "ui/FitView.h"
 #include "ui/FitWindowControl.h"
-#include "ui/ToolWindows.h"
 #include "ui/WindowMenus.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
@@ -94,8 +93,6 @@ FitView* MainWindow::fitView() const {
 void MainWindow::buildFitWindow() {
     fit_ = std::make_unique<FitWindowControl>(
         *this, *this, *tree_, [model = model_](const TExperimentItem& item) { return model->treeParent(&item); });
-    // The Window menu and F5/F6 reach the fit window like the other tool windows.
-    connect(fit_.get(), &FitWindowControl::windowMade, toolWindows_, &ToolWindows::track);
     connect(fit_.get(), &FitWindowControl::fittedRegionChanged, this, [this](TXPSRegion* fitted) {
         paintState_.fitItem = fitted;
         model_->repaintAll();

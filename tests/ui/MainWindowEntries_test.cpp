@@ -6,6 +6,7 @@
 #include "data/XPSRegion.h"
 #include "support/Config.h"
 #include "ui/ChartItemView.h"
+#include "ui/FitView.h"
 #include "ui/GraphFrame.h"
 #include "ui/HelpWindow.h"
 #include "ui/MainWindow.h"
@@ -191,6 +192,27 @@ TEST(MainWindowEntries, ToolWindowsAreListedInTheOrderTheyOpenedAndCycleRound) {
     EXPECT_EQ(tools.windows(), (QVector<QWidget*>{w.window.get(), &a}));
     b.show();
     EXPECT_EQ(tools.windows(), (QVector<QWidget*>{w.window.get(), &a, &b}));
+}
+
+TEST(MainWindowEntries, TheFitWindowIsOneOfTheToolWindows) {
+    Window w;
+    w.window->openFiles({q(std::filesystem::path(test::fixtures()) / "regions" / "c1s.xps")}, 0, false);
+    ASSERT_EQ(w.window->model().roots().size(), 1u);
+    TExperimentItem* item = w.window->model().roots().front().get();
+    while (item && item->kind() != ItemKind::Region)
+        item = item->childCount() ? item->child(0) : nullptr;
+    ASSERT_NE(item, nullptr);
+    auto* region = static_cast<TXPSRegion*>(item);
+    w.window->selectItem(region);
+    w.window->openFitView(*region);
+    FitView* fit = w.window->fitView();
+    ASSERT_NE(fit, nullptr);
+    ASSERT_TRUE(fit->isVisible());
+    ToolWindows& tools = w.window->toolWindows();
+    EXPECT_EQ(tools.windows(), (QVector<QWidget*>{w.window.get(), fit}));
+    EXPECT_EQ(tools.next(w.window.get(), true), fit); // F6 from the main window
+    fit->hide();
+    EXPECT_EQ(tools.windows(), (QVector<QWidget*>{w.window.get()}));
 }
 
 TEST(MainWindowEntries, HelpShowsTheReadmesUserSectionsFromInsideTheProgram) {
