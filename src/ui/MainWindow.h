@@ -5,9 +5,9 @@
 // and is the progress display and the prompter of the core while it lives.
 //
 // Implementation files by topic: MainWindow.cpp (window, tree, close query), MainWindowDocuments.cpp
-// (the entries of DocumentActions every caller uses, dropped files), MainWindowItems.cpp (new items,
-// mark, conversions), MainWindowSelection.cpp (the tree's selection, what the window does when an
-// item leaves the tree), MainWindowViewHost.cpp (what the views ask of the window). The view area is
+// (the entries of DocumentActions every caller uses, dropped files), MainWindowSelection.cpp (the
+// tree's selection and mark, what the window does when an item leaves the tree),
+// MainWindowViewHost.cpp (what the views ask of the window). The view area is
 // WindowViews', the menus WindowMenus', the histories WindowHistory's, the commands on the tree's
 // items TreeActions'.
 #include "data/ExperimentItem.h"
@@ -106,28 +106,18 @@ public:
 
     // --- items -------------------------------------------------------------------------------------
 
-    // The New menu entry: creates the item and places it; returns it (nullptr when nothing was
-    // placed). `replace` is "Change item to".
-    TExperimentItem* insertNew(const NewMenuEntry& entry, bool replace = false);
     // The Delete entry: TreeActions::deleteSelected.
     void deleteSelected();
     void toggleMark();
     // True (after saying why) when the item, or one below it, is being measured or fitted.
     bool refuseIfMeasured(TExperimentItem* item);
 
-    // The clipboard, Delete, dragging, Alt+Up/Down, selecting by rule, numbering, colouring, "Set to
-    // all items" and "Merge data with" on the tree's items.
+    // New items, the clipboard, Delete, dragging, Alt+Up/Down, selecting by rule, numbering, colouring,
+    // "Set to all items", "Merge data with" and conversions on the tree's items.
     TreeActions& treeActions() const { return *treeActions_; }
 
     // What the tree's nodes show besides their titles (the marked item, the tool bar's toggles).
     TreePaintState& treePaint() { return paintState_; }
-
-    // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
-    // beside the focused item (its dialog first).
-    void convertToPrmResolved();
-    // The scan a conversion made goes where a new item of the focused item's parent would, titled
-    // as the focused item; one step of undo. Returns it, or null when no place takes it.
-    TExperimentItem* placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan);
 
     // --- selection and views -----------------------------------------------------------------------
 

@@ -1,11 +1,13 @@
-// The main window's selection: the focused and selected items of the tree, the view area following
-// them (WindowViews), the window's title, and what the window lets go of when an item leaves the tree.
+// The main window's selection: the focused and selected items of the tree, the marked item, the view
+// area following them (WindowViews), the window's title, and what the window lets go of when an item
+// leaves the tree.
 #include "ui/MainWindow.h"
 
 #include "data/DocumentCommands.h"
 #include "ui/FitView.h"
 #include "ui/FitWindowControl.h"
 #include "ui/QtGuiThread.h"
+#include "ui/TreeActions.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
 
@@ -53,6 +55,18 @@ void MainWindow::selectItem(TExperimentItem* item) {
         tree_->expand(p);
     tree_->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
     tree_->scrollTo(index);
+}
+
+void MainWindow::deleteSelected() {
+    treeActions_->deleteSelected();
+}
+
+void MainWindow::toggleMark() {
+    TExperimentItem* item = focusedItem();
+    if (!item)
+        return;
+    paintState_.markedItem = paintState_.markedItem == item ? nullptr : item;
+    tree_->viewport()->update();
 }
 
 void MainWindow::setSelection(const std::vector<TExperimentItem*>& items, TExperimentItem* current) {

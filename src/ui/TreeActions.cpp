@@ -6,17 +6,20 @@
 #include "data/TreeCommands.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
+#include "formats/FolderToPreConversion.h"
 #include "formats/ITXImport.h"
 #include "support/Config.h"
 #include "support/Errors.h"
 #include "support/TextLines.h"
 #include "ui/DetectorNLCorrectionForm.h"
+#include "ui/FolderConversionForm.h"
 #include "ui/GuiPrompter.h"
 #include "ui/MainWindow.h"
 #include "ui/MergeForm.h"
 #include "ui/MultiSetForm.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/MultiSet.h"
+#include "workspace/NewItems.h"
 #include "workspace/TreePlans.h"
 #include "workspace/Workspace.h"
 
@@ -603,6 +606,92 @@ void TreeActions::addCommands(QMenu& menu) {
     TExperimentItem* focused = window_.focusedItem();
     menu.addAction(QStringLiteral("Merge data with ..."), this, &TreeActions::mergeDataWith)
         ->setEnabled(focused && focused->kind() == ItemKind::XPD);
+}
+
+TExperimentItem* TreeActions::insertNew(const NewMenuEntry& entry, bool replace) {
+    TExperimentItem* selected = window_.focusedItem();
+    TExperimentItem* placed = nullptr;
+    if (replace) {
+        if (!selected || window_.refuseIfMeasured(selected))
+            return nullptr;
+        try {
+            placed = workspace_.changeItemTo(*selected, entry);
+        } catch (const EOrdexaError& e) {
+            window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+            return nullptr;
+        }
+        if (placed) {
+            window_.historyChanged(window_.documentOf(*placed));
+            window_.selectItem(placed);
+        }
+        return placed;
+    }
+    try {
+        placed = workspace_.insertNew(entry, selected);
+    } catch (const EOrdexaError& e) {
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return nullptr;
+    }
+    if (!placed)
+        return nullptr;
+    window_.historyChanged(window_.documentOf(*placed));
+    const QModelIndex index = model_.indexFromItem(placed);
+    if (TExperimentItem* owner = model_.treeParent(placed))
+        tree_.expand(model_.indexFromItem(owner));
+    tree_.expand(index);
+    window_.selectItem(placed);
+    window_.updateViews();
+    tree_.setFocus();
+    // The new title is typed at once.
+    if (window_.isVisible())
+        tree_.edit(index);
+    return placed;
+}
+
+void TreeActions::convertToPrmResolved() {
+    TExperimentItem* focused = window_.focusedItem();
+    if (!focused)
+        return;
+    TFolderToPreConversion conversion;
+    conversion.addFromItems(window_.selectedItems(),
+                            [this](TExperimentItem* item) { return treeChildren(model_, item); });
+    conversion.analyzeInput();
+    FolderConversionForm form(conversion, &window_);
+    if (form.exec() != QDialog::Accepted)
+        return;
+    std::string hints;
+    std::unique_ptr<TXPD> scan;
+    try {
+        scan = conversion.makeResult(hints);
+    } catch (const EOrdexaError& e) {
+        hints = e.message();
+    }
+    if (!scan) {
+        window_.viewPrompter().showMessage(hints, PromptKind::Error);
+        return;
+    }
+    if (TExperimentItem* placed = placeConversion(*focused, std::move(scan))) {
+        window_.selectItem(placed);
+        window_.updateViews();
+    }
+}
+
+TExperimentItem* TreeActions::placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan) {
+    TExperimentItem* placed = nullptr;
+    try {
+        placed = workspace_.placeBeside(focused, std::move(scan), "Convert to prm-resolved experiment");
+    } catch (const EOrdexaError& e) {
+        window_.viewPrompter().showMessage(e.message(), PromptKind::Error);
+        return nullptr;
+    }
+    if (!placed) {
+        window_.viewPrompter().showMessage("No place in the tree takes the scan.", PromptKind::Error);
+        return nullptr;
+    }
+    window_.historyChanged(window_.documentOf(*placed));
+    if (TExperimentItem* parent = model_.treeParent(placed))
+        tree_.expand(model_.indexFromItem(parent));
+    return placed;
 }
 
 void TreeActions::mergeDataWith() {

@@ -1,7 +1,8 @@
 #pragma once
-// The main window's commands on the tree's items: the clipboard (Cut, Copy, Paste), Delete, dragging
-// nodes, Alt+Up/Down, selecting by name, path and search, numbering titles, colouring children,
-// "Merge data with ..." and "Set to all items ...". Each change is one workspace action (one step of
+// The main window's commands on the tree's items: new items and "Change item to", the clipboard (Cut,
+// Copy, Paste), Delete, dragging nodes, Alt+Up/Down, selecting by name, path and search, numbering
+// titles, colouring children, "Merge data with ...", "Set to all items ..." and the conversion of
+// spectra to a scan. Each change is one workspace action (one step of
 // the document's undo); what is here is the window's part: the questions asked first, the clipboard,
 // the drag's look, and where the selection goes after it. The rules are the workspace's
 // (workspace/TreePlans.h) and logic/TreeEditing's.
@@ -27,7 +28,9 @@ class ExperimentTreeModel;
 class MainWindow;
 class TDetectorNLCorrection;
 class TWorkspace;
+class TXPD;
 struct MultiSetValues;
+struct NewMenuEntry;
 
 class TreeActions : public QObject {
     Q_OBJECT
@@ -41,6 +44,12 @@ public:
     void addCommands(QMenu& menu);
     // Cut and Copy follow the selection, the Pastes what the clipboard holds.
     void updateActions(bool selected, bool pasteable);
+
+    // --- new items -----------------------------------------------------------------------------------
+
+    // The New menu entry: creates the item and places it; returns it (nullptr when nothing was
+    // placed). `replace` is "Change item to".
+    TExperimentItem* insertNew(const NewMenuEntry& entry, bool replace = false);
 
     // --- clipboard and delete ----------------------------------------------------------------------
 
@@ -89,6 +98,9 @@ public:
                        const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {});
     // "Merge data with ..." on the focused scan.
     void mergeDataWith();
+    // "Convert to prm-resolved experiment ...": the selected spectra on a parameter grid, as a scan
+    // beside the focused item (its dialog first).
+    void convertToPrmResolved();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -101,6 +113,9 @@ private:
     bool removeItems(std::vector<TExperimentItem*> items, const std::string& text);
     std::vector<ExperimentItemPtr> importClipboardText(const std::string& text);
     bool treeDragEvent(QEvent* event);
+    // The scan a conversion made goes where a new item of the focused item's parent would, titled
+    // as the focused item; one step of undo. Returns it, or null when no place takes it.
+    TExperimentItem* placeConversion(TExperimentItem& focused, std::unique_ptr<TXPD> scan);
 
     MainWindow& window_;
     ExperimentTreeModel& model_;

@@ -167,7 +167,7 @@ QMenu* WindowMenus::buildNewMenu(QWidget* parent, bool changeMode) {
         if (entry.tag != NewItemTag::Title)
             a->setIcon(QIcon(treeIcon(int(entry.tag))));
         connect(a, &QAction::triggered, this,
-                [this, entry, changeMode] { window_.insertNew(entry, changeMode); });
+                [this, entry, changeMode] { window_.treeActions().insertNew(entry, changeMode); });
     }
     return menu;
 }
@@ -367,8 +367,8 @@ void WindowMenus::showTreeContextMenu(const QPoint& pos) {
                        item->children().empty());
     deleteAction_->setEnabled(any);
     menu.addAction(deleteAction_);
-    menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), &window_,
-                   &MainWindow::convertToPrmResolved)
+    menu.addAction(QStringLiteral("Convert to prm-resolved experiment ..."), &window_.treeActions(),
+                   &TreeActions::convertToPrmResolved)
         ->setEnabled(isFolder ||
                      (any && (item->kind() == ItemKind::Region || item->kind() == ItemKind::XPS)));
     markAction_->setText(any && item == window_.treePaint().markedItem ? QStringLiteral("Unmark item")

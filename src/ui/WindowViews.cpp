@@ -58,7 +58,8 @@ void WindowViews::show(const std::vector<TExperimentItem*>& selected, TExperimen
         std::vector<TXPD*> scans;
         for (TExperimentItem* item : selected)
             scans.push_back(static_cast<TXPD*>(item));
-        showView(newScanBrowser(scans, [this](const TXPD& scan) { return window_.isLocked(scan); }, area_),
+        showView(newScanBrowser(
+                     scans, [this](const TXPD& scan) { return window_.isLocked(scan); }, area_),
                  nullptr);
         return;
     }
@@ -68,7 +69,8 @@ void WindowViews::show(const std::vector<TExperimentItem*>& selected, TExperimen
             charts.push_back(static_cast<TExperimentChart*>(item));
         auto* panel = new TMultiPanel(
             charts, [this](TExperimentChart&) { return chartHost(); },
-            [this](TExperimentChart& chart) { return QString::fromStdString(window_.itemPath(chart)); }, area_);
+            [this](TExperimentChart& chart) { return QString::fromStdString(window_.itemPath(chart)); },
+            area_);
         showView(panel, nullptr);
         return;
     }
@@ -226,8 +228,9 @@ GraphFrameHost WindowViews::graphHost() {
         const QModelIndex index = window_.model().indexFromItem(item);
         if (!index.isValid())
             return;
-        tree->selectionModel()->select(index, select ? QItemSelectionModel::Select | QItemSelectionModel::Rows
-                                                     : QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
+        tree->selectionModel()->select(index,
+                                       select ? QItemSelectionModel::Select | QItemSelectionModel::Rows
+                                              : QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
         if (select) {
             tree->selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
             tree->scrollTo(index);
@@ -242,7 +245,9 @@ GraphFrameHost WindowViews::graphHost() {
     host.setAllItems = [this](const std::vector<TExperimentItem*>& items) {
         return window_.treeActions().setToAllItems(items);
     };
-    host.fitAllItems = [this](const std::vector<TXPSRegion*>& regions) { window_.fitAllItems(regions, shownGraph()); };
+    host.fitAllItems = [this](const std::vector<TXPSRegion*>& regions) {
+        window_.fitAllItems(regions, shownGraph());
+    };
     return host;
 }
 

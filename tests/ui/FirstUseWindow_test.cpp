@@ -8,6 +8,7 @@
 #include "ui/ChartTools.h"
 #include "ui/DocumentActions.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "ui/GraphFrame.h"
 #include "ui/WavePlot.h"
 #include "ui/logic/ExperimentTreeModel.h"
@@ -160,7 +161,7 @@ TEST(FirstUseWindow, SaveAsOffersTheBinaryFormAndMakesALossyOneOnlyOnAYes) {
 
 TEST(FirstUseWindow, SaveAllAfterACancelledDialogReportsNoError) {
     WindowFixture f;
-    ASSERT_NE(f.window->insertNew(entry("Experiment File")), nullptr);
+    ASSERT_NE(f.window->treeActions().insertNew(entry("Experiment File")), nullptr);
     f.window->tree()->setFocus(); // the title editor closes
     ModalScript script({cancelDialog()});
     f.window->documentActions().saveAll();

@@ -4,6 +4,7 @@
 #include "data/AcqRecord.h"
 #include "data/XPSRegion.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/NewItems.h"
 
@@ -43,11 +44,11 @@ TEST(MainWindowRoad, MeasureSaveCloseReopenGivesTheSameRegion) {
     window.setPrompter(&prompter);
     window.show();
 
-    TExperimentItem* doc = window.insertNew(entry("Experiment File"));
+    TExperimentItem* doc = window.treeActions().insertNew(entry("Experiment File"));
     ASSERT_NE(doc, nullptr);
     typeTitle(window.tree(), "Road");
     EXPECT_EQ(doc->Title, "Road");
-    TExperimentItem* item = window.insertNew(entry("Region"));
+    TExperimentItem* item = window.treeActions().insertNew(entry("Region"));
     ASSERT_NE(item, nullptr);
     ASSERT_EQ(item->parent(), doc);
     auto* region = static_cast<TXPSRegion*>(item);

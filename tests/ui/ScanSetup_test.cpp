@@ -12,6 +12,7 @@
 #include "ui/AcquisitionPanel.h"
 #include "ui/BoundControls.h"
 #include "ui/MainWindow.h"
+#include "ui/TreeActions.h"
 #include "ui/ScanCurveView.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanPointView.h"
@@ -148,8 +149,8 @@ struct ScanWindow {
         window.reset();
     }
     TXPD& insertScan(const char* caption) {
-        window->insertNew(entry("Experiment File"));
-        auto* scan = dynamic_cast<TXPD*>(window->insertNew(entry(caption)));
+        window->treeActions().insertNew(entry("Experiment File"));
+        auto* scan = dynamic_cast<TXPD*>(window->treeActions().insertNew(entry(caption)));
         if (!scan)
             throw std::runtime_error("no scan inserted");
         window->selectItem(scan);

@@ -341,7 +341,7 @@ TEST(TreeWindow, NewItemsAndChangeItemToAreTakenBack) {
     Window w;
     TExperimentItem* doc = w.open(writeTree(w.core.folder() / "tree.exp", "Doc"));
     w.select({doc->child(0)});
-    TExperimentItem* folder = w.window->insertNew(entry("Folder"));
+    TExperimentItem* folder = w.window->treeActions().insertNew(entry("Folder"));
     ASSERT_NE(folder, nullptr);
     w.window->tree()->setFocus();
     ASSERT_EQ(doc->child(0)->childCount(), 4u);
@@ -350,14 +350,14 @@ TEST(TreeWindow, NewItemsAndChangeItemToAreTakenBack) {
 
     // A plain item with notes becomes a folder with its title and notes, in its place.
     w.select({doc});
-    TExperimentItem* plain = w.window->insertNew(entry("Sputtering"));
+    TExperimentItem* plain = w.window->treeActions().insertNew(entry("Sputtering"));
     ASSERT_NE(plain, nullptr);
     w.window->tree()->setFocus();
     plain->Title = "Sputter 10 min";
     plain->Notes = {"Ar+ 1 keV"};
     const std::size_t at = std::size_t(plain->indexInParent());
     w.select({plain});
-    TExperimentItem* changed = w.window->insertNew(entry("Folder"), true);
+    TExperimentItem* changed = w.window->treeActions().insertNew(entry("Folder"), true);
     ASSERT_NE(changed, nullptr);
     EXPECT_EQ(changed->kind(), ItemKind::Folder);
     EXPECT_EQ(changed->Title, "Sputter 10 min");
@@ -411,9 +411,9 @@ TEST(TreeWindow, RenamingInTheTreeIsOneStepOfUndoAndMarksTheDocument) {
 // window and crash).
 TEST(TreeWindow, AWindowDestroyedWhileANewScansTitleIsTypedKeepsTheTitle) {
     Window w;
-    TExperimentItem* doc = w.window->insertNew(entry("Experiment File"));
+    TExperimentItem* doc = w.window->treeActions().insertNew(entry("Experiment File"));
     ASSERT_NE(doc, nullptr);
-    TExperimentItem* scan = w.window->insertNew(entry("XPD angle diffraction"));
+    TExperimentItem* scan = w.window->treeActions().insertNew(entry("XPD angle diffraction"));
     ASSERT_NE(scan, nullptr);
     auto* editor = qobject_cast<QLineEdit*>(w.window->tree()->indexWidget(w.window->model().indexFromItem(scan)));
     ASSERT_NE(editor, nullptr) << "the new scan's title is not being edited";
@@ -446,7 +446,7 @@ TEST(TreeWindow, AFolderConvertedToAPrmResolvedScanLandsBesideItAndIsTakenBack) 
         EXPECT_TRUE(form->hints()->text().contains(QStringLiteral("Error: Common energy range do not exist !!!")));
         form->reject();
     }});
-    w.window->convertToPrmResolved();
+    w.window->treeActions().convertToPrmResolved();
     EXPECT_EQ(refuse.pending(), 0u);
     EXPECT_EQ(doc->childCount(), 2u);
 
@@ -469,7 +469,7 @@ TEST(TreeWindow, AFolderConvertedToAPrmResolvedScanLandsBesideItAndIsTakenBack) 
             form->grab().save(QString::fromLocal8Bit(shot));
         form->okButton()->click();
     }});
-    w.window->convertToPrmResolved();
+    w.window->treeActions().convertToPrmResolved();
     EXPECT_EQ(accept.pending(), 0u);
     // The scan goes into the focused region's parent, titled as the focused region.
     ASSERT_EQ(a->childCount(), 4u);
