@@ -31,6 +31,7 @@
 #include "ui/MainWindow.h"
 #include "ui/ScanPointView.h"
 #include "ui/ScanView.h"
+#include "ui/TreeActions.h"
 #include "workspace/NewItems.h"
 #include "workspace/Workspace.h"
 
@@ -190,9 +191,9 @@ void measureWindow(CoreContext& core, int rows, int points, int channels) {
     MainWindow window(workspace);
     window.resize(1400, 900);
     window.show();
-    auto* doc = window.insertNew(NewMenuEntry{"Experiment File", NewItemTag::ExperimentFile});
+    auto* doc = window.treeActions().insertNew(NewMenuEntry{"Experiment File", NewItemTag::ExperimentFile});
     (void)doc;
-    auto* scan = dynamic_cast<TXPD*>(window.insertNew(NewMenuEntry{"XPD angle diffraction", NewItemTag::Scan}));
+    auto* scan = dynamic_cast<TXPD*>(window.treeActions().insertNew(NewMenuEntry{"XPD angle diffraction", NewItemTag::Scan}));
     if (!scan) {
         std::printf("window: no scan inserted\n");
         return;
