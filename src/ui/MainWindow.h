@@ -177,7 +177,6 @@ public:
     std::string itemPath(const TExperimentItem& item) const override;
     void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
                        const std::string& text, int editTitleSuffix) override;
-    void itemChanged(TExperimentItem& item) override;
     void showMultiView() override;
     void openFitView(TXPSRegion& region) override;
     // "Fit all items ..." of a graph: the fit window over its regions, one after the other; when the

@@ -74,10 +74,6 @@ void MainWindow::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXP
     }
 }
 
-void MainWindow::itemChanged(TExperimentItem& item) {
-    model_->itemChanged(&item);
-}
-
 void MainWindow::showMultiView() {
     std::vector<TXPSRegion*> regions;
     for (TExperimentItem* item : selectedItems())

@@ -40,8 +40,6 @@ public:
     // tree's title editor with that many trailing characters selected.
     virtual void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
                                const std::string& text, int editTitleSuffix) = 0;
-    // The item's title or colour changed: the tree shows it again.
-    virtual void itemChanged(TExperimentItem& item) = 0;
     // Shows the selected regions in one chart in place of this view.
     virtual void showMultiView() = 0;
     // Opens the fit view on the region (on every selected region when several are selected).

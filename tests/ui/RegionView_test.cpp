@@ -85,7 +85,6 @@ public:
         appendedText = text;
         suffix = editTitleSuffix;
     }
-    void itemChanged(TExperimentItem&) override {}
     void showMultiView() override { ++multiViews; }
     void openFitView(TXPSRegion&) override { ++fitViews; }
     bool debugMode() const override { return debug; }
