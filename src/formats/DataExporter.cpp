@@ -43,7 +43,6 @@ void TDataExporter::clearWaves() {
     waves.clear();
     captions.clear();
     formats.clear();
-    waveTypes.clear();
 }
 
 std::string TDataExporter::exportName(int i) const {

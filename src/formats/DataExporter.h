@@ -1,8 +1,8 @@
 #pragma once
-// TDataExporter: the curves of one export command (regions, fit results, graphs, scan data) with
-// their names and line styles, written as Igor Text (".itx") or as plain tables (".dat"), and the
-// reader of Igor Text and delimited tables back into curves. It is a transient container: created by
-// an export or import, filled, written or read, and freed; it never enters the tree.
+// TDataExporter: the curves of one export command (regions, fit results, graphs, scan data, the
+// Import dialog's list) with their names and line styles, written as Igor Text (".itx") or as plain
+// tables (".dat"). It is a transient container: created by an export, filled, written and freed; it
+// never enters the tree. Files are read back by ColumnReaders.h.
 //
 // Names: a curve is written under its caption ("Wave" and its index when the caption is empty) with
 // `prefix` before and `sufix` after it. In Igor Text the name is made a liberal name of at most 31
@@ -10,7 +10,7 @@
 // and is made unique too, so that no two curves share a column heading or a file.
 //
 // Implementation files by topic: DataExporter.cpp (container, names, colours, the interactive save),
-// DataExporterItx.cpp (Igor Text writer and reader), DataExporterTable.cpp (table writers and reader).
+// DataExporterItx.cpp (Igor Text writer), DataExporterTable.cpp (table writers).
 #include "data/ExperimentItem.h"
 #include "waves/Wave.h"
 
@@ -18,7 +18,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace ordexa {
@@ -64,7 +63,6 @@ public:
 
     WaveList waves;                  // owned copies
     StringList captions;             // parallel to waves; empty means automatic
-    std::vector<int> waveTypes;      // column classes of the import dialog; not used by the writers
     std::vector<TLineFormat> formats; // parallel to waves
     std::vector<TLabelInfo> labels;
     std::string prefix;
@@ -87,7 +85,7 @@ public:
     // The part inside the wave's own range with `rangeOnly`, else the whole wave; every Y divided
     // by the wave's mesh current with `divideByMesh`.
     int addWave(const TWave* w, const std::string& caption, bool divideByMesh, bool rangeOnly);
-    // Removes every curve (captions, formats and types with them).
+    // Removes every curve (captions and formats with them).
     void clearWaves();
 
     // The name curve i is exported under, before any format's own rules (prefix, caption or
@@ -116,16 +114,6 @@ public:
     bool saveToTXT(const std::filesystem::path& fileName, int format, IPrompter* askOverwrite = nullptr) const;
     // The files formats 5 and 6 would write for `fileName`.
     std::vector<std::filesystem::path> ownFileNames(const std::filesystem::path& fileName) const;
-
-    // --- reading (appends; curves completed before an error stay) ----------------------------------
-
-    void loadFromITX(const std::filesystem::path& fileName);
-    void loadFromITXLines(const StringList& lines, std::string_view fileName);
-    // `delims` empty: a tab, ";" or "," when the text holds one (in that order), else runs of blanks.
-    // Lines starting with `ignoreLineStartingWith` (when not empty) are dropped.
-    void loadFromTXT(const std::filesystem::path& fileName, const std::string& delims,
-                     const std::string& ignoreLineStartingWith);
-    void loadFromTXT(const StringList& lines, const std::string& delims, const std::string& ignoreLineStartingWith);
 
 private:
     // Appends a curve the exporter takes over; returns its index.

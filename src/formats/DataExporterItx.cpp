@@ -1,4 +1,4 @@
-// Igor Text writer and reader of the exporter.
+// Igor Text writer of the exporter.
 #include "formats/DataExporter.h"
 
 #include "support/Errors.h"
@@ -153,25 +153,6 @@ void TDataExporter::saveToITX(const std::filesystem::path& fileName, int format)
     }
     writeTextFileLines(fileName, lines);
     currentProgress().FitEvent(100);
-}
-
-void TDataExporter::loadFromITX(const std::filesystem::path& fileName) {
-    loadFromITXLines(readTextFileLines(fileName), fileName.string());
-}
-
-void TDataExporter::loadFromITXLines(const StringList& lines, std::string_view fileName) {
-    igor::ItxCurves curves;
-    auto takeOver = [&] {
-        for (igor::ItxCurve& c : curves)
-            append(std::move(c.wave), c.name);
-    };
-    try {
-        igor::readCurves(lines, fileName, curves);
-    } catch (...) {
-        takeOver();
-        throw;
-    }
-    takeOver();
 }
 
 } // namespace ordexa

@@ -48,15 +48,11 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
             return nullptr;
         return runText(splitLines(*text));
     }
-    auto exporter = std::make_unique<TDataExporter>();
-    if (how == "itx")
-        exporter->loadFromITX(fileName);
-    else
-        exporter->loadFromTXT(fileName, "", "");
+    TReadColumns columns = how == "itx" ? readIgorTextColumns(fileName) : readTableColumns(fileName, "", "");
     filename = fileName.string();
     const std::string title = fileName.filename().string();
 
-    if (exporter->count() == 0) {
+    if (columns.empty()) {
         ++counter;
         // A table whose rows are cut by other delimiters than its first lines suggest (a ";" header
         // over "," data) still holds X/Y lines the raw reader takes, as does a one-point file.
@@ -70,9 +66,10 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
     // Two columns of equal length, the first X-like: the file is a spectrum as it stands, whatever
     // its counts do (a short spectrum on a rising background is monotonic too, and is no pair of
     // curves over the row number).
-    const auto& w = exporter->waves;
-    if (w.size() == 2 && w[0]->N() == w[1]->N()) {
-        const int c0 = classifyColumn(*w[0]);
+    if (columns.size() == 2 && columns[0].wave->N() == columns[1].wave->N()) {
+        const TWave& x = *columns[0].wave;
+        const TWave& y = *columns[1].wave;
+        const int c0 = classifyColumn(x);
         if (c0 == ccMonotonic || c0 == ccEquidistant) {
             ++counter;
             if (how != "itx") {
@@ -82,8 +79,8 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
             // The columns are the pair; reading the file as plain X/Y lines would take the first
             // block's one column of numbers instead.
             auto region = std::make_unique<TXPSRegion>();
-            region->DispData.X = w[0]->Y;
-            region->DispData.Y = w[1]->Y;
+            region->DispData.X = x.Y;
+            region->DispData.Y = y.Y;
             region->DispData.setFullRange();
             setWindowFromData(*region);
             region->AxisBind = region->EStart > region->EEnd;
@@ -91,19 +88,18 @@ ExperimentItemPtr TITXImport::run(const std::filesystem::path& fileName, std::st
             return region;
         }
     }
-    assingDataExporter(std::move(exporter));
+    takeColumns(std::move(columns));
     return showOrApply();
 }
 
 ExperimentItemPtr TITXImport::runText(const StringList& lines) {
-    auto exporter = std::make_unique<TDataExporter>();
-    exporter->loadFromTXT(lines, "", "");
+    TReadColumns columns = readTableColumns(lines, "", "");
     filename = kClipboardName;
-    if (exporter->count() == 0) {
+    if (columns.empty()) {
         ++counter;
         throw EOrdexaError("No numeric columns found");
     }
-    assingDataExporter(std::move(exporter));
+    takeColumns(std::move(columns));
     return showOrApply();
 }
 
@@ -131,14 +127,14 @@ ExperimentItemPtr TITXImport::showOrApply() {
 
 // --- columns and candidates ----------------------------------------------------------------------------
 
-void TITXImport::assingDataExporter(std::unique_ptr<TDataExporter> exporter) {
+void TITXImport::takeColumns(TReadColumns columns) {
     close();
-    columns_ = exporter ? std::move(exporter) : std::make_unique<TDataExporter>();
-    columns_->waveTypes.clear();
+    columns_ = std::move(columns);
+    columnClasses_.clear();
     bool yLike = false;
-    for (const auto& w : columns_->waves) {
-        const int c = classifyColumn(*w);
-        columns_->waveTypes.push_back(c);
+    for (const TReadColumn& column : columns_) {
+        const int c = classifyColumn(*column.wave);
+        columnClasses_.push_back(c);
         yLike = yLike || c == ccGeneral || c == ccConstant;
     }
     yFilters_ = {true, !yLike, !yLike, true};
@@ -198,12 +194,12 @@ void TITXImport::rebuildXList() {
     xSelection_ = -1;
     if (ySelection_.empty())
         return;
-    const int n = columns_->waves[std::size_t(yList_[std::size_t(ySelection_.front())])]->N();
+    const int n = columnWave(yList_[std::size_t(ySelection_.front())]).N();
     for (int p : ySelection_)
-        if (columns_->waves[std::size_t(yList_[std::size_t(p)])]->N() != n)
+        if (columnWave(yList_[std::size_t(p)]).N() != n)
             return;
     for (int c = 0; c < columnCount(); ++c)
-        if (columns_->waves[std::size_t(c)]->N() == n && xFilters_[std::size_t(columnClass(c))]) {
+        if (columnWave(c).N() == n && xFilters_[std::size_t(columnClass(c))]) {
             if (c == previous)
                 xSelection_ = int(xList_.size());
             xList_.push_back(c);
@@ -272,7 +268,7 @@ void TITXImport::updatePreview() {
     int xPosition = -1;
     if (xChoice_ == XChoice::FromWave && validPosition(xSelection_, xList_)) {
         xPosition = xSelection_;
-        xColumn = columns_->waves[std::size_t(xList_[std::size_t(xSelection_)])].get();
+        xColumn = &columnWave(xList_[std::size_t(xSelection_)]);
     }
     double from = 0, step = 1;
     if (!tryParseDouble(from_, from))
@@ -281,7 +277,7 @@ void TITXImport::updatePreview() {
         step = 1;
     for (int p : ySelection_) {
         const int column = yList_[std::size_t(p)];
-        auto copy = TWave::createCopy(columns_->waves[std::size_t(column)].get());
+        auto copy = TWave::createCopy(&columnWave(column));
         std::string name = columnCaption(column);
         if (xColumn && xColumn->N() == copy->N()) {
             copy->X = xColumn->Y;

@@ -1,6 +1,6 @@
 #pragma once
 // The import of Igor Text files and column tables into regions: the rules of the "Import" dialog
-// without the dialog. Columns ("waves") read by TDataExporter are classified, listed as Y and X
+// without the dialog. Columns ("waves") read by ColumnReaders.h are classified, listed as Y and X
 // candidates, paired (a Y column against an X column, a generated axis, or its own X), previewed,
 // named and collected in an import list; "OK" turns the list into regions.
 //
@@ -9,6 +9,7 @@
 // dialog. The window installs the dialog (IImportDialog); without one, run() applies the dialog's
 // defaults (every Y candidate with its own X), which is what ordexa-cli does.
 #include "data/ExperimentItem.h"
+#include "formats/ColumnReaders.h"
 #include "formats/DataExporter.h"
 #include "support/CurrentInstance.h"
 #include "support/Progress.h"
@@ -33,7 +34,7 @@ struct TImportInfo {
     bool operator==(const TImportInfo&) const = default;
 };
 
-// Column classes, stored in the exporter's waveTypes.
+// The classes of the columns, which the dialog's filter buttons show or hide.
 enum TColumnClass : int { ccGeneral = 0, ccMonotonic = 1, ccEquidistant = 2, ccConstant = 3 };
 inline constexpr int columnClassCount = 4;
 int classifyColumn(const TWave& w);
@@ -87,13 +88,13 @@ public:
 
     // --- columns and candidates --------------------------------------------------------------------
 
-    // Takes the columns of a reader's result and fills the lists; on the second and later files of
-    // a batch, replays `importInfo` (the choices of the files before).
-    void assingDataExporter(std::unique_ptr<TDataExporter> exporter);
-    const TDataExporter& columns() const { return *columns_; }
-    int columnCount() const { return columns_->count(); }
-    const std::string& columnCaption(int column) const { return columns_->captions[std::size_t(column)]; }
-    int columnClass(int column) const { return columns_->waveTypes[std::size_t(column)]; }
+    // Takes the columns a reader returned, classifies them and fills the lists; on the second and
+    // later files of a batch, replays `importInfo` (the choices of the files before).
+    void takeColumns(TReadColumns columns);
+    int columnCount() const { return int(columns_.size()); }
+    const TWave& columnWave(int column) const { return *columns_[std::size_t(column)].wave; }
+    const std::string& columnCaption(int column) const { return columns_[std::size_t(column)].caption; }
+    int columnClass(int column) const { return columnClasses_[std::size_t(column)]; }
 
     // Which classes each list shows ("filter buttons"), indexed by TColumnClass.
     const std::array<bool, columnClassCount>& yFilters() const { return yFilters_; }
@@ -167,7 +168,8 @@ private:
     ExperimentItemPtr showOrApply();
 
     IImportDialog* dialog_ = nullptr;
-    std::unique_ptr<TDataExporter> columns_ = std::make_unique<TDataExporter>();
+    TReadColumns columns_;
+    std::vector<int> columnClasses_; // parallel to columns_
     std::array<bool, columnClassCount> yFilters_{true, false, false, true};
     std::array<bool, columnClassCount> xFilters_{false, true, true, false};
     std::vector<int> yList_, xList_;

@@ -1,5 +1,5 @@
 #pragma once
-// How the readers of tables of numbers (the column import of TDataExporter, the X/Y runs of RawXY)
+// How the readers of tables of numbers (the import's columns, ColumnReaders.h; the X/Y runs of RawXY)
 // read a cell, so that a table reads the same whichever of them takes it. A line cut by ";" or tabs
 // may write its decimals with "," (spreadsheets of many countries save CSV that way: "529,75;1240");
 // on a line with neither, "," separates cells.

@@ -223,7 +223,7 @@ void TITXImportForm::connectControls() {
         if (!logic_)
             return;
         const int row = yList_->row(item);
-        logic_->takeFromAndStep(*logic_->columns().waves[std::size_t(logic_->yList()[std::size_t(row)])]);
+        logic_->takeFromAndStep(logic_->columnWave(logic_->yList()[std::size_t(row)]));
         refresh();
     });
     connect(xList_, &QListWidget::itemSelectionChanged, this, [this] {
@@ -448,7 +448,7 @@ void TITXImportForm::refreshFocusedColumn() {
         return;
     }
     const int column = logic_->yList()[std::size_t(row)];
-    const TWave& w = *logic_->columns().waves[std::size_t(column)];
+    const TWave& w = logic_->columnWave(column);
     length_->setText(QStringLiteral("Length: %1").arg(w.N()));
     dataIndex_->setText(QStringLiteral("Data: [%1]").arg(column));
     std::string text;

@@ -1,6 +1,7 @@
-// The exporter's Igor Text and table writers, read back by its own readers: the layouts, the names
+// The exporter's Igor Text and table writers, read back by the import's readers: the layouts, the names
 // made from titles, and the files of the one-file-per-curve layouts.
 #include "formats/DataExporter.h"
+#include "formats/ColumnReaders.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,13 @@ StringList itxLines(const TDataExporter& e, int format, const fs::path& file) {
 
 bool has(const StringList& lines, const std::string& line) {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+StringList captionsOf(const TReadColumns& columns) {
+    StringList captions;
+    for (const TReadColumn& c : columns)
+        captions.push_back(c.caption);
+    return captions;
 }
 
 int countStarting(const StringList& lines, const std::string& start) {
@@ -146,22 +154,21 @@ TEST_F(ExporterTest, ItxRoundTripKeepsEveryNumberNameAndNote) {
     for (int format : {0, 1}) {
         const fs::path f = file("round" + std::to_string(format) + ".itx");
         e.saveToITX(f, format);
-        TDataExporter back;
-        back.loadFromITX(f);
+        const TReadColumns back = readIgorTextColumns(f);
         const bool pairs = format == 1;
         // Pairs come back as their Y and X waves; the names block is passed over.
-        ASSERT_EQ(back.count(), pairs ? 6 : 4) << format;
+        ASSERT_EQ(int(back.size()), pairs ? 6 : 4) << format;
         const int step = pairs ? 2 : 1;
-        EXPECT_EQ(back.captions[0], pairs ? "Y_C 1s" : "C 1s");
-        EXPECT_EQ(back.waves[0]->Y, counts.Y);
+        EXPECT_EQ(back[0].caption, pairs ? "Y_C 1s" : "C 1s");
+        EXPECT_EQ(back[0].wave->Y, counts.Y);
         if (pairs)
-            EXPECT_EQ(back.waves[1]->Y, counts.X);
+            EXPECT_EQ(back[1].wave->Y, counts.X);
         else
-            EXPECT_EQ(back.waves[0]->X, counts.X);
-        EXPECT_EQ(back.waves[std::size_t(step)]->Y, uneven.Y);
-        EXPECT_EQ(back.waves[std::size_t(step) + 1]->Y, uneven.X);
-        EXPECT_EQ(back.waves[std::size_t(step)]->note, uneven.note);
-        const TWave& infBack = *back.waves[std::size_t(pairs ? 4 : 3)];
+            EXPECT_EQ(back[0].wave->X, counts.X);
+        EXPECT_EQ(back[std::size_t(step)].wave->Y, uneven.Y);
+        EXPECT_EQ(back[std::size_t(step) + 1].wave->Y, uneven.X);
+        EXPECT_EQ(back[std::size_t(step)].wave->note, uneven.note);
+        const TWave& infBack = *back[std::size_t(pairs ? 4 : 3)].wave;
         EXPECT_EQ(infBack.Y, inf.Y);
         EXPECT_EQ(infBack.note, longNote) << "a long note comes back whole from its pieces";
     }
@@ -201,20 +208,17 @@ TEST_F(ExporterTest, TitlesNeverBecomeCommandsAndEqualCaptionsStayApart) {
             EXPECT_EQ(quote, 0) << "a quote left open: " << line;
             EXPECT_EQ(outside.find("KillWaves"), std::string::npos) << line;
         }
-        TDataExporter back;
-        back.loadFromITX(f);
-        StringList names = back.captions;
+        StringList names = captionsOf(readIgorTextColumns(f));
         std::sort(names.begin(), names.end());
         EXPECT_EQ(std::adjacent_find(names.begin(), names.end()), names.end()) << "no two waves share a name";
     }
-    TDataExporter back;
-    back.loadFromITX(f); // format 1 last
-    ASSERT_EQ(back.count(), 8);
-    EXPECT_EQ(back.captions[0], "Y_a__KillWaves/A/Z__");
-    EXPECT_EQ(back.captions[2], "Y_a__KillWaves/A/Z___2");
-    EXPECT_EQ(back.waves[0]->Y, a.Y);
-    EXPECT_EQ(back.waves[2]->Y, b.Y) << "the second curve does not overwrite the first";
-    EXPECT_EQ(back.captions[6], "Y_Wave2_2");
+    const TReadColumns back = readIgorTextColumns(f); // format 1 last
+    ASSERT_EQ(int(back.size()), 8);
+    EXPECT_EQ(back[0].caption, "Y_a__KillWaves/A/Z__");
+    EXPECT_EQ(back[2].caption, "Y_a__KillWaves/A/Z___2");
+    EXPECT_EQ(back[0].wave->Y, a.Y);
+    EXPECT_EQ(back[2].wave->Y, b.Y) << "the second curve does not overwrite the first";
+    EXPECT_EQ(back[6].caption, "Y_Wave2_2");
 }
 
 TEST_F(ExporterTest, NamesKeepToThirtyOneBytesWithRoomForThePairPrefix) {
@@ -245,12 +249,11 @@ TEST_F(ExporterTest, ZeroAndOnePointCurvesGetAValidScale) {
     const StringList lines = itxLines(e, 0, file("short.itx"));
     EXPECT_TRUE(has(lines, "X SetScale/P x 0,1,\"\",'empty'"));
     EXPECT_TRUE(has(lines, "X SetScale/P x 5,1,\"\",'one'"));
-    TDataExporter back;
-    back.loadFromITX(file("short.itx"));
-    ASSERT_EQ(back.count(), 2);
-    EXPECT_EQ(back.waves[0]->N(), 0);
-    EXPECT_EQ(back.waves[1]->X, (std::vector<double>{5}));
-    EXPECT_EQ(back.waves[1]->Y, (std::vector<double>{9}));
+    const TReadColumns back = readIgorTextColumns(file("short.itx"));
+    ASSERT_EQ(int(back.size()), 2);
+    EXPECT_EQ(back[0].wave->N(), 0);
+    EXPECT_EQ(back[1].wave->X, (std::vector<double>{5}));
+    EXPECT_EQ(back[1].wave->Y, (std::vector<double>{9}));
 }
 
 TEST_F(ExporterTest, TableLayoutsAndTheirReadBack) {
@@ -282,15 +285,14 @@ TEST_F(ExporterTest, TableLayoutsAndTheirReadBack) {
     }
 
     // Read back: every numeric run of a column is a curve named by the cell above it.
-    TDataExporter back;
-    back.loadFromTXT(file("t2.dat"), "", "");
-    ASSERT_EQ(back.count(), 6);
-    EXPECT_EQ(back.captions, (StringList{"A1", "a", "C1", "b", "E1", "c"})) << "an empty heading names nothing";
-    EXPECT_EQ(back.waves[1]->Y, a.Y);
-    EXPECT_EQ(back.waves[2]->Y, sameX.X);
-    EXPECT_EQ(back.waves[3]->Y, sameX.Y);
-    EXPECT_EQ(back.waves[5]->Y, shorter.Y);
-    EXPECT_EQ(back.waves[1]->X, (std::vector<double>{0, 1, 2}));
+    const TReadColumns back = readTableColumns(file("t2.dat"), "", "");
+    ASSERT_EQ(int(back.size()), 6);
+    EXPECT_EQ(captionsOf(back), (StringList{"A1", "a", "C1", "b", "E1", "c"})) << "an empty heading names nothing";
+    EXPECT_EQ(back[1].wave->Y, a.Y);
+    EXPECT_EQ(back[2].wave->Y, sameX.X);
+    EXPECT_EQ(back[3].wave->Y, sameX.Y);
+    EXPECT_EQ(back[5].wave->Y, shorter.Y);
+    EXPECT_EQ(back[1].wave->X, (std::vector<double>{0, 1, 2}));
 }
 
 TEST_F(ExporterTest, TableReaderDelimitersRunsAndCaptions) {
@@ -310,11 +312,10 @@ TEST_F(ExporterTest, TableReaderDelimitersRunsAndCaptions) {
         {"no numbers here\n", "", "", {}, {}},
     };
     for (const Case& c : cases) {
-        TDataExporter e;
-        e.loadFromTXT(splitLines(c.text), c.delims, c.ignore);
-        EXPECT_EQ(e.captions, c.captions) << c.text;
-        for (std::size_t i = 0; i < c.ys.size() && i < e.waves.size(); ++i)
-            EXPECT_EQ(e.waves[i]->Y, c.ys[i]) << c.text << " curve " << i;
+        const TReadColumns read = readTableColumns(splitLines(c.text), c.delims, c.ignore);
+        EXPECT_EQ(captionsOf(read), c.captions) << c.text;
+        for (std::size_t i = 0; i < c.ys.size() && i < read.size(); ++i)
+            EXPECT_EQ(read[i].wave->Y, c.ys[i]) << c.text << " curve " << i;
     }
     // Column 27 is "AA".
     std::string wide;
@@ -323,11 +324,10 @@ TEST_F(ExporterTest, TableReaderDelimitersRunsAndCaptions) {
             wide += std::to_string(c) + "\t";
         wide += "\n";
     }
-    TDataExporter e;
-    e.loadFromTXT(splitLines(wide), "", "");
-    ASSERT_EQ(e.count(), 27);
-    EXPECT_EQ(e.captions[25], "Z1");
-    EXPECT_EQ(e.captions[26], "AA1");
+    const TReadColumns read = readTableColumns(splitLines(wide), "", "");
+    ASSERT_EQ(read.size(), 27u);
+    EXPECT_EQ(read[25].caption, "Z1");
+    EXPECT_EQ(read[26].caption, "AA1");
 }
 
 TEST_F(ExporterTest, OwnFilesAreSafeUniqueAndNeverOverwrittenUnasked) {

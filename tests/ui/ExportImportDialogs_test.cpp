@@ -94,10 +94,8 @@ TEST(ITXImportForm, ShowsTheImportAndPassesTheUsersActionsOn) {
         lines.push_back(std::to_string(280 + 0.5 * i) + "\t" + std::to_string(100 + 40 * std::sin(i * 0.2)) + "\t" +
                         std::to_string(60 + 30 * std::cos(i * 0.3)) + "\t" + (i < 20 ? std::to_string(i % 7) : ""));
     TITXImport import;
-    auto columns = std::make_unique<TDataExporter>();
-    columns->loadFromTXT(lines, "", "");
     import.filename = (dir / "table.dat").string();
-    import.assingDataExporter(std::move(columns));
+    import.takeColumns(readTableColumns(lines, "", ""));
 
     TITXImportForm form;
     form.attach(import);

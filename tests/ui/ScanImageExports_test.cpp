@@ -4,7 +4,7 @@
 #include "data/XPD.h"
 #include "data/XPDImage.h"
 #include "data/XPSRegion.h"
-#include "formats/DataExporter.h"
+#include "formats/ColumnReaders.h"
 #include "support/TextLines.h"
 #include "ui/MainWindow.h"
 #include "ui/ScanImageCanvas.h"
@@ -173,14 +173,13 @@ TEST(ScanImageExports, TheRowCurvesGoThroughTheExporterToAnIgorTextFile) {
     entry->trigger();
     EXPECT_EQ(script.pending(), 0u);
 
-    TDataExporter back;
-    back.loadFromITX(file);
-    ASSERT_EQ(back.count(), int(rows.size()));
+    const TReadColumns back = readIgorTextColumns(file);
+    ASSERT_EQ(back.size(), rows.size());
     // One curve per row, named by the region's title and the row number.
-    EXPECT_EQ(back.captions.front(), "Cu 3p0");
-    EXPECT_EQ(back.captions.back(), "Cu 3p" + std::to_string(rows.size() - 1));
+    EXPECT_EQ(back.front().caption, "Cu 3p0");
+    EXPECT_EQ(back.back().caption, "Cu 3p" + std::to_string(rows.size() - 1));
     for (int r : {0, int(rows.size()) / 2}) {
-        const TWave& read = *back.waves[std::size_t(r)];
+        const TWave& read = *back[std::size_t(r)].wave;
         ASSERT_EQ(read.N(), rows[std::size_t(r)].N());
         for (int i = 0; i < read.N(); ++i) {
             EXPECT_DOUBLE_EQ(read.X[std::size_t(i)], rows[std::size_t(r)].X[std::size_t(i)]);
