@@ -8,11 +8,10 @@
 #include "ui/ChartTools.h"
 #include "ui/ExportDialogs.h"
 #include "ui/RegionViewHost.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/ScanRegionChart.h"
 #include "waves/Double2DWave.h"
 
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
 
@@ -103,16 +102,11 @@ void ScanRegionExport::exportSpectra(TSpectraExport which) {
 }
 
 void ScanRegionExport::saveChartAsked() {
-    const QString filters = QStringLiteral("Bitmap (*.bmp);;PNG image (*.png);;SVG (*.svg);;PDF (*.pdf)");
-    QString chosen;
-    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Save graph"), {}, filters, &chosen);
+    const QString file =
+        askSaveFileName(&view_, QStringLiteral("Save graph"),
+                        QStringLiteral("Bitmap (*.bmp);;PNG image (*.png);;SVG (*.svg);;PDF (*.pdf)"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty()) {
-        // The extension of the chosen type: "Bitmap (*.bmp)" gives ".bmp".
-        const qsizetype star = chosen.indexOf(QLatin1Char('*'));
-        file += star >= 0 ? chosen.mid(star + 1, chosen.indexOf(QLatin1Char(')')) - star - 1) : QStringLiteral(".bmp");
-    }
     try {
         chart_.save(file.toStdString());
     } catch (const EOrdexaError& e) {
@@ -124,13 +118,10 @@ void ScanRegionExport::exportRegion3DAsked() {
     const TXPSRegion* region = xpd_.getRegion(xpd_.reg);
     if (!region)
         return;
-    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Export region"),
-                                                QString::fromStdString(region->Title),
-                                                QStringLiteral("Igor ITX files (*.itx)"));
+    const QString file = askSaveFileName(&view_, QStringLiteral("Export region"), QStringLiteral("Igor ITX files (*.itx)"),
+                                         QString::fromStdString(region->Title));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".itx");
     try {
         exportRegion3D(file.toStdString());
     } catch (const EOrdexaError& e) {
@@ -139,12 +130,9 @@ void ScanRegionExport::exportRegion3DAsked() {
 }
 
 void ScanRegionExport::exportSpectra2DAsked(bool alongAzimuth) {
-    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Export 2D wave"), {},
-                                                QStringLiteral("Igor ITX files (*.itx)"));
+    const QString file = askSaveFileName(&view_, QStringLiteral("Export 2D wave"), QStringLiteral("Igor ITX files (*.itx)"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".itx");
     try {
         exportSpectra2D(file.toStdString(), alongAzimuth);
     } catch (const EOrdexaError& e) {

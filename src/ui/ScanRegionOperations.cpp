@@ -11,6 +11,7 @@
 #include "ui/ChartTools.h"
 #include "ui/EditForm.h"
 #include "ui/RegionViewHost.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/ScanImageView.h"
 #include "ui/ScanRegionChart.h"
 #include "ui/ScanRegionView.h"
@@ -19,7 +20,6 @@
 
 #include <QDir>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QMenu>
 #include <QToolButton>
 
@@ -188,12 +188,9 @@ void ScanRegionOperations::asked(int which) {
 // --- the fit-coefficient file ----------------------------------------------------------------------
 
 void ScanRegionOperations::saveFitsAsked() {
-    QString file = QFileDialog::getSaveFileName(&view_, QStringLiteral("Save fit coefs"), {},
-                                                QStringLiteral("Fit settings (*.fits)"));
+    const QString file = askSaveFileName(&view_, QStringLiteral("Save fit coefs"), QStringLiteral("Fit settings (*.fits)"));
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".fits");
     try {
         view_.scan().saveFitsToFile(file.toStdString());
     } catch (const EOrdexaError& e) {

@@ -4,6 +4,7 @@
 #include "support/AppFolders.h"
 #include "support/Errors.h"
 #include "support/NumberText.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/VGImportDisplay.h"
 
 #include <QButtonGroup>
@@ -11,7 +12,6 @@
 #include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -486,11 +486,9 @@ void TVGImportForm::loadEnergyShift() {
 }
 
 void TVGImportForm::saveSettings() {
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save settings ..."), QString(), kSettingsFilter);
+    const QString file = askSaveFileName(this, QStringLiteral("Save settings ..."), kSettingsFilter);
     if (file.isEmpty())
         return;
-    if (QFileInfo(file).suffix().isEmpty())
-        file += QStringLiteral(".vg2d");
     fieldsToSettings();
     try {
         import_.settings.saveToFile(toPath(file));

@@ -1,0 +1,17 @@
+#pragma once
+// The question for one file to save: the save dialog over a few file types, and the extension of the
+// chosen type for a name the user typed without one, so that the writer and the next Open dialog
+// both see the type the user picked.
+#include <QString>
+
+class QWidget;
+
+namespace ordexa {
+
+// `filters` as the save dialog takes them ("PNG image (*.png);;SVG (*.svg)"). The chosen name, with
+// the chosen type's extension added when it has none ("Bitmap (*.bmp)" adds ".bmp"); empty for
+// Cancel. The dialog itself asks before overwriting.
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filters,
+                        const QString& suggested = {});
+
+} // namespace ordexa
