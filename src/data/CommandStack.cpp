@@ -31,11 +31,11 @@ TCommandStack::TCommandStack(std::size_t limit) : limit_(limit) {}
 TCommandStack::~TCommandStack() = default;
 
 void TCommandStack::checkUnlocked(const TCommand& command) const {
-    if (!isLocked)
+    if (!lockOf)
         return;
     for (const TExperimentItem* item : command.items())
-        if (item && isLocked(*item))
-            throw ECommandRefused("\"" + item->Title + "\" is being measured. Stop the acquisition first.");
+        if (const ItemLock lock = item ? lockOf(*item) : ItemLock::none; lock != ItemLock::none)
+            throw ECommandRefused(lockRefusal(lock, *item));
 }
 
 void TCommandStack::changed() {

@@ -9,8 +9,9 @@
 //   stack.undo(); stack.redo();
 //   stack.setClean();        // after a save: isClean() stays true until the next change or undo
 //
-// Locked items: while isLocked says yes for one of a command's items, execute, undo and redo throw
-// ECommandRefused and change nothing (the acquisition worker owns a region it measures).
+// Locked items: while lockOf holds one of a command's items, execute, undo and redo throw
+// ECommandRefused with that lock's refusal (ItemLock.h) and change nothing (the acquisition worker
+// owns a region it measures, a running fit the regions it fits).
 //
 // Items that leave the tree by other roads (a delete that is no command, a closed document): call
 // discardCommands with a test for the removed subtree, before the items are freed. Every command
@@ -19,6 +20,7 @@
 // The stack is not re-entrant: a command must not run another command of the same stack (ERangeError).
 // GUI thread only.
 #include "data/Command.h"
+#include "data/ItemLock.h"
 
 #include <cstddef>
 #include <functional>
@@ -37,7 +39,7 @@ public:
     TCommandStack& operator=(const TCommandStack&) = delete;
 
     // Null: nothing is locked.
-    std::function<bool(const TExperimentItem&)> isLocked;
+    std::function<ItemLock(const TExperimentItem&)> lockOf;
     // Called after every change of the history (run, undo, redo, clean state, discard, clear).
     std::function<void()> onChanged;
 

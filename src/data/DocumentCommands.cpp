@@ -6,17 +6,17 @@ TDocumentCommands::TDocumentCommands() = default;
 
 TDocumentCommands::~TDocumentCommands() = default;
 
-void TDocumentCommands::setLockTest(std::function<bool(const TExperimentItem&)> isLocked) {
-    isLocked_ = std::move(isLocked);
+void TDocumentCommands::setLockTest(std::function<ItemLock(const TExperimentItem&)> lockOf) {
+    lockOf_ = std::move(lockOf);
     for (auto& [document, stack] : stacks_)
-        stack->isLocked = isLocked_;
+        stack->lockOf = lockOf_;
 }
 
 TCommandStack& TDocumentCommands::stackFor(const TExperimentItem& document) {
     auto& slot = stacks_[&document];
     if (!slot) {
         slot = std::make_unique<TCommandStack>();
-        slot->isLocked = isLocked_;
+        slot->lockOf = lockOf_;
         TCommandStack* stack = slot.get();
         slot->onChanged = [this, stack] {
             if (onChanged)

@@ -20,9 +20,7 @@ public:
     TDocumentCommands& operator=(const TDocumentCommands&) = delete;
 
     // Passed on to every history (present and future).
-    void setLockTest(std::function<bool(const TExperimentItem&)> isLocked);
-    // What the lock test says of `item` (false without one).
-    bool isLocked(const TExperimentItem& item) const { return isLocked_ && isLocked_(item); }
+    void setLockTest(std::function<ItemLock(const TExperimentItem&)> lockOf);
     // Called with the history that changed.
     std::function<void(TCommandStack&)> onChanged;
 
@@ -41,7 +39,7 @@ public:
 
 private:
     std::unordered_map<const TExperimentItem*, std::unique_ptr<TCommandStack>> stacks_;
-    std::function<bool(const TExperimentItem&)> isLocked_;
+    std::function<ItemLock(const TExperimentItem&)> lockOf_;
 };
 
 } // namespace ordexa

@@ -1,6 +1,7 @@
 #include "ui/FitView.h"
 
 #include "data/CommandStack.h"
+#include "data/ItemLock.h"
 
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
@@ -247,9 +248,8 @@ void FitView::assignXPD(TXPD& scan) {
 }
 
 bool FitView::assignRegion(TXPSRegion& region) {
-    if (host_.isLocked(region)) {
-        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.",
-                                         PromptKind::Error);
+    if (const ItemLock lock = host_.workspace().lockOf(region); lock != ItemLock::none) {
+        host_.viewPrompter().showMessage(fitRefusal(lock), PromptKind::Error);
         return false;
     }
     if (fitting())
@@ -579,9 +579,8 @@ bool FitView::startFit(int fitOnlyBits) {
         logic_.ensureBound();
     if (!region_ || !logic_.hasData())
         return false;
-    if (host_.isLocked(*region_)) {
-        host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.",
-                                         PromptKind::Error);
+    if (const ItemLock lock = host_.workspace().lockOf(*region_); lock != ItemLock::none) {
+        host_.viewPrompter().showMessage(fitRefusal(lock), PromptKind::Error);
         return false;
     }
     const IFitMethod* m = findFitMethod(method().toStdString());

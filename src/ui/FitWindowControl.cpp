@@ -1,5 +1,6 @@
 #include "ui/FitWindowControl.h"
 
+#include "data/ItemLock.h"
 #include "data/ScanRegion.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
@@ -8,6 +9,7 @@
 #include "ui/GraphFrame.h"
 #include "ui/RegionViewHost.h"
 #include "ui/logic/ToolWindowPlace.h"
+#include "workspace/Workspace.h"
 
 #include <QEvent>
 #include <QScreen>
@@ -54,10 +56,10 @@ bool FitWindowControl::holds(const TExperimentItem& item) const {
            });
 }
 
-bool FitWindowControl::refuseWhileFitting(const TExperimentItem& item, const char* message) {
+bool FitWindowControl::refuseWhileFitting(const TExperimentItem& item) {
     if (!fitting() || !holds(item))
         return false;
-    host_.viewPrompter().showMessage(message, PromptKind::Error);
+    host_.viewPrompter().showMessage(lockRefusal(ItemLock::fitted, "This item"), PromptKind::Error);
     return true;
 }
 
@@ -113,8 +115,8 @@ void FitWindowControl::open(TXPSRegion& region, std::vector<TXPSRegion*> selecte
     int index = 0;
     // A region of a scan is fitted point by point: the view takes the scan's spectra.
     if (TXPD* scan = owningScan(region, &index); scan && !several) {
-        if (host_.isLocked(*scan)) {
-            host_.viewPrompter().showMessage("This region is being measured and cannot be fitted.", PromptKind::Error);
+        if (const ItemLock lock = host_.workspace().lockOf(*scan); lock != ItemLock::none) {
+            host_.viewPrompter().showMessage(fitRefusal(lock), PromptKind::Error);
             return;
         }
         scan->reg = index;

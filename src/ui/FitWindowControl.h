@@ -39,7 +39,7 @@ public:
     // Whether the fit window shows `item` or anything in or below it.
     bool holds(const TExperimentItem& item) const;
     // True, after saying so, when a running fit holds `item`.
-    bool refuseWhileFitting(const TExperimentItem& item, const char* message);
+    bool refuseWhileFitting(const TExperimentItem& item);
     // The fit window lets go of what it shows when that is `item` or below it; true when it did.
     bool release(const TExperimentItem& item);
 

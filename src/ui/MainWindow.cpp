@@ -6,6 +6,7 @@
 
 #include "support/AppFolders.h"
 #include "data/DocumentCommands.h"
+#include "data/ItemLock.h"
 #include "data/TreeObserver.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
@@ -159,7 +160,7 @@ MainWindow::MainWindow(TWorkspace& workspace, QWidget* parent)
             return 2;
         return acq_->isInMeasuredTask(item) ? 1 : 0;
     };
-    model_->isLocked = [this](const TExperimentItem& item) { return isLocked(item); };
+    model_->lockOf = [this](const TExperimentItem& item) { return workspace_.lockOf(item); };
     instruments_ = std::make_unique<InstrumentControl>(this, prompter());
     instruments_->setPolarStatusLabel(statusPanels_[statusPolar]);
     connect(acq_.get(), &AcquisitionControl::acqStateChanged, this, [this](AcqState state) {
@@ -327,7 +328,7 @@ IPrompter& MainWindow::prompter() {
 bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
     if (!item)
         return false;
-    if (fit_->refuseWhileFitting(*item, "This item is being fitted. Stop the fit first."))
+    if (fit_->refuseWhileFitting(*item))
         return true;
     bool used = acq_->isUsedByAcquisition(*item);
     // A region of a spectrum set has no parent link of its own; the tree knows whose list it is in,
@@ -336,7 +337,7 @@ bool MainWindow::refuseIfMeasured(TExperimentItem* item) {
         used = p == item;
     if (!used)
         return false;
-    prompter().showMessage("This item is being measured. Stop the acquisition first.", PromptKind::Error);
+    prompter().showMessage(lockRefusal(ItemLock::measured, "This item"), PromptKind::Error);
     return true;
 }
 

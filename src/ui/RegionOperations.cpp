@@ -3,6 +3,7 @@
 #include "data/AcqData.h"
 #include "data/CrossSections.h"
 #include "data/DetectorNLCorrection.h"
+#include "data/ItemLock.h"
 #include "data/RegionOperations.h"
 #include "data/XPSRegion.h"
 #include "formats/DataExporter.h"
@@ -267,9 +268,8 @@ void RegionOperations::addMarkedRegion() {
         return;
     }
     auto* other = static_cast<TXPSRegion*>(marked);
-    if (host_.isLocked(*other)) {
-        host_.viewPrompter().showMessage("The marked region \"" + other->Title +
-                                             "\" is being measured. Stop the acquisition first.",
+    if (const ItemLock lock = host_.workspace().lockOf(*other); lock != ItemLock::none) {
+        host_.viewPrompter().showMessage(lockRefusal(lock, "The marked region \"" + other->Title + "\""),
                                          PromptKind::Error);
         return;
     }

@@ -69,10 +69,10 @@ RegionFieldEdit* RegionView::fieldEdit(RegionField field) const {
 }
 
 bool RegionView::refuseWhileMeasured() {
-    if (!host_.isLocked(*region_))
+    const std::string refusal = host_.workspace().lockRefusal(*region_);
+    if (refusal.empty())
         return false;
-    host_.viewPrompter().showMessage(
-        "\"" + region_->Title + "\" is being measured. Stop the acquisition first.", PromptKind::Error);
+    host_.viewPrompter().showMessage(refusal, PromptKind::Error);
     return true;
 }
 

@@ -66,7 +66,7 @@ void WindowAcquisitionHost::reportError(const QString& message) {
 }
 
 bool WindowAcquisitionHost::refuseAcquisition(const TExperimentItem& item) {
-    return fit_.refuseWhileFitting(item, "This item is being fitted. Stop the fit first.");
+    return fit_.refuseWhileFitting(item);
 }
 
 void WindowAcquisitionHost::releaseForAcquisition(const TExperimentItem& item) {

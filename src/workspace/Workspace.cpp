@@ -43,7 +43,7 @@ TExperimentItem* setHolding(const TExperimentItem& item, const TExperimentItem& 
 } // namespace
 
 TWorkspace::TWorkspace(CoreContext& core) : core_(core), histories_(std::make_unique<TDocumentCommands>()) {
-    histories_->setLockTest([this](const TExperimentItem& item) { return isLocked(item); });
+    histories_->setLockTest([this](const TExperimentItem& item) { return lockOf(item); });
 }
 
 TWorkspace::~TWorkspace() {
@@ -65,8 +65,13 @@ void TWorkspace::closeDocument(TExperimentItem& document) {
                                  [&](const ExperimentItemPtr& d) { return d.get() == &document; });
     if (it == documents_.end())
         throw ERangeError("\"" + document.Title + "\" is not an open document");
-    if (anyBelow(document, [this](const TExperimentItem& item) { return isLocked(item); }))
-        throw measuredRefusal(document);
+    ItemLock lock = ItemLock::none;
+    anyBelow(document, [&](const TExperimentItem& item) {
+        lock = lockOf(item);
+        return lock != ItemLock::none;
+    });
+    if (lock != ItemLock::none)
+        throw ECommandRefused(ordexa::lockRefusal(lock, document));
     histories_->remove(document);
     // Commands of other histories that still refer to it go too (a move between documents).
     histories_->discardCommands([&](const TExperimentItem& item) { return &documentOf(item) == &document; });
@@ -74,8 +79,8 @@ void TWorkspace::closeDocument(TExperimentItem& document) {
     documents_.erase(it);
 }
 
-ECommandRefused TWorkspace::measuredRefusal(const TExperimentItem& item) {
-    return ECommandRefused("\"" + item.Title + "\" is being measured. Stop the acquisition first.");
+ECommandRefused TWorkspace::lockedRefusal(const TExperimentItem& item) const {
+    return ECommandRefused(lockRefusal(item));
 }
 
 TExperimentItem* TWorkspace::treeParent(const TExperimentItem& item) const {
@@ -199,12 +204,18 @@ void TWorkspace::setLockTest(std::function<bool(const TExperimentItem&)> isLocke
     lockTest_ = std::move(isLocked);
 }
 
-bool TWorkspace::isLocked(const TExperimentItem& item) const {
+ItemLock TWorkspace::lockOf(const TExperimentItem& item) const {
+    if (lockTest_ && lockTest_(item))
+        return ItemLock::measured;
     for (const TExperimentItem* used : inUse_)
         for (const TExperimentItem* p = &item; p; p = treeParent(*p))
             if (p == used)
-                return true;
-    return lockTest_ && lockTest_(item);
+                return ItemLock::fitted;
+    return ItemLock::none;
+}
+
+std::string TWorkspace::lockRefusal(const TExperimentItem& item) const {
+    return ordexa::lockRefusal(lockOf(item), item);
 }
 
 } // namespace ordexa

@@ -19,6 +19,7 @@
 // merging scans).
 #include "data/Command.h"
 #include "data/ExperimentItem.h"
+#include "data/ItemLock.h"
 #include "data/SaveForm.h"
 #include "data/TreeCommands.h"
 #include "workspace/FileForms.h"
@@ -124,11 +125,15 @@ public:
     void redo(const TExperimentItem& document);
     // Whether the document differs from what was last saved (or how it was made or opened).
     bool isChanged(const TExperimentItem& document) const;
-    // Items that must not change now (being measured). Every history asks it before a command runs.
+    // Items that must not change now because they are being measured. Every history asks lockOf
+    // before a command runs.
     void setLockTest(std::function<bool(const TExperimentItem&)> isLocked);
-    // That test, or an item in or below a scan whose points are being fitted (fitScan: its threads
-    // write the points while the caller's progress runs the window's events).
-    bool isLocked(const TExperimentItem& item) const;
+    // Measured when that test holds the item; else fitted when it is, or lies in, a region or scan a
+    // running fitRegions or fitScan holds (their threads write it while the caller's events run).
+    ItemLock lockOf(const TExperimentItem& item) const;
+    bool isLocked(const TExperimentItem& item) const { return lockOf(item) != ItemLock::none; }
+    // The refusal of a change to `item` while it is locked (ItemLock.h); empty when it is not.
+    std::string lockRefusal(const TExperimentItem& item) const;
 
     // --- files (WorkspaceFiles.cpp) ----------------------------------------------------------------
 
@@ -373,8 +378,8 @@ private:
     // change that throws is taken back first. False when nothing changed.
     bool changeRegion(TXPSRegion& region, const std::string& text, unsigned parts,
                       const std::function<void(TXPSRegion&)>& change);
-    // The refusal for an item the acquisition worker owns.
-    static ECommandRefused measuredRefusal(const TExperimentItem& item);
+    // lockRefusal as the error an action throws.
+    ECommandRefused lockedRefusal(const TExperimentItem& item) const;
 
     CoreContext& core_;
     ItemList documents_;

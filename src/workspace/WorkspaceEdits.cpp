@@ -75,7 +75,7 @@ bool TWorkspace::changeRegion(TXPSRegion& region, const std::string& text, unsig
                               const std::function<void(TXPSRegion&)>& change) {
     // Checked before the change is tried: the acquisition worker owns a region it measures.
     if (isLocked(region))
-        throw measuredRefusal(region);
+        throw lockedRefusal(region);
     const TRegionState before = TRegionState::capture(region, parts);
     try {
         change(region);

@@ -104,12 +104,13 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
     TRegionsFitReport report;
 
     // Locked from the start, so that no region of the list is deleted or changed before its turn.
-    std::vector<char> measured(regions.size(), 0);
+    // Why a region is already held by something else (measured, or fitted by another run): passed over.
+    std::vector<ItemLock> held(regions.size(), ItemLock::none);
     std::vector<const TExperimentItem*> locked;
     onOwner([&] {
         for (std::size_t k = 0; k < regions.size(); ++k) {
-            measured[k] = isLocked(*regions[k]);
-            if (!measured[k]) {
+            held[k] = lockOf(*regions[k]);
+            if (held[k] == ItemLock::none) {
                 inUse_.push_back(regions[k]);
                 locked.push_back(regions[k]);
             }
@@ -153,8 +154,8 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
         onOwner([&] {
             if (watch.starting)
                 watch.starting(k, region);
-            if (measured[k]) {
-                outcome.problem = "This region is being measured and cannot be fitted.";
+            if (held[k] != ItemLock::none) {
+                outcome.problem = fitRefusal(held[k]);
                 return;
             }
             place.emplace(region.fitcurve, double(k + 1));

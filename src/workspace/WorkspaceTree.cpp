@@ -160,7 +160,7 @@ bool TWorkspace::setToAll(const MultiSetValues& values, const std::vector<TExper
     // The values are applied before the history runs anything: refused up front, not half-way.
     for (const TExperimentItem* item : items)
         if (isLocked(*item))
-            throw measuredRefusal(*item);
+            throw lockedRefusal(*item);
     // One step in each document touched: every such document shows as changed, and one undo there
     // takes its part back.
     struct DocumentPart {

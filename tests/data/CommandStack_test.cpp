@@ -142,20 +142,28 @@ TEST(CommandStack, AFailingCommandAndALockedItemChangeNothing) {
     EXPECT_EQ(stack.count(), 2u);
     EXPECT_TRUE(stack.canRedo());
 
-    stack.isLocked = [&](const TExperimentItem& item) { return &item == &measured; };
+    ItemLock lock = ItemLock::measured;
+    stack.lockOf = [&](const TExperimentItem& item) { return &item == &measured ? lock : ItemLock::none; };
     try {
         stack.execute(cmd(log, 'c', &measured));
         FAIL() << "a locked item must refuse";
     } catch (const ECommandRefused& e) {
         EXPECT_EQ(e.message(), "\"Busy\" is being measured. Stop the acquisition first.");
     }
-    EXPECT_THROW(stack.undo(), ECommandRefused);
+    // A running fit holds it: the refusal says so, not that it is measured.
+    lock = ItemLock::fitted;
+    try {
+        stack.undo();
+        FAIL() << "a locked item must refuse";
+    } catch (const ECommandRefused& e) {
+        EXPECT_EQ(e.message(), "\"Busy\" is being fitted. Stop the fit first.");
+    }
     EXPECT_EQ(log, "a");
     EXPECT_EQ(stack.index(), 1u);
     EXPECT_TRUE(stack.canRedo()); // b is still there to redo
     stack.redo();                 // b touches nothing locked
     EXPECT_EQ(log, "ab");
-    stack.isLocked = nullptr;
+    stack.lockOf = nullptr;
     stack.undo();
     stack.undo();
     EXPECT_EQ(log, "");
@@ -235,7 +243,8 @@ TEST(DocumentCommands, OneHistoryPerDocumentWithTheSharedLockAndCallback) {
     TCommandStack& s1 = histories.stackFor(doc1);
     EXPECT_EQ(&histories.stackFor(doc1), &s1);
     EXPECT_EQ(histories.find(doc2), nullptr);
-    histories.setLockTest([&](const TExperimentItem& i) { return &i == &busy; });
+    histories.setLockTest(
+        [&](const TExperimentItem& i) { return &i == &busy ? ItemLock::measured : ItemLock::none; });
     TCommandStack& s2 = histories.stackFor(doc2);
     s1.execute(cmd(log, 'a'));
     s2.execute(cmd(log, 'b', &doc2));

@@ -219,15 +219,25 @@ TEST(ExperimentTreeModel, LockedItemsTakeNoChildrenAndKeepTheirTitles) {
     doc->Title = "Doc";
     TExperimentItem* measured = f.folderWith(*doc, "Measured", 2);
     TExperimentItem* inside = measured->child(0);
-    f.model.isLocked = [measured](const TExperimentItem& item) {
+    ItemLock lock = ItemLock::measured;
+    f.model.lockOf = [measured, &lock](const TExperimentItem& item) {
         for (const TExperimentItem* p = &item; p; p = p->parent())
             if (p == measured)
-                return true;
-        return false;
+                return lock;
+        return ItemLock::none;
     };
 
     ExperimentItemPtr child = std::make_unique<TExperimentFolder>();
     EXPECT_THROW(f.model.insertItem(child, measured, dtChild), EItemLocked);
+    // Held by a running fit instead, the refusal says so.
+    lock = ItemLock::fitted;
+    try {
+        f.model.insertItem(child, measured, dtChild);
+        ADD_FAILURE() << "a locked folder took a child";
+    } catch (const EItemLocked& e) {
+        EXPECT_EQ(e.message(), "\"Measured\" is being fitted. Stop the fit first.");
+    }
+    lock = ItemLock::measured;
     EXPECT_THROW(f.model.insertItem(child, inside, dtAfter), EItemLocked);
     ASSERT_NE(child, nullptr); // refused: the caller keeps it
     EXPECT_EQ(measured->childCount(), 2u);

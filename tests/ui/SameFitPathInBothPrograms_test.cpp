@@ -14,6 +14,8 @@
 #include "ui/FitScanPoints.h"
 #include "ui/FitView.h"
 #include "ui/MainWindow.h"
+#include "ui/RegionOperations.h"
+#include "ui/RegionView.h"
 #include "ui/logic/ExperimentTreeModel.h"
 #include "workspace/Workspace.h"
 
@@ -206,6 +208,48 @@ TEST(SameFitPathInBothPrograms, FitAllOverRegionsStopsAfterTheRegionInProgress) 
     ASSERT_TRUE(fit->startFit());
     ASSERT_TRUE(fit->waitForFit(60000));
     EXPECT_EQ(history.count(), steps + 2);
+}
+
+// While Fit all works through the list, a region still waiting for its turn is held by the fit: the
+// region view refuses to change it and says so, not that it is being measured.
+TEST(SameFitPathInBothPrograms, ARegionWaitingInFitAllIsRefusedAsBeingFitted) {
+    qtApp();
+    TwoRegions w;
+    ASSERT_NE(w.regions[1], nullptr);
+    TXPSRegion& a = *w.regions[0];
+    TXPSRegion& b = *w.regions[1];
+    b.Title = "Waiting";
+    w.window.openFitView(a);
+    FitView* fit = w.window.fitView();
+    ASSERT_NE(fit, nullptr);
+    fit->assignRegions({&a, &b});
+    fit->setMethod(QStringLiteral("lm"));
+    const std::vector<double> bBefore = coefsOf(b);
+    const TWave bData = b.DispData;
+    std::vector<std::string> refusals;
+    bool tried = false;
+    // As the first region's values come, the second one has not started.
+    QObject::connect(fit, &FitView::sourceChanged, fit, [&](TXPSRegion* r) {
+        if (tried || r != &a || !fit->regionList().fittingAll())
+            return;
+        tried = true;
+        w.window.selectItem(&b);
+        w.window.updateViews();
+        auto* view = qobject_cast<RegionView*>(w.window.currentView());
+        ASSERT_NE(view, nullptr);
+        const std::size_t shown = w.prompter.messages.size();
+        view->operations().subtractBackground();
+        view->operations().formulaCorrection();
+        refusals.assign(w.prompter.messages.begin() + std::ptrdiff_t(shown), w.prompter.messages.end());
+    });
+    fit->regionList().fitAll();
+    ASSERT_TRUE(waitUntil([&] { return !fit->fitting(); }, 60000));
+    ASSERT_TRUE(tried);
+    EXPECT_EQ(refusals, (std::vector<std::string>(2, "\"Waiting\" is being fitted. Stop the fit first.")));
+    // Fit all went on to it afterwards; nothing else changed its data.
+    EXPECT_TRUE(fit->logText().contains(QStringLiteral("Fit all: 2 of 2 regions fitted"))) << fit->logText().toStdString();
+    EXPECT_NE(bitsOf(coefsOf(b)), bitsOf(bBefore));
+    EXPECT_EQ(bitsOf(b.DispData.Y), bitsOf(bData.Y));
 }
 
 TEST(SameFitPathInBothPrograms, TheWindowsFitGivesTheCoefficientsOfFit) {

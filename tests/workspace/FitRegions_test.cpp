@@ -21,8 +21,12 @@
 #include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <utility>
+#include <vector>
 
 namespace ordexa {
 namespace {
@@ -164,6 +168,62 @@ TEST_F(FitRegions, TheRegionsAreLockedUntilTheirTurnIsOverAndAMeasuredOneIsPasse
     EXPECT_FALSE(ws().isLocked(a));
     EXPECT_FALSE(ws().isLocked(b));
     ws().closeDocument(b);
+}
+
+// A region the list holds is refused as being fitted, not as being measured, by every road a change
+// takes: the workspace's actions, the history's undo, closing its document. Measured stays measured.
+TEST_F(FitRegions, ARegionTheFitHoldsIsRefusedAsBeingFittedAndAMeasuredOneAsBeingMeasured) {
+    TXPSRegion& a = openRegion();
+    TXPSRegion& b = openRegion();
+    TXPSRegion& measured = openRegion();
+    ws().rename(b, "Held");
+    ws().rename(measured, "Busy");
+    ws().setLockTest([&](const TExperimentItem& item) { return &item == &measured; });
+    const double lo = b.DispData.X[2], hi = b.DispData.X[b.DispData.N() - 3];
+    const std::vector<std::pair<std::string, std::function<void(TXPSRegion&)>>> changes = {
+        {"rename", [&](TXPSRegion& r) { ws().rename(r, "gone"); }},
+        {"delete", [&](TXPSRegion& r) { ws().removeItems({&r}, "Delete"); }},
+        {"data range", [&](TXPSRegion& r) { ws().setDataRange(r, lo, hi, "Set range"); }},
+        {"delete fit", [&](TXPSRegion& r) { ws().deleteFits({&r}); }},
+        {"undo", [&](TXPSRegion& r) { ws().undo(r); }},
+        {"close", [&](TXPSRegion& r) { ws().closeDocument(r); }},
+    };
+    const auto refusal = [&](const std::function<void(TXPSRegion&)>& change, TXPSRegion& r) -> std::string {
+        try {
+            change(r);
+        } catch (const ECommandRefused& e) {
+            return e.message();
+        }
+        return "(not refused)";
+    };
+    TRegionsFitWatch watch;
+    int checked = 0;
+    watch.starting = [&](std::size_t k, TXPSRegion&) {
+        if (k != 0)
+            return;
+        EXPECT_EQ(ws().lockOf(b), ItemLock::fitted);
+        EXPECT_EQ(ws().lockOf(measured), ItemLock::measured);
+        EXPECT_EQ(ws().lockRefusal(a), "\"C 1s\" is being fitted. Stop the fit first.");
+        const TRegionState before = TRegionState::capture(b, rpFit | rpData);
+        for (const auto& [name, change] : changes) {
+            EXPECT_EQ(refusal(change, b), "\"Held\" is being fitted. Stop the fit first.") << name;
+            EXPECT_EQ(refusal(change, measured), "\"Busy\" is being measured. Stop the acquisition first.") << name;
+            ++checked;
+        }
+        EXPECT_EQ(b.Title, "Held");
+        EXPECT_TRUE(TRegionState::capture(b, rpFit | rpData).sameAs(before));
+        EXPECT_EQ(ws().historyOf(b).count(), 1u);
+    };
+    const TRegionsFitReport report = ws().fitRegions({&a, &b, &measured}, lm(), watch);
+    EXPECT_EQ(checked, int(changes.size()));
+    ASSERT_EQ(report.regions.size(), 3u);
+    EXPECT_TRUE(report.regions[1].fitted) << report.regions[1].problem;
+    EXPECT_EQ(report.regions[2].problem, "This region is being measured and cannot be fitted.");
+    ws().setLockTest({});
+    EXPECT_EQ(ws().lockOf(b), ItemLock::none);
+    EXPECT_EQ(ws().lockRefusal(b), "");
+    ws().rename(b, "Free");
+    EXPECT_EQ(b.Title, "Free");
 }
 
 // Jobs handed over from other threads, run when the owner's loop gets to them.

@@ -179,8 +179,8 @@ TExperimentItem* ExperimentTreeModel::insertItem(ExperimentItemPtr& item, TExper
             return nullptr; // beside a region of a spectrum set
         row = where->indexInParent() + (how == dtAfter ? 1 : 0);
     }
-    if (isLocked && isLocked(*owner))
-        throw EItemLocked("\"" + owner->Title + "\" is being measured. Stop the acquisition first.");
+    if (const ItemLock lock = lockOf ? lockOf(*owner) : ItemLock::none; lock != ItemLock::none)
+        throw EItemLocked(lockRefusal(lock, *owner));
     ownChange_ = true;
     beginInsertRows(indexFromItem(owner), row, row);
     TExperimentItem* placed = owner->insertChild(std::size_t(row), std::move(item));
@@ -354,7 +354,7 @@ QVariant ExperimentTreeModel::data(const QModelIndex& index, int role) const {
 
 bool ExperimentTreeModel::setData(const QModelIndex& index, const QVariant& value, int role) {
     TExperimentItem* item = itemFromIndex(index);
-    if (!item || role != Qt::EditRole || (isLocked && isLocked(*item)))
+    if (!item || role != Qt::EditRole || locked(*item))
         return false;
     const std::string title = value.toString().toStdString();
     if (renameItem) {
@@ -373,7 +373,7 @@ Qt::ItemFlags ExperimentTreeModel::flags(const QModelIndex& index) const {
         return Qt::NoItemFlags;
     const Qt::ItemFlags base = Qt::ItemIsEnabled | Qt::ItemIsSelectable;
     const TExperimentItem* item = itemFromIndex(index);
-    if (item && isLocked && isLocked(*item))
+    if (item && locked(*item))
         return base;
     return base | Qt::ItemIsEditable;
 }

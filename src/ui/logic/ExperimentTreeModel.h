@@ -7,6 +7,7 @@
 // A spectrum set (TXPS) keeps its regions in a list of its own; the model shows them as its
 // children.
 #include "data/ExperimentItem.h"
+#include "data/ItemLock.h"
 #include "data/TreeObserver.h"
 
 #include "support/Errors.h"
@@ -21,8 +22,9 @@
 
 namespace ordexa {
 
-// A change refused because the place is being measured: the acquisition worker walks that part of the
-// tree and reads its titles, so nothing may be inserted into it or renamed there until it ends.
+// A change refused because the place is locked (ItemLock.h): the acquisition worker walks what it
+// measures and reads its titles, a running fit writes what it fits, so nothing may be inserted into it
+// or renamed there until they end.
 class EItemLocked : public EOrdexaError {
 public:
     using EOrdexaError::EOrdexaError;
@@ -42,9 +44,10 @@ public:
     explicit ExperimentTreeModel(ItemList& roots, QObject* parent = nullptr);
     ~ExperimentTreeModel() override;
 
-    // True for items that must not change now (those being measured). Such items cannot be renamed
-    // and take no new children; insertItem throws EItemLocked for them.
-    std::function<bool(const TExperimentItem&)> isLocked;
+    // Why an item must not change now (being measured or fitted; null: nothing is locked). Such items
+    // cannot be renamed and take no new children; insertItem throws EItemLocked with the lock's
+    // refusal for them.
+    std::function<ItemLock(const TExperimentItem&)> lockOf;
     // How the title editor's text becomes the item's title: the window runs it as a step of undo
     // (false: refused, the title stays). Without it the title is set directly.
     std::function<bool(TExperimentItem&, const std::string& title)> renameItem;
@@ -104,6 +107,7 @@ signals:
     void itemRenamed(TExperimentItem* item);
 
 private:
+    bool locked(const TExperimentItem& item) const { return lockOf && lockOf(item) != ItemLock::none; }
     int childCount(const TExperimentItem* item) const;
     TExperimentItem* childAt(const TExperimentItem* item, int row) const;
     int rowOf(const TExperimentItem* item) const;
