@@ -24,6 +24,9 @@
 #include "data/TreeCommands.h"
 #include "workspace/FileForms.h"
 #include "workspace/NewItems.h"
+#include "workspace/WorkspaceFiles.h"
+#include "workspace/WorkspaceMeasure.h"
+#include "workspace/WorkspaceProcess.h"
 #include "workspace/WorkspaceRequests.h"
 
 #include <cstddef>
@@ -135,36 +138,36 @@ public:
     // The refusal of a change to `item` while it is locked (ItemLock.h); empty when it is not.
     std::string lockRefusal(const TExperimentItem& item) const;
 
-    // --- files (WorkspaceFiles.cpp) ----------------------------------------------------------------
+    // --- files: open, save, convert, export (WorkspaceFiles.h says what each does) ----------------
 
-    // Reads a file (recognised by its content, or read as `options.format`) and adds what it holds as
-    // a new document.
-    TExperimentItem& open(const std::filesystem::path& file, const TOpenOptions& options = {});
-    // Reads a file as open() does and puts what it holds where the files of one Open of the window go
-    // (OpenTarget.h); `position` counts the files of that Open from 0.
+    TExperimentItem& open(const std::filesystem::path& file, const TOpenOptions& options = {}) {
+        return files_.open(file, options);
+    }
     TExperimentItem* openInto(TOpenTarget& target, const std::filesystem::path& file, int position,
-                              const TOpenOptions& options = {});
-    // What writing `item` to `target` in `form` would drop, as the one sentence both programs show
-    // ("The binary experiment form would drop ... of [Title]; the text form keeps everything."); empty
-    // when nothing is lost.
-    std::string saveLosses(const TExperimentItem& item, const std::filesystem::path& target, TSaveForm form) const;
-    // Writes `item` to `target` in the native file its extension names (FileForms.h), in `form`. A
-    // form that would drop data is refused (ESaveRefused, saveLosses' sentence) unless `allowLoss`.
-    // A whole document written in the text form is the saved state of its history. Written
-    // atomically: a failure leaves no file.
-    void save(TExperimentItem& item, const std::filesystem::path& target, TSaveForm form, bool allowLoss = false,
-              IProgress* progress = nullptr);
-    // Opens `in` and saves what it holds as `out`; the document is closed again.
+                              const TOpenOptions& options = {}) {
+        return files_.openInto(target, file, position, options);
+    }
+    std::string saveLosses(const TExperimentItem& item, const std::filesystem::path& target,
+                           TSaveForm form) const {
+        return files_.saveLosses(item, target, form);
+    }
+    void save(TExperimentItem& item, const std::filesystem::path& target, TSaveForm form,
+              bool allowLoss = false, IProgress* progress = nullptr) {
+        files_.save(item, target, form, allowLoss, progress);
+    }
     void convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,
-                 bool allowLoss, const TOpenOptions& options = {});
-    // Brings `target` (a folder) up to date with a newer copy of its file (UpdateAppendCommand.h); one
-    // step of undo, none when the copy brings nothing new.
-    void updateAppend(TExperimentItem& target, const std::filesystem::path& file, const TOpenOptions& options = {});
-    // Writes the region, the regions of a folder, or a scan region's spectra over the grid at `item`
-    // as Igor Text or a table, or any item with measurements as a NeXus file; returns the files
-    // written.
-    std::vector<std::filesystem::path> exportItem(const TExperimentItem& item, const std::filesystem::path& target,
-                                                  const TExportRequest& request) const;
+                 bool allowLoss, const TOpenOptions& options = {}) {
+        files_.convert(in, out, form, allowLoss, options);
+    }
+    void updateAppend(TExperimentItem& target, const std::filesystem::path& file,
+                      const TOpenOptions& options = {}) {
+        files_.updateAppend(target, file, options);
+    }
+    std::vector<std::filesystem::path> exportItem(const TExperimentItem& item,
+                                                  const std::filesystem::path& target,
+                                                  const TExportRequest& request) const {
+        return files_.exportItem(item, target, request);
+    }
 
     // --- tree edits (WorkspaceItems.cpp) -----------------------------------------------------------
 
@@ -194,7 +197,8 @@ public:
     // history. True when anything went.
     bool removeItems(const std::vector<TExperimentItem*>& items, const std::string& text);
     // Appends the regions at the end of the place `from` has in the tree, as one step named `text`.
-    void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions, const std::string& text);
+    void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                       const std::string& text);
 
     // --- clipboard, drag and drop, moves, titles, colours (WorkspaceTree.cpp; rules in TreePlans.h) --
 
@@ -314,64 +318,44 @@ public:
     // legend stays. One step; false when the paths are those already.
     bool setChartCurves(TExperimentChart& chart, const StringList& paths);
 
-    // --- measuring (WorkspaceMeasure.cpp) ----------------------------------------------------------
+    // --- measuring (WorkspaceMeasure.h) -----------------------------------------------------------
 
-    // A new document with a new region set up by `request.settings` (the region view's field rules
-    // for the keys it has fields for), measured with the simulated analyzer on the acquisition
-    // worker. The document stays in the workspace whether the measurement ended well or not.
-    TMeasureReport measureNewRegion(const TMeasureRequest& request);
-    // A new document with a new scan of one region, set up by the request's keys, accepted as the
-    // scan set-up view accepts it (clamped into the settings' limits, its grid checked against the
-    // instruments) and measured with the simulated analyzer, the program's manipulator (the kind
-    // [Manipulator] Type names) and its monochromator, both simulating for the run. The document is
-    // written to `request.out` atomically before the first point, after every point and at the end,
-    // so that a kill loses at most the point in progress. Throws, inserting and writing nothing, when
-    // the scan cannot be set up.
-    TMeasureReport measureNewScan(const TScanMeasureRequest& request);
+    TMeasureReport measureNewRegion(const TMeasureRequest& request) {
+        return measure_.measureNewRegion(request);
+    }
+    TMeasureReport measureNewScan(const TScanMeasureRequest& request) {
+        return measure_.measureNewScan(request);
+    }
 
-    // --- data operations (WorkspaceProcess.cpp) ----------------------------------------------------
+    // --- a region's data, merging scans, a scan's set-up and spectra (WorkspaceProcess.h) ----------
 
-    // Applies an operation's result (data/RegionOperations.h) to the region: the display data become
-    // `result.data` and its note goes to the top of the notes (an X-shift moves the window along,
-    // TRegionCommand::fromOperation); one step of undo. Returns the note.
-    std::string process(TXPSRegion& region, TRegionOpResult result);
-    // The region's data window set to [x1, x2] ("Copy range settings to all regions" of a graph); one
-    // step named `text`. False when the window is that already.
-    bool setDataRange(TXPSRegion& region, double x1, double x2, const std::string& text);
-    // The display data replaced by `data` (a point edited in the table); one step named `text`.
-    // False when they are those already.
-    bool setData(TXPSRegion& region, const TWave& data, const std::string& text);
-    // "MCD/Sweeps selection": the display data made again from the raw counts with the chosen
-    // channels and sweeps (data/RegionOperations.h), the choice kept with them; one step. False, and
-    // nothing changed, when the choice gives no data (no raw counts, nothing chosen, a choice that
-    // does not fit them) or the same data and choice.
-    bool selectSweeps(TXPSRegion& region, const std::vector<bool>& channels, const std::vector<bool>& sweeps);
-    // "Merge data with ...": the source scan's spectra combined into the destination's
-    // (data/ScanMergeCommand.h); one step "Merge data". ERangeError when nothing was merged; nothing
-    // changes then.
-    void mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge);
-
-    // --- a scan's set-up and spectra (WorkspaceScans.cpp) ------------------------------------------
-
-    // What the scan set-up view let the user type since `before` (the form parameters and the grid
-    // fields), already in the scan: taken back and made again by the history, one step. False, and
-    // no step, when nothing changed. A refused change stays taken back and ECommandRefused goes on.
-    bool commitScanSetup(TXPD& scan, const TScanSetupValues& before);
-    // Accept: the set-up clamped into `limits`, the grid taken from it and the scan made ready to be
-    // measured (data/ScanSetup.h); one step. EOrdexaError, and nothing changed, for a grid that
-    // cannot be measured.
-    void acceptScan(TXPD& scan, const TScanLimits& limits);
-    // Clear: the data discarded and the set-up editable again (with `manualAxis` the adaptive step of
-    // an angle map is switched off); one step.
-    void clearScan(TXPD& scan, bool manualAxis);
-    // The caption of the polar (`polar`) or azimuth axis; one step. False, and no step, when it is
-    // that already.
-    bool setScanAxisTitle(TXPD& scan, bool polar, const std::string& title);
-    // An operation of the scan region view on the point spectra of a region, or of every region
-    // (data/ScanSpectraCommand.h); one step. Returns how many spectra changed. `progress` may break
-    // it off (EUserBreak); ERangeError when there is nothing to change or no such region. Either
-    // way nothing changed then and no step is recorded.
-    int processScan(TXPD& scan, const TScanSpectraOperation& operation, IProgress* progress = nullptr);
+    std::string process(TXPSRegion& region, TRegionOpResult result) {
+        return process_.process(region, std::move(result));
+    }
+    bool setDataRange(TXPSRegion& region, double x1, double x2, const std::string& text) {
+        return process_.setDataRange(region, x1, x2, text);
+    }
+    bool setData(TXPSRegion& region, const TWave& data, const std::string& text) {
+        return process_.setData(region, data, text);
+    }
+    bool selectSweeps(TXPSRegion& region, const std::vector<bool>& channels,
+                      const std::vector<bool>& sweeps) {
+        return process_.selectSweeps(region, channels, sweeps);
+    }
+    void mergeScans(TXPD& destination, const TXPD& source, const TScanMerge& merge) {
+        process_.mergeScans(destination, source, merge);
+    }
+    bool commitScanSetup(TXPD& scan, const TScanSetupValues& before) {
+        return process_.commitScanSetup(scan, before);
+    }
+    void acceptScan(TXPD& scan, const TScanLimits& limits) { process_.acceptScan(scan, limits); }
+    void clearScan(TXPD& scan, bool manualAxis) { process_.clearScan(scan, manualAxis); }
+    bool setScanAxisTitle(TXPD& scan, bool polar, const std::string& title) {
+        return process_.setScanAxisTitle(scan, polar, title);
+    }
+    int processScan(TXPD& scan, const TScanSpectraOperation& operation, IProgress* progress = nullptr) {
+        return process_.processScan(scan, operation, progress);
+    }
 
 private:
     // Makes `change` to the region and records it as one step named `text` (commitRegionEdit); a
@@ -388,6 +372,10 @@ private:
     // The items a long action is changing from other threads now (fitScan's scan, the regions of
     // fitRegions).
     std::vector<const TExperimentItem*> inUse_;
+    // The topics of the actions, each with its own file.
+    TWorkspaceFiles files_{*this};
+    TWorkspaceMeasure measure_{*this};
+    TWorkspaceProcess process_{*this};
 };
 
 } // namespace ordexa

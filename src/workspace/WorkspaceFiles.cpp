@@ -1,18 +1,19 @@
 // The workspace's files: open, save, convert, export.
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceFiles.h"
 
 #include "data/CommandStack.h"
-#include "formats/FormatRegistry.h"
 #include "data/TreeObserver.h"
 #include "data/UpdateAppendCommand.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "formats/AreImport.h"
+#include "formats/FormatRegistry.h"
 #include "formats/NexusWriter.h"
 #include "formats/RegionExport.h"
 #include "support/Errors.h"
 #include "support/Progress.h"
 #include "workspace/OpenTarget.h"
+#include "workspace/Workspace.h"
 
 #include <optional>
 
@@ -23,7 +24,8 @@ namespace {
 // The prompter of the tree hooks replaced for one call.
 class PrompterScope {
 public:
-    explicit PrompterScope(IPrompter* prompter) : previous_(treeHooks().prompter), active_(prompter != nullptr) {
+    explicit PrompterScope(IPrompter* prompter)
+        : previous_(treeHooks().prompter), active_(prompter != nullptr) {
         if (active_)
             treeHooks().prompter = prompter;
     }
@@ -41,7 +43,7 @@ private:
 
 } // namespace
 
-TExperimentItem& TWorkspace::open(const std::filesystem::path& file, const TOpenOptions& options) {
+TExperimentItem& TWorkspaceFiles::open(const std::filesystem::path& file, const TOpenOptions& options) {
     OptionalProgressScope progress(options.progress);
     PrompterScope answers(options.answers);
     // A conversion named by the caller is made without asking.
@@ -50,11 +52,12 @@ TExperimentItem& TWorkspace::open(const std::filesystem::path& file, const TOpen
     if (options.areConversion)
         areScope.emplace(areChoice);
     // A relative name is taken against the working folder once, here.
-    return addDocument(loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors));
+    return ws_.addDocument(
+        loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors));
 }
 
-TExperimentItem* TWorkspace::openInto(TOpenTarget& target, const std::filesystem::path& file, int position,
-                                     const TOpenOptions& options) {
+TExperimentItem* TWorkspaceFiles::openInto(TOpenTarget& target, const std::filesystem::path& file,
+                                           int position, const TOpenOptions& options) {
     ExperimentItemPtr item;
     {
         OptionalProgressScope progress(options.progress);
@@ -64,13 +67,13 @@ TExperimentItem* TWorkspace::openInto(TOpenTarget& target, const std::filesystem
     return target.place(std::move(item), std::filesystem::absolute(file), position);
 }
 
-std::string TWorkspace::saveLosses(const TExperimentItem& item, const std::filesystem::path& target,
-                                   TSaveForm form) const {
+std::string TWorkspaceFiles::saveLosses(const TExperimentItem& item, const std::filesystem::path& target,
+                                        TSaveForm form) const {
     return saveLossSentence(item, target, form);
 }
 
-void TWorkspace::save(TExperimentItem& item, const std::filesystem::path& target, TSaveForm form, bool allowLoss,
-                      IProgress* progress) {
+void TWorkspaceFiles::save(TExperimentItem& item, const std::filesystem::path& target, TSaveForm form,
+                           bool allowLoss, IProgress* progress) {
     OptionalProgressScope scope(progress);
     const TSaveResult result = saveItemFile(item, target, form, [allowLoss](const std::string& losses) {
         if (!allowLoss)
@@ -79,12 +82,12 @@ void TWorkspace::save(TExperimentItem& item, const std::filesystem::path& target
     });
     // A document whose file holds all of it is the saved one; after a save that dropped something
     // the question on closing still comes.
-    if (result.lossless && &documentOf(item) == &item)
-        historyOf(item).setClean();
+    if (result.lossless && &ws_.documentOf(item) == &item)
+        ws_.historyOf(item).setClean();
 }
 
-void TWorkspace::updateAppend(TExperimentItem& target, const std::filesystem::path& file,
-                             const TOpenOptions& options) {
+void TWorkspaceFiles::updateAppend(TExperimentItem& target, const std::filesystem::path& file,
+                                   const TOpenOptions& options) {
     if (target.kind() != ItemKind::Folder && target.kind() != ItemKind::File)
         throw EOrdexaError("\"" + target.Title + "\" is not a folder: only folders are updated from a file");
     ExperimentItemPtr loaded;
@@ -94,11 +97,11 @@ void TWorkspace::updateAppend(TExperimentItem& target, const std::filesystem::pa
         loaded = loadFromFile(std::filesystem::absolute(file), options.format, options.ignoreErrors);
     }
     if (std::unique_ptr<TCommand> command = makeUpdateAppendCommand(target, *loaded))
-        run(std::move(command), target);
+        ws_.run(std::move(command), target);
 }
 
-void TWorkspace::convert(const std::filesystem::path& in, const std::filesystem::path& out, TSaveForm form,
-                         bool allowLoss, const TOpenOptions& options) {
+void TWorkspaceFiles::convert(const std::filesystem::path& in, const std::filesystem::path& out,
+                              TSaveForm form, bool allowLoss, const TOpenOptions& options) {
     // An ARE experiment is written back as one: its spectra, not the item a conversion makes of them.
     if (isAreFileName(out)) {
         if (form == TSaveForm::binary)
@@ -110,15 +113,15 @@ void TWorkspace::convert(const std::filesystem::path& in, const std::filesystem:
     try {
         save(document, std::filesystem::absolute(out), form, allowLoss, options.progress);
     } catch (...) {
-        closeDocument(document);
+        ws_.closeDocument(document);
         throw;
     }
-    closeDocument(document);
+    ws_.closeDocument(document);
 }
 
-std::vector<std::filesystem::path> TWorkspace::exportItem(const TExperimentItem& item,
-                                                          const std::filesystem::path& target,
-                                                          const TExportRequest& request) const {
+std::vector<std::filesystem::path> TWorkspaceFiles::exportItem(const TExperimentItem& item,
+                                                               const std::filesystem::path& target,
+                                                               const TExportRequest& request) const {
     if (request.writer == TExportWriter::nexus) {
         exportNexusFile(item, target, NexusExportOptions{request.compress});
         return {target};

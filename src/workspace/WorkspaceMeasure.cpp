@@ -1,6 +1,6 @@
 // Measuring in the workspace: a new region measured with the simulated analyzer, a new scan with the
 // simulated analyzer, manipulator and monochromator.
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceMeasure.h"
 
 #include "acquisition/AcqThread.h"
 #include "acquisition/AnalSimulator.h"
@@ -16,6 +16,7 @@
 #include "support/DateTime.h"
 #include "support/Errors.h"
 #include "workspace/ItemKeys.h"
+#include "workspace/Workspace.h"
 
 #include <chrono>
 #include <mutex>
@@ -79,7 +80,7 @@ std::unique_ptr<TXPD> newScan(const TScanMeasureRequest& request) {
 
 } // namespace
 
-TMeasureReport TWorkspace::measureNewRegion(const TMeasureRequest& request) {
+TMeasureReport TWorkspaceMeasure::measureNewRegion(const TMeasureRequest& request) {
     // "Insert" -> "Region" on an empty tree: a new experiment with a new region as its child.
     ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
     ExperimentItemPtr item = createItemByTag(NewItemTag::Region);
@@ -89,8 +90,9 @@ TMeasureReport TWorkspace::measureNewRegion(const TMeasureRequest& request) {
     region = regionWithKeys(std::move(region), request.settings);
     auto& measured = static_cast<TXPSRegion&>(*experiment->addChild(std::move(region)));
     TExperimentItem& document = *experiment;
-    run(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(), "New experiment"),
-        document);
+    ws_.run(std::make_unique<TInsertItemCommand>(std::move(experiment), ws_.documents(),
+                                                 ws_.documents().size(), "New experiment"),
+            document);
 
     TAnalSimulator analyzer;
     TDirectGuiThread gui;
@@ -115,7 +117,7 @@ TMeasureReport TWorkspace::measureNewRegion(const TMeasureRequest& request) {
 
 namespace ordexa {
 
-TMeasureReport TWorkspace::measureNewScan(const TScanMeasureRequest& request) {
+TMeasureReport TWorkspaceMeasure::measureNewScan(const TScanMeasureRequest& request) {
     SimulatedInstruments instruments;
     ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
     if (!experiment)
@@ -132,8 +134,9 @@ TMeasureReport TWorkspace::measureNewScan(const TScanMeasureRequest& request) {
     // Checked against the instruments before the document is inserted: a scan refused leaves nothing.
     TMeasurement measurement(scan, setup, request.out);
     TExperimentItem& document = *experiment;
-    run(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(), "New experiment"),
-        document);
+    ws_.run(std::make_unique<TInsertItemCommand>(std::move(experiment), ws_.documents(),
+                                                 ws_.documents().size(), "New experiment"),
+            document);
     // The output exists and opens from the start: a kill before the first point leaves the set-up.
     measurement.saveFinal();
 
