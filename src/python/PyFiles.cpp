@@ -61,22 +61,11 @@ std::vector<std::string> exportItem(const TPyItem& item, const std::filesystem::
     return written;
 }
 
-// A value of an operation as the command line gives it: text as it is, a number as the shortest
-// text that reads back as the same double.
-std::string operationValue(const py::handle& value) {
-    if (py::isinstance<py::str>(value))
-        return value.cast<std::string>();
-    if (py::isinstance<py::bool_>(value) || !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value)))
-        throw py::type_error("an operation takes numbers or text, not " +
-                             py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
-    return py::repr(value).cast<std::string>();
-}
-
 std::string processRegion(const TPyRegion& item, const std::string& op, const py::args& values) {
     TXPSRegion& region = regionOf(item);
     std::vector<std::string> texts;
     for (const py::handle& value : values)
-        texts.push_back(operationValue(value));
+        texts.push_back(valueText(value));
     static const std::string usage = std::string("usage: region.process(OPERATION, *values); ") + kRegionOperationNames;
     return changing(item, [&] { return workspace().process(region, regionOperationNamed(region, op, texts, usage)); });
 }

@@ -1,9 +1,11 @@
-// ordexa.fit and ordexa.fit_scan: the workspace's fits of a region and of a scan's points, with the
-// options and defaults of `ordexa-cli fit` and `fit-scan`.
+// ordexa.fit, ordexa.fit_regions and ordexa.fit_scan: the workspace's fits of a region, of several
+// regions in turn (the fit window's Fit all) and of a scan's points, with the options and defaults of
+// `ordexa-cli fit` and `fit-scan`.
 #include "python/PyFit.h"
 
 #include "python/PyItems.h"
 #include "python/PyProgress.h"
+#include "data/RegionFit.h"
 #include "data/XPD.h"
 #include "data/XPSRegion.h"
 #include "fitting/MultiPeakCurve.h"
@@ -16,6 +18,8 @@
 #include <pybind11/stl.h>
 #include <pybind11/stl/filesystem.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -32,6 +36,7 @@ struct TPyFitResult {
     double reducedChi2 = NAN;
     int steps = 0;
     std::string warning;
+    std::string problem;
 };
 
 // A model argument: None, a path (str or os.PathLike), or the text of a fit settings file, told apart
@@ -62,6 +67,20 @@ void warn(const std::string& text) {
         throw py::error_already_set();
 }
 
+TPyFitResult resultOf(const TRegionFitReport& fitted) {
+    TPyFitResult result;
+    for (const TFittedCoefficient& c : fitted.coefficients) {
+        result.values[py::str(c.name)] = c.value;
+        result.errors[py::str(c.name)] = c.error;
+    }
+    result.chi2 = fitted.result.chi2;
+    if (fitted.result.uncertainty)
+        result.reducedChi2 = fitted.result.uncertainty->reducedChi2;
+    result.steps = fitted.result.steps;
+    result.warning = fitted.warning;
+    return result;
+}
+
 TPyFitResult fitRegion(const TPyItem& item, const py::object& model, const std::string& method,
                        const py::object& progress) {
     TXPSRegion& region = regionOf(item);
@@ -78,19 +97,76 @@ TPyFitResult fitRegion(const TPyItem& item, const py::object& model, const std::
             report, [&] { fitted = workspace().fitRegion(region, request); },
             [&] { workspace().undo(document); });
     });
-    TPyFitResult result;
-    for (const TFittedCoefficient& c : fitted.coefficients) {
-        result.values[py::str(c.name)] = c.value;
-        result.errors[py::str(c.name)] = c.error;
-    }
-    result.chi2 = fitted.result.chi2;
-    if (fitted.result.uncertainty)
-        result.reducedChi2 = fitted.result.uncertainty->reducedChi2;
-    result.steps = fitted.result.steps;
-    result.warning = fitted.warning;
     if (!fitted.warning.empty())
         warn("the fit " + fitted.warning);
-    return result;
+    return resultOf(fitted);
+}
+
+// The steps of the list's region k of n as the part of the whole list done, so that the callable sees
+// one progress from 0 to 100; a break ends the run in progress and starts no further region.
+class TListProgress : public IProgress {
+public:
+    TListProgress(TPyProgress& callable, std::size_t regions)
+        : callable_(callable), regions_(double(std::max<std::size_t>(regions, 1))) {}
+
+    void at(std::size_t region, double percent) {
+        region_ = region;
+        FitEvent(percent);
+    }
+    ProgressAnswer FitEvent(double percent) override {
+        const ProgressAnswer answer =
+            callable_.FitEvent((double(region_) + std::clamp(percent, 0.0, 100.0) / 100) / regions_ * 100);
+        if (isUserBreak(answer))
+            stop = true;
+        return answer;
+    }
+    void ProgressCaption(const std::string&) override {}
+
+    std::atomic<bool> stop{false};
+
+private:
+    TPyProgress& callable_;
+    double regions_;
+    std::size_t region_ = 0;
+};
+
+std::vector<TPyFitResult> fitRegions(const std::vector<TPyItem>& items, const std::string& method,
+                                     const py::object& progress) {
+    std::vector<TXPSRegion*> regions;
+    for (const TPyItem& item : items)
+        regions.push_back(&regionOf(item));
+    TFitSettings settings;
+    settings.method = &fitMethodNamed(method);
+    for (const TPyItem& item : items)
+        item.document->detachViews(true);
+    TPyProgress report(progress);
+    TListProgress list(report, regions.size());
+    TRegionsFitWatch watch;
+    watch.stop = &list.stop;
+    watch.starting = [&](std::size_t k, TXPSRegion&) { list.at(k, 0); };
+    watch.done = [&](std::size_t k, const TRegionsFitReport::Region&) { list.at(k, 100); };
+    TRegionsFitReport fitted;
+    runBreakable(
+        report,
+        [&] {
+            ProgressScope scope(list);
+            fitted = workspace().fitRegions(regions, settings, watch);
+        },
+        [&] {
+            // Each region fitted is a step of its own document: taken back last first.
+            for (auto it = fitted.regions.rbegin(); it != fitted.regions.rend(); ++it)
+                if (it->fitted)
+                    workspace().undo(workspace().documentOf(*it->region));
+        });
+    std::vector<TPyFitResult> results;
+    for (const TRegionsFitReport::Region& outcome : fitted.regions) {
+        TPyFitResult result = resultOf(outcome.fit);
+        result.problem = outcome.problem;
+        if (!outcome.fit.warning.empty())
+            warn("the fit of \"" + outcome.region->Title + "\" " + outcome.fit.warning);
+        results.push_back(std::move(result));
+    }
+    return results;
 }
 
 std::pair<double, double> angleRange(const py::object& range, const char* name) {
@@ -165,6 +241,9 @@ void bindFit(py::module_& m) {
         .def_readonly("steps", &TPyFitResult::steps)
         .def_readonly("warning", &TPyFitResult::warning, "Why the values cannot be trusted; empty when nothing "
                                                          "speaks against them.")
+        .def_readonly("problem", &TPyFitResult::problem,
+                      "Why fit_regions passed the region over and left it as it was (the message `fit` gives "
+                      "for it); empty when it was fitted.")
         .def("__repr__", [](const TPyFitResult& r) {
             return "<ordexa.FitResult chi2=" + py::repr(py::float_(r.chi2)).cast<std::string>() + ">";
         });
@@ -173,6 +252,13 @@ void bindFit(py::module_& m) {
           py::kw_only(), py::arg("progress") = py::none(),
           "Fits the region with its model, or with `model` (a .fit file or its text) read into it first; the "
           "fitted values stay with the region as one step of its document's history.");
+    m.def("fit_regions", &fitRegions, py::arg("regions"), py::arg("method") = "quad", py::kw_only(),
+          py::arg("progress") = py::none(),
+          "Fits each region in turn with its own model as `fit` fits it (the fit window's Fit all), with its "
+          "1-based place in the list as the variable `index` (and `i`) of the model's expressions; each region "
+          "fitted is one step of its own document's history. A region that cannot be fitted is passed over "
+          "and left as it was. Returns one FitResult per region, in the list's order (`problem` says why one "
+          "was passed over); a break takes every region of the call back.");
     m.def("fit_scan", &fitScan, py::arg("scan"), py::arg("region") = 0, py::arg("model") = py::none(),
           py::arg("method") = "lm", py::arg("start") = "model", py::arg("threads") = 0,
           py::arg("polar") = py::none(), py::arg("azimuth") = py::none(), py::kw_only(),

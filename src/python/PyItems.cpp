@@ -90,6 +90,15 @@ template <class Kind> Kind& itemOfKind(const TPyItem& item, const char* kind) {
 
 } // namespace
 
+std::string valueText(const py::handle& value) {
+    if (py::isinstance<py::str>(value))
+        return value.cast<std::string>();
+    if (py::isinstance<py::bool_>(value) || !(py::isinstance<py::int_>(value) || py::isinstance<py::float_>(value)))
+        throw py::type_error("a value is a number or text, not " +
+                             py::str(py::type::handle_of(value).attr("__name__")).cast<std::string>());
+    return py::repr(value).cast<std::string>();
+}
+
 TXPSRegion& regionOf(const TPyItem& item) {
     return itemOfKind<TXPSRegion>(item, "region");
 }

@@ -6,6 +6,7 @@
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 
+#include <string>
 #include <vector>
 
 namespace ordexa {
@@ -31,6 +32,10 @@ TXPD& scanOf(const TPyItem& item);
 // A read-only numpy array over `values`, which belong to an item of `document`: no copy is made; the
 // memory stays valid for the array's life (TViewKeeper).
 pybind11::array_t<double> viewOf(TDocumentHandle& document, std::vector<double>& values);
+
+// A value given to an operation or a set-up key as the command line gives it: text as it is, a number
+// as the shortest text that reads back as the same double; TypeError for anything else.
+std::string valueText(const pybind11::handle& value);
 
 // Runs `change` on an item of `document` after its views have let go of the waves' memory.
 template <class F> decltype(auto) changing(const TItemRef& ref, F&& change) {

@@ -1,11 +1,19 @@
 // Scan.values and Scan.image: a scan's point values and its image as the scan view computes them, the
-// numbers of `ordexa-cli scan --values` and `image --values`.
+// numbers of `ordexa-cli scan --values` and `image --values`. Scan.clear, set_setup, set_axis_title,
+// accept and process: the scan views' actions as `ordexa-cli scan-setup` and `scan-process` run them,
+// each one step of the document's history.
 #include "python/PyScans.h"
 
 #include "python/PyItems.h"
 #include "python/PyProgress.h"
+#include "acquisition/ScanLimits.h"
+#include "data/ScanSetup.h"
 #include "data/XPD.h"
+#include "support/Errors.h"
+#include "workspace/ItemKeys.h"
+#include "workspace/ScanOperationNames.h"
 #include "workspace/ScanViews.h"
+#include "workspace/Workspace.h"
 
 #include <pybind11/numpy.h>
 #include <pybind11/stl.h>
@@ -73,6 +81,50 @@ TPyImage image(const TPyScan& item, int region, const std::optional<int>& projec
     return result;
 }
 
+void clearScan(const TPyScan& item) {
+    TXPD& scan = scanOf(item);
+    changing(item, [&] { workspace().clearScan(scan, manualAxisManipulator()); });
+}
+
+bool setSetup(const TPyScan& item, const py::kwargs& keys) {
+    TXPD& scan = scanOf(item);
+    TKeyValues values;
+    for (const auto& [key, value] : keys)
+        values.emplace_back(key.cast<std::string>(), valueText(value));
+    return changing(item, [&] {
+        const TScanSetupValues before = TScanSetupValues::of(scan);
+        setScanSetupKeys(scan, values);
+        return workspace().commitScanSetup(scan, before);
+    });
+}
+
+bool setAxisTitle(const TPyScan& item, const std::string& axis, const std::string& title) {
+    if (axis != "polar" && axis != "azimuth")
+        throw EOrdexaError("axis takes \"polar\" or \"azimuth\", not \"" + axis + "\"");
+    TXPD& scan = scanOf(item);
+    return changing(item, [&] { return workspace().setScanAxisTitle(scan, axis == "polar", title); });
+}
+
+void acceptScan(const TPyScan& item) {
+    TXPD& scan = scanOf(item);
+    changing(item, [&] { workspace().acceptScan(scan, readScanLimits()); });
+}
+
+int processScan(const TPyScan& item, const std::string& op, const py::args& values, const std::optional<int>& region,
+                const std::optional<std::pair<int, int>>& point, const py::object& progress) {
+    TXPD& scan = scanOf(item);
+    std::vector<std::string> texts;
+    for (const py::handle& value : values)
+        texts.push_back(valueText(value));
+    static const std::string usage =
+        std::string("usage: scan.process(OPERATION, *values, region=None, point=None); ") + kScanOperationNames;
+    const TScanSpectraOperation operation = scanOperationNamed(scan, op, texts, region, point, usage);
+    TPyProgress report(progress);
+    int changed = 0;
+    changing(item, [&] { runBreakable(report, [&] { changed = workspace().processScan(scan, operation, &report); }); });
+    return changed;
+}
+
 } // namespace
 
 void bindScans(py::module_& m) {
@@ -98,6 +150,25 @@ void bindScans(py::module_& m) {
              py::kw_only(), py::arg("progress") = py::none(),
              "The image of a projection (0 .. 6; the scan's own when None) at the scan's stored cursor, in the "
              "natural size or `size` = (width, height).");
+    scan.def("clear", &clearScan,
+             "Clear of the set-up view: the scan's data discarded and its set-up editable again; one step.");
+    scan.def("set_setup", &setSetup,
+             "Set-up values typed in, by the keys `ordexa-cli scan-setup --set` takes (azStart, azEnd, azStep, "
+             "azBS, polStart, polEnd, polStep, polBS, prm1 .. prm9, frm_N), e.g. set_setup(polEnd=6); one step. "
+             "Refused, with nothing changed, for another key or an accepted set-up (clear() frees it). False "
+             "when nothing changed.");
+    scan.def("set_axis_title", &setAxisTitle, py::arg("axis"), py::arg("title"),
+             "The caption of the \"polar\" or \"azimuth\" axis; one step. False when it is that already.");
+    scan.def("accept", &acceptScan,
+             "Accept of the set-up view: the set-up clamped into the instruments' limits, the grid taken from "
+             "it and the scan made ready to be measured; one step. Refused for a grid that cannot be measured.");
+    scan.def("process", &processScan, py::arg("operation"), py::arg("region") = py::none(),
+             py::arg("point") = py::none(), py::arg("progress") = py::none(),
+             "An operation of the scan region view on the point spectra (reinterpolate, smooth WIDTH, "
+             "equidistant STEP [XVALUE], offset-mesh C, offset-to-zero, offset-point C, divide-by-mesh, "
+             "correct-from CHANNELS FACTOR, set-range X1 X2, copy-range X1 X2) of the scan's current region, or "
+             "`region`, at its cursor, or `point` = (polar index, azimuth index), as `ordexa-cli scan-process` "
+             "runs it; one step. Returns how many spectra changed.");
 }
 
 } // namespace ordexa::python

@@ -1,5 +1,5 @@
-"""ordexa.fit and ordexa.fit_scan against `ordexa-cli fit` and `fit-scan` on the same files: the
-same numbers as printed, the same saved documents, and calls broken off by a callback."""
+"""ordexa.fit, ordexa.fit_regions and ordexa.fit_scan against `ordexa-cli fit` and `fit-scan` on the
+same files: the same numbers as printed, the same saved documents, and calls broken off by a callback."""
 
 import filecmp
 import math
@@ -17,6 +17,7 @@ C1S = fixture("regions", "c1s.xps")
 AG3D = fixture("regions", "ag3d-fit.xps")
 DOUBLET = fixture("fit", "doublet.fit")
 MAP = fixture("scans", "map-acq.xpd")
+DAMAGED = fixture("regions", "beam-damage.xps")
 
 
 def printed_fit(text):
@@ -123,6 +124,75 @@ class FitTest(TempDir):
         with ordexa.open(MAP) as doc, self.assertRaises(ordexa.Error) as raised:
             ordexa.fit(doc.root)
         self.assertEqual(str(raised.exception), cli_error("fit", MAP, "Au(111) map"))
+
+
+class FitRegionsTest(TempDir):
+    """Fit all over regions of three documents: each region as `fit` fits it on its own."""
+
+    REGIONS = [(C1S, "C 1s"), (AG3D, "Ag 3d"), (DAMAGED, "O 1s damaged")]
+
+    def saved(self, doc, name):
+        path = os.path.join(self.tmp, name)
+        doc.save(path)
+        return path
+
+    def test_each_region_gets_the_numbers_and_document_of_fit(self):
+        docs = [ordexa.open(path) for path, _ in self.REGIONS]
+        before = [self.saved(doc, "before%d.xps" % k) for k, doc in enumerate(docs)]
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            results = ordexa.fit_regions([doc[item] for doc, (_, item) in zip(docs, self.REGIONS)], method="lm")
+        self.assertEqual(len(results), 3)
+        for k, (path, item) in enumerate(self.REGIONS[:2]):
+            with self.subTest(item):
+                out = os.path.join(self.tmp, "cli%d.xps" % k)
+                printed = printed_fit(cli("fit", path, item, "--method", "lm", "--out", out))
+                self.assertEqual(results[k].problem, "")
+                FitTest.assert_same_as_printed(self, results[k], printed, errors=True)
+                # One step of its own document.
+                self.assertTrue(docs[k].changed)
+                docs[k].undo()
+                self.assertFalse(docs[k].changed)
+                docs[k].redo()
+                self.assertTrue(filecmp.cmp(out, self.saved(docs[k], "module%d.xps" % k), shallow=False))
+        # The region without a model is passed over with fit's message and left as it was.
+        self.assertEqual(results[2].problem, cli_error("fit", DAMAGED, "O 1s damaged"))
+        self.assertEqual(results[2].values, {})
+        self.assertTrue(math.isnan(results[2].chi2))
+        self.assertFalse(docs[2].changed)
+        self.assertTrue(filecmp.cmp(before[2], self.saved(docs[2], "after2.xps"), shallow=False))
+        for doc in docs:
+            doc.close()
+
+    def test_a_break_after_the_first_region_takes_every_region_back(self):
+        calls = []
+
+        def stop_halfway(done, total):
+            calls.append(done)
+            return done >= 50
+
+        docs = [ordexa.open(path) for path, _ in self.REGIONS[:2]]
+        before = [self.saved(doc, "before%d.xps" % k) for k, doc in enumerate(docs)]
+        with self.assertRaises(ordexa.Error) as raised:
+            ordexa.fit_regions([doc.root for doc in docs], method="lm", progress=stop_halfway)
+        self.assertEqual(str(raised.exception), "Aborted by user")
+        # The callable saw the first region end before it broke off, and nothing after the break.
+        self.assertEqual(calls[-1], 50)
+        self.assertEqual(calls, sorted(calls))
+        for k, doc in enumerate(docs):
+            self.assertFalse(doc.changed)
+            self.assertTrue(filecmp.cmp(before[k], self.saved(doc, "after%d.xps" % k), shallow=False))
+            doc.close()
+
+    def test_what_is_not_a_region_is_refused_before_anything_is_fitted(self):
+        with ordexa.open(C1S) as doc, ordexa.open(MAP) as scan:
+            with self.assertRaises(ordexa.Error) as raised:
+                ordexa.fit_regions([doc.root, scan.root])
+            self.assertEqual(str(raised.exception), "\"Au(111) map\" is not a region")
+            self.assertFalse(doc.changed)
+            with self.assertRaises(ordexa.Error) as raised:
+                ordexa.fit_regions([doc.root], method="newton")
+            self.assertEqual(one_line(str(raised.exception)), cli_error("fit", C1S, "C 1s", "--method", "newton"))
 
 
 # A region of 20 Gaussians on 5,000 points whose simplex fit takes seconds, broken off by Ctrl+C: what

@@ -1,6 +1,8 @@
 """A scan's point values and image through the module against `ordexa-cli scan --values` and
-`image --values` on the same files."""
+`image --values`, and the scan views' actions against `scan-setup` and `scan-process`, on the same
+files."""
 
+import filecmp
 import os
 import unittest
 
@@ -66,6 +68,86 @@ class ImageTest(TempDir):
             doc.root.image(size=(400, 400), progress=lambda done, total: True)
         self.assertEqual(str(raised.exception), "Aborted by user")
 
+
+
+class ScanEditsTest(TempDir):
+    def saved(self, doc, name):
+        path = os.path.join(self.tmp, name)
+        doc.save(path)
+        return path
+
+    def test_the_set_up_actions_save_the_bytes_scan_setup_saves(self):
+        out = os.path.join(self.tmp, "cli.xpd")
+        steps = cli("scan-setup", MAP, "", "--clear", "--set", "polEnd=6", "--set", "prm1=31", "--polar-title",
+                    "Theta", "--azimuth-title", "Phi", "--accept", "--out", out).splitlines()
+        self.assertEqual(len(steps), 5)
+        with ordexa.open(MAP) as doc:
+            before = self.saved(doc, "before.xpd")
+            scan = doc.root
+            scan.clear()
+            self.assertTrue(scan.set_setup(polEnd=6, prm1=31))
+            self.assertTrue(scan.set_axis_title("polar", "Theta"))
+            self.assertTrue(scan.set_axis_title("azimuth", "Phi"))
+            self.assertFalse(scan.set_axis_title("azimuth", "Phi"))
+            scan.accept()
+            self.assertTrue(doc.changed)
+            self.assertTrue(filecmp.cmp(out, self.saved(doc, "module.xpd"), shallow=False))
+            # One step each.
+            for _ in steps:
+                doc.undo()
+            self.assertTrue(filecmp.cmp(before, self.saved(doc, "undone.xpd"), shallow=False))
+
+    def test_operations_save_the_bytes_scan_process_saves(self):
+        cases = [
+            (("smooth", 0.5), {}, ["smooth", "0.5"]),
+            (("set-range", 88.6, 89.8), {"point": (1, 2)}, ["set-range", "88.6", "89.8", "--point", "1", "2"]),
+            (("offset-to-zero",), {}, ["offset-to-zero"]),
+            (("reinterpolate",), {"region": 0}, ["reinterpolate", "--region", "0"]),
+        ]
+        for args, options, cli_args in cases:
+            with self.subTest(args[0]), ordexa.open(MAP) as doc:
+                out = os.path.join(self.tmp, "cli.xpd")
+                step, changed = cli("scan-process", MAP, "", *cli_args, "--out", out).strip().split("\t")
+                before = self.saved(doc, "before.xpd")
+                self.assertEqual("%d spectra" % doc.root.process(*args, **options), changed)
+                self.assertTrue(filecmp.cmp(out, self.saved(doc, "module.xpd"), shallow=False))
+                doc.undo()
+                self.assertTrue(filecmp.cmp(before, self.saved(doc, "undone.xpd"), shallow=False))
+
+    def test_refusals_carry_the_clis_message_and_change_nothing(self):
+        cases = [
+            ("a key that is no set-up key", lambda s: (s.clear(), s.set_setup(Title="Other")),
+             ["scan-setup", MAP, "", "--clear", "--set", "Title=Other"]),
+            ("an accepted set-up", lambda s: s.set_setup(polEnd=8), ["scan-setup", MAP, "", "--set", "polEnd=8"]),
+            ("not a number", lambda s: s.process("smooth", "wide"), ["scan-process", MAP, "", "smooth", "wide"]),
+            ("no such region", lambda s: s.process("smooth", 0.5, region=3),
+             ["scan-process", MAP, "", "smooth", "0.5", "--region", "3"]),
+            ("no such point", lambda s: s.process("offset-point", 5, point=(7, 0)),
+             ["scan-process", MAP, "", "offset-point", "5", "--point", "7", "0"]),
+            ("not a whole number", lambda s: s.process("correct-from", 1.5, 2),
+             ["scan-process", MAP, "", "correct-from", "1.5", "2"]),
+        ]
+        for name, action, cli_args in cases:
+            with self.subTest(name), ordexa.open(MAP) as doc:
+                with self.assertRaises(ordexa.Error) as raised:
+                    action(doc.root)
+                self.assertEqual(one_line(str(raised.exception)), cli_error(*cli_args))
+        with ordexa.open(MAP) as doc:
+            before = self.saved(doc, "before.xpd")
+            with self.assertRaises(ordexa.Error) as raised:
+                doc.root.set_axis_title("energy", "E")
+            self.assertEqual(str(raised.exception), 'axis takes "polar" or "azimuth", not "energy"')
+            with self.assertRaises(ordexa.Error):
+                doc.root.process("sharpen")
+            self.assertFalse(doc.changed)
+            self.assertTrue(filecmp.cmp(before, self.saved(doc, "after.xpd"), shallow=False))
+
+    def test_a_callback_that_answers_true_breaks_an_operation_off(self):
+        with ordexa.open(MAP) as doc:
+            with self.assertRaises(ordexa.Error) as raised:
+                doc.root.process("smooth", 0.5, progress=lambda done, total: True)
+            self.assertEqual(str(raised.exception), "Aborted by user")
+            self.assertFalse(doc.changed)
 
 if __name__ == "__main__":
     unittest.main()
