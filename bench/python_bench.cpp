@@ -12,6 +12,7 @@
 #include "BareWork.h"
 #include "BenchDocument.h"
 #include "PeerProcess.h"
+#include "TestPaths.h"
 #include "VoigtProblem.h"
 #include "context/CoreContext.h"
 #include "data/XPSRegion.h"
@@ -56,7 +57,8 @@ double threadCpuSeconds() {
 }
 
 std::string pythonCommand(const fs::path& script, const std::string& args) {
-    return "PYTHONPATH=" + quoted(ORDEXA_PYTHON_DIR) + " " + ORDEXA_PYTHON + " " + quoted(script) + " " + args;
+    return "PYTHONPATH=" + quoted(test::buildTree() / "python") + " " + ORDEXA_PYTHON + " " + quoted(script) +
+           " " + args;
 }
 
 // A run of a Python script that prints "wall W", "cpu C" (and more); false when it failed.
@@ -148,7 +150,7 @@ void benchFit(const fs::path& dir) {
 
 // The whole run of `ordexa-cli tree FILE`, its output dropped.
 bool runTree(const fs::path& file, Best& best) {
-    const std::string cli = ORDEXA_CLI;
+    const std::string cli = test::cliProgram();
     const std::string target = file.string();
     char* argv[] = {const_cast<char*>(cli.c_str()), const_cast<char*>("tree"), const_cast<char*>(target.c_str()),
                     nullptr};
