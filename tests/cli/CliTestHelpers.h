@@ -47,6 +47,12 @@ inline CliResult runCliInProcess(const std::vector<std::string>& args) {
     return runCliInProcess(args, home.path());
 }
 
+// The run most of the batch tool's tests make, under one name for all of them: declared once here
+// rather than once per test source, the sources can share a unity group.
+inline CliResult run(const std::vector<std::string>& args) {
+    return runCliInProcess(args);
+}
+
 // The real executable with its settings and side files in `home` (XDG folders), as a script runs it:
 // standard output in `out`, standard error in `err`. `args` is shell text.
 inline CliResult runExecutableIn(const std::filesystem::path& home, const std::string& args) {

@@ -16,10 +16,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 const std::string kRegion = test::fixtures() + "/regions/c1s.xps";
 const std::string kDocument = test::fixtures() + "/documents/nested.exp";

@@ -20,10 +20,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
     std::ofstream f(p, std::ios::binary);

@@ -20,10 +20,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 const char* const kHeader = "#polar\tazimuth\tchi2\tofs1\tamp1\tpos2\tamp2\tlwid2\tgwid2\tpos3\tamp3\tlwid3\tgwid3";
 

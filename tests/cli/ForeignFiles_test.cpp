@@ -13,10 +13,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 const std::string kFormats = test::fixtures() + "/formats/";
 

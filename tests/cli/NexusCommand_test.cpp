@@ -16,10 +16,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 std::string fixture(const std::string& relative) {
     return std::string(test::fixtures()) + "/" + relative;

@@ -14,10 +14,7 @@ using namespace ordexa;
 namespace {
 
 using test::CliResult;
-
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 std::string fixture(const std::string& name) {
     return test::fixtures() + "/scans/" + name;

@@ -20,9 +20,7 @@ using test::TempFolder;
 
 const std::string kMap = test::fixtures() + "/scans/map-acq.xpd";
 
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 std::string keyLine(const std::string& file, const std::string& key) {
     for (const std::string& line : splitLines(readFileBytes(file)))

@@ -19,9 +19,7 @@ using test::TempFolder;
 const std::string kDocument = test::fixtures() + "/documents/nested.exp";
 const std::string kDoc = "[Sample 12b - Au foil]";
 
-CliResult run(const std::vector<std::string>& args) {
-    return test::runCliInProcess(args);
-}
+using test::run;
 
 std::string treeOf(const std::string& file) {
     return run({"tree", file}).out;
