@@ -7,6 +7,14 @@
 # Off for plain cmake: a developer's edit recompiles one source, not its whole group.
 option(ORDEXA_UNITY "Compile each library and suite in groups of sources (one translation unit each)" OFF)
 set(ORDEXA_UNITY_SIZE 8 CACHE STRING "The most sources in one unity group")
+# The script runs at every configure (once per target) and at every build (once per group): it takes the
+# system's interpreter, /usr/bin/python3, unless Python3_EXECUTABLE names another, and starts it without
+# the site packages (-S), since it needs only the standard library. A version manager's shim first in
+# the PATH (pyenv's is a shell script) cost 0.07 s of processor time and 0.2 s of wall time a start, and
+# a configure took twice the processor time.
+if(NOT DEFINED Python3_EXECUTABLE AND EXISTS /usr/bin/python3)
+    set(Python3_EXECUTABLE /usr/bin/python3)
+endif()
 if(ORDEXA_UNITY)
     find_package(Python3 REQUIRED COMPONENTS Interpreter)
 endif()
@@ -43,7 +51,7 @@ function(ordexa_unity_sources out target)
     endforeach()
     set(dir "${CMAKE_BINARY_DIR}/unity/${target}")
     file(MAKE_DIRECTORY "${dir}")
-    execute_process(COMMAND "${Python3_EXECUTABLE}" "${ORDEXA_UNITY_SCRIPT}" group ${ORDEXA_UNITY_SIZE}
+    execute_process(COMMAND "${Python3_EXECUTABLE}" -S "${ORDEXA_UNITY_SCRIPT}" group ${ORDEXA_UNITY_SIZE}
                             "${dir}/groups.txt" ${candidates}
                     RESULT_VARIABLE rc)
     if(NOT rc EQUAL 0)
@@ -61,7 +69,7 @@ function(ordexa_unity_sources out target)
         math(EXPR n "${n} + 1")
         set(unit "${dir}/unity_${n}.cpp")
         add_custom_command(OUTPUT "${unit}"
-                           COMMAND "${Python3_EXECUTABLE}" "${ORDEXA_UNITY_SCRIPT}" unit "${unit}" ${members}
+                           COMMAND "${Python3_EXECUTABLE}" -S "${ORDEXA_UNITY_SCRIPT}" unit "${unit}" ${members}
                            DEPENDS ${members} "${ORDEXA_UNITY_SCRIPT}"
                            COMMENT "Checking unity group ${n} of ${target}" VERBATIM)
         if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
