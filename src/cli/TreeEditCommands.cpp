@@ -102,7 +102,7 @@ int runPasteCommand(TWorkspace& workspace, const std::vector<std::string>& args,
     std::vector<ExperimentItemPtr> items = itemsFromText(readClip(a.positional[2]));
     if (items.empty())
         throw EOrdexaError("Nothing to paste");
-    const TWorkspace::TPasteResult pasted = workspace.paste(std::move(items), &target, a.after);
+    const TPasteResult pasted = workspace.paste(std::move(items), &target, a.after);
     if (pasted.placed.empty())
         throw EOrdexaError("\"" + target.Title + "\" takes none of the items, nor does a place around it");
     saveIfAsked(workspace, *pasted.parent, a.out);

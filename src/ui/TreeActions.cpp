@@ -189,7 +189,7 @@ void TreeActions::pasteItems(std::vector<ExperimentItemPtr> items, TExperimentIt
     const PastePlan plan = planPaste(workspace_, target, after, raw);
     if (plan.possible && plan.parent && refuseIfBusy({plan.parent}))
         return;
-    TWorkspace::TPasteResult pasted;
+    TPasteResult pasted;
     try {
         pasted = workspace_.paste(std::move(items), target, after);
     } catch (const EOrdexaError& e) {

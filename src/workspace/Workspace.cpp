@@ -177,6 +177,11 @@ std::string TWorkspace::pathInDocument(const TExperimentItem& item) const {
     return item.path();
 }
 
+void TWorkspace::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                               const std::string& text) {
+    tree_.appendRegions(from, std::move(regions), text);
+}
+
 // --- histories -------------------------------------------------------------------------------------------
 
 TCommandStack& TWorkspace::historyOf(const TExperimentItem& item) const {

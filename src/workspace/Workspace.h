@@ -28,6 +28,7 @@
 #include "workspace/WorkspaceMeasure.h"
 #include "workspace/WorkspaceProcess.h"
 #include "workspace/WorkspaceRequests.h"
+#include "workspace/WorkspaceTree.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -137,6 +138,8 @@ public:
     bool isLocked(const TExperimentItem& item) const { return lockOf(item) != ItemLock::none; }
     // The refusal of a change to `item` while it is locked (ItemLock.h); empty when it is not.
     std::string lockRefusal(const TExperimentItem& item) const;
+    // lockRefusal as the error an action throws.
+    ECommandRefused lockedRefusal(const TExperimentItem& item) const;
 
     // --- files: open, save, convert, export (WorkspaceFiles.h says what each does) ----------------
 
@@ -169,75 +172,51 @@ public:
         return files_.exportItem(item, target, request);
     }
 
-    // --- tree edits (WorkspaceItems.cpp) -----------------------------------------------------------
+    // --- tree edits: new items, clipboard, drag and drop, moves, titles, colours (WorkspaceTree.h) --
 
-    // Where a new item goes with `selected` focused (null: nothing): an experiment at the end of the
-    // top level; a spectrum set into a selected folder, else at the end of the top level; anything else
-    // as the last child of the selected item when it takes it, else right after it when its parent
-    // takes it; with nothing selected as the last child of the last document, or of a new experiment
-    // when there is none. `possible` false: no place takes it.
-    struct TNewItemPlace {
-        bool possible = false;
-        TExperimentItem* parent = nullptr; // null: the top level
-        std::size_t index = SIZE_MAX;      // beyond the end appends
-        bool newExperiment = false;        // an "Untitled Experiment" is made for it first
-    };
-    TNewItemPlace newItemPlace(const TExperimentItem& item, TExperimentItem* selected) const;
-    // The New menu's entry created and put at its place; one step of undo ("Insert <title>"). Null
-    // when no place takes it.
-    TExperimentItem* insertNew(const NewMenuEntry& entry, TExperimentItem* selected);
-    // "Change item to": the entry's new item takes the title, notes and place of `item`; one step of
-    // undo. Null when `item`'s parent does not take the new kind.
-    TExperimentItem* changeItemTo(TExperimentItem& item, const NewMenuEntry& entry);
-    // A scan made from `beside` (a conversion) put where a new item of `beside`'s parent would go,
-    // titled as `beside`; one step of undo. Null when no place takes it.
-    TExperimentItem* placeBeside(TExperimentItem& beside, ExperimentItemPtr scan, const std::string& text);
-    void rename(TExperimentItem& item, const std::string& title);
-    // Takes the items out of the tree (delete, cut): each document's part is one step of its own
-    // history. True when anything went.
-    bool removeItems(const std::vector<TExperimentItem*>& items, const std::string& text);
-    // Appends the regions at the end of the place `from` has in the tree, as one step named `text`.
+    TNewItemPlace newItemPlace(const TExperimentItem& item, TExperimentItem* selected) const {
+        return tree_.newItemPlace(item, selected);
+    }
+    TExperimentItem* insertNew(const NewMenuEntry& entry, TExperimentItem* selected) {
+        return tree_.insertNew(entry, selected);
+    }
+    TExperimentItem* changeItemTo(TExperimentItem& item, const NewMenuEntry& entry) {
+        return tree_.changeItemTo(item, entry);
+    }
+    TExperimentItem* placeBeside(TExperimentItem& beside, ExperimentItemPtr scan, const std::string& text) {
+        return tree_.placeBeside(beside, std::move(scan), text);
+    }
+    void rename(TExperimentItem& item, const std::string& title) { tree_.rename(item, title); }
+    bool removeItems(const std::vector<TExperimentItem*>& items, const std::string& text) {
+        return tree_.removeItems(items, text);
+    }
+    // Defined with the documents: the regions' type is complete there.
     void appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
                        const std::string& text);
-
-    // --- clipboard, drag and drop, moves, titles, colours (WorkspaceTree.cpp; rules in TreePlans.h) --
-
-    // The items as Copy and Cut put them on the clipboard: those that no other of them contains, in
-    // the order the tree shows them, as their text sections (TreePlans.h itemsFromText reads them).
-    std::string copyText(const std::vector<TExperimentItem*>& selected) const;
-    // Puts pasted items where planPaste says: into `target` when it takes them (after it with
-    // `after`), else behind it in its parent or grandparent; with no target into the last document,
-    // or into a new "Untitled Experiment" when there is none. One step "Paste"; `placed` empty when
-    // no place takes them.
-    struct TPasteResult {
-        std::vector<TExperimentItem*> placed;
-        TExperimentItem* parent = nullptr;
-        TExperimentItem* select = nullptr; // the last document, when nothing was selected
-        bool asChildren = false;
-    };
-    TPasteResult paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after);
-    // Drops `dragged` on `target`: moved there, or a copy with `copy`; with `notes` the item's notes
-    // begin with "Moved from <path>" (when its parent changes) or "Copied from <path>". One step;
-    // returns the moved item or the copy, null when canDrop refuses the drop.
-    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes);
-    // The same with the notes as the setting [Ordexa] LogMoveIntoNotes (on unless set off) asks.
-    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy);
-    // Alt+Up / Alt+Down: the selected siblings of `focused` one place up or down; one step. False
-    // when nothing moves.
-    bool moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up);
-    // "Enumerate" (tag: TreePlans.h EnumerateTag) numbering from `first`, or "Remove numbers"; one
-    // step. False when no title changes.
-    bool enumerate(TExperimentItem& selected, int tag, int first);
-    // "Auto colorize" of the item and everything below it; one step of the colours that changed.
-    // False when none did.
-    bool autoColorize(TExperimentItem& item);
-    // "Set to all items": the values (MultiSet.h) applied to the items, then the detector correction
-    // `correction` chooses (when given; it may choose none) to the regions among them. One step
-    // "Set to all items" in each document they touch; false when nothing changed. ECommandRefused,
-    // with nothing changed, while one of them is being measured; a correction that fails leaves the
-    // settings done and its error goes on once every document has its step.
+    std::string copyText(const std::vector<TExperimentItem*>& selected) const {
+        return tree_.copyText(selected);
+    }
+    TPasteResult paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
+        return tree_.paste(std::move(items), target, after);
+    }
+    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes) {
+        return tree_.drop(dragged, target, copy, notes);
+    }
+    TExperimentItem* drop(TExperimentItem& dragged, TExperimentItem& target, bool copy) {
+        return tree_.drop(dragged, target, copy);
+    }
+    bool moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused,
+                      bool up) {
+        return tree_.moveSiblings(selected, focused, up);
+    }
+    bool enumerate(TExperimentItem& selected, int tag, int first) {
+        return tree_.enumerate(selected, tag, first);
+    }
+    bool autoColorize(TExperimentItem& item) { return tree_.autoColorize(item); }
     bool setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                  const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {});
+                  const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction = {}) {
+        return tree_.setToAll(values, items, correction);
+    }
 
     // --- fitting (WorkspaceFit.cpp) ----------------------------------------------------------------
 
@@ -362,8 +341,6 @@ private:
     // change that throws is taken back first. False when nothing changed.
     bool changeRegion(TXPSRegion& region, const std::string& text, unsigned parts,
                       const std::function<void(TXPSRegion&)>& change);
-    // lockRefusal as the error an action throws.
-    ECommandRefused lockedRefusal(const TExperimentItem& item) const;
 
     CoreContext& core_;
     ItemList documents_;
@@ -376,6 +353,7 @@ private:
     TWorkspaceFiles files_{*this};
     TWorkspaceMeasure measure_{*this};
     TWorkspaceProcess process_{*this};
+    TWorkspaceTree tree_{*this};
 };
 
 } // namespace ordexa

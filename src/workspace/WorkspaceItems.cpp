@@ -1,12 +1,13 @@
 // Tree edits in the workspace: new items and where they go, change item to, rename, delete and cut,
 // new regions beside one.
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceTree.h"
 
 #include "data/CommandGroup.h"
 #include "data/InsertItemCommand.h"
 #include "data/TreeCommands.h"
 #include "data/XPSRegion.h"
 #include "support/Errors.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 
@@ -20,7 +21,7 @@ bool isFolderKind(const TExperimentItem& item) {
 
 } // namespace
 
-TWorkspace::TNewItemPlace TWorkspace::newItemPlace(const TExperimentItem& item, TExperimentItem* selected) const {
+TNewItemPlace TWorkspaceTree::newItemPlace(const TExperimentItem& item, TExperimentItem* selected) const {
     TNewItemPlace place;
     if (item.kind() == ItemKind::File) {
         place.possible = true;
@@ -34,11 +35,11 @@ TWorkspace::TNewItemPlace TWorkspace::newItemPlace(const TExperimentItem& item, 
     }
     if (!selected) {
         place.possible = true;
-        if (documents_.empty()) {
+        if (ws_.documents().empty()) {
             place.newExperiment = true;
             return place;
         }
-        TExperimentItem* last = documents_.back().get();
+        TExperimentItem* last = ws_.documents().back().get();
         place.possible = last->acceptAsChild(item);
         place.parent = last;
         return place;
@@ -48,7 +49,7 @@ TWorkspace::TNewItemPlace TWorkspace::newItemPlace(const TExperimentItem& item, 
         place.parent = selected;
         return place;
     }
-    TExperimentItem* owner = treeParent(*selected);
+    TExperimentItem* owner = ws_.treeParent(*selected);
     if (owner && selected->parent() && owner->acceptAsChild(item)) {
         place.possible = true;
         place.parent = owner;
@@ -57,7 +58,7 @@ TWorkspace::TNewItemPlace TWorkspace::newItemPlace(const TExperimentItem& item, 
     return place;
 }
 
-TExperimentItem* TWorkspace::insertNew(const NewMenuEntry& entry, TExperimentItem* selected) {
+TExperimentItem* TWorkspaceTree::insertNew(const NewMenuEntry& entry, TExperimentItem* selected) {
     ExperimentItemPtr item = createNewItem(entry);
     if (!item)
         return nullptr;
@@ -71,56 +72,66 @@ TExperimentItem* TWorkspace::insertNew(const NewMenuEntry& entry, TExperimentIte
         ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
         TExperimentItem& document = *experiment;
         auto group = std::make_unique<TCommandGroup>(text);
-        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(), text));
+        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), ws_.documents(),
+                                                        ws_.documents().size(), text));
         group->add(std::make_unique<TInsertItemCommand>(std::move(item), document, SIZE_MAX, text));
-        run(std::move(group), document);
+        ws_.run(std::move(group), document);
         return placed;
     }
     if (place.parent)
-        run(std::make_unique<TInsertItemCommand>(std::move(item), *place.parent, place.index, text), *place.parent);
+        ws_.run(std::make_unique<TInsertItemCommand>(std::move(item), *place.parent, place.index, text),
+                *place.parent);
     else
-        run(std::make_unique<TInsertItemCommand>(std::move(item), documents_, documents_.size(), text), *placed);
+        ws_.run(std::make_unique<TInsertItemCommand>(std::move(item), ws_.documents(), ws_.documents().size(),
+                                                     text),
+                *placed);
     return placed;
 }
 
-TExperimentItem* TWorkspace::changeItemTo(TExperimentItem& item, const NewMenuEntry& entry) {
+TExperimentItem* TWorkspaceTree::changeItemTo(TExperimentItem& item, const NewMenuEntry& entry) {
     ExperimentItemPtr replacement = createNewItem(entry);
     if (!replacement)
         return nullptr;
     TExperimentItem* placed = replacement.get();
-    std::unique_ptr<TCommand> command = makeReplaceItemCommand(item, std::move(replacement), treeParentOf(), documents_);
+    std::unique_ptr<TCommand> command =
+        makeReplaceItemCommand(item, std::move(replacement), ws_.treeParentOf(), ws_.documents());
     if (!command)
         return nullptr;
     // A document replaced: the new one carries the history of the change.
-    TExperimentItem* parent = treeParent(item);
-    run(std::move(command), parent ? *parent : *placed);
+    TExperimentItem* parent = ws_.treeParent(item);
+    ws_.run(std::move(command), parent ? *parent : *placed);
     return placed;
 }
 
-TExperimentItem* TWorkspace::placeBeside(TExperimentItem& beside, ExperimentItemPtr scan, const std::string& text) {
+TExperimentItem* TWorkspaceTree::placeBeside(TExperimentItem& beside, ExperimentItemPtr scan,
+                                             const std::string& text) {
     scan->Title = beside.Title;
-    const TNewItemPlace place = newItemPlace(*scan, treeParent(beside));
+    const TNewItemPlace place = newItemPlace(*scan, ws_.treeParent(beside));
     if (!place.possible || !place.parent)
         return nullptr;
     TExperimentItem* placed = scan.get();
-    run(std::make_unique<TInsertItemCommand>(std::move(scan), *place.parent, place.index, text), *place.parent);
+    ws_.run(std::make_unique<TInsertItemCommand>(std::move(scan), *place.parent, place.index, text),
+            *place.parent);
     return placed;
 }
 
-void TWorkspace::rename(TExperimentItem& item, const std::string& title) {
+void TWorkspaceTree::rename(TExperimentItem& item, const std::string& title) {
     if (title == item.Title)
         return;
     TItemTexts after = TItemTexts::capture(item);
     after.title = title;
-    run(std::make_unique<TItemTextsCommand>(item, "Rename " + item.Title, TItemTexts::capture(item), after), item);
+    ws_.run(
+        std::make_unique<TItemTextsCommand>(item, "Rename " + item.Title, TItemTexts::capture(item), after),
+        item);
 }
 
-bool TWorkspace::removeItems(const std::vector<TExperimentItem*>& items, const std::string& text) {
+bool TWorkspaceTree::removeItems(const std::vector<TExperimentItem*>& items, const std::string& text) {
     // Each document's part is a step of its own history: every document touched shows as changed.
     std::vector<std::pair<TExperimentItem*, std::vector<TExperimentItem*>>> parts;
     for (TExperimentItem* item : items) {
-        TExperimentItem* document = &documentOf(*item);
-        auto it = std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == document; });
+        TExperimentItem* document = &ws_.documentOf(*item);
+        auto it =
+            std::find_if(parts.begin(), parts.end(), [&](const auto& p) { return p.first == document; });
         if (it == parts.end())
             it = parts.insert(parts.end(), {document, {}});
         it->second.push_back(item);
@@ -130,7 +141,9 @@ bool TWorkspace::removeItems(const std::vector<TExperimentItem*>& items, const s
     for (auto& [document, part] : parts) {
         TExperimentItem& anchor = *part.front();
         try {
-            run(std::make_unique<TRemoveItemsCommand>(std::move(part), treeParentOf(), documents_, text), anchor);
+            ws_.run(std::make_unique<TRemoveItemsCommand>(std::move(part), ws_.treeParentOf(),
+                                                          ws_.documents(), text),
+                    anchor);
             done = true;
         } catch (const EOrdexaError& e) {
             // The other documents' parts go all the same; the first refusal is reported.
@@ -143,19 +156,20 @@ bool TWorkspace::removeItems(const std::vector<TExperimentItem*>& items, const s
     return done;
 }
 
-void TWorkspace::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
-                               const std::string& text) {
+void TWorkspaceTree::appendRegions(TXPSRegion& from, std::vector<std::unique_ptr<TXPSRegion>> regions,
+                                   const std::string& text) {
     if (regions.empty())
         return;
-    TExperimentItem* parent = treeParent(from);
+    TExperimentItem* parent = ws_.treeParent(from);
     auto group = std::make_unique<TCommandGroup>(text);
     for (auto& region : regions) {
         if (parent)
             group->add(std::make_unique<TInsertItemCommand>(std::move(region), *parent, SIZE_MAX, text));
         else
-            group->add(std::make_unique<TInsertItemCommand>(std::move(region), documents_, SIZE_MAX, text));
+            group->add(
+                std::make_unique<TInsertItemCommand>(std::move(region), ws_.documents(), SIZE_MAX, text));
     }
-    run(std::move(group), from);
+    ws_.run(std::move(group), from);
 }
 
 } // namespace ordexa

@@ -1,41 +1,45 @@
 // Clipboard, drag and drop, Alt+Up/Down, numbering titles, colouring children and "Set to all items" in
 // the workspace:
 // each user action one step of a document's history; the rules are in TreePlans.
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceTree.h"
 
 #include "data/CommandGroup.h"
 #include "data/DetectorNLCorrection.h"
-#include "data/XPSRegion.h"
 #include "data/InsertItemCommand.h"
 #include "data/TreeCommands.h"
+#include "data/XPSRegion.h"
 #include "support/Config.h"
-#include "workspace/TreeListing.h"
 #include "workspace/MultiSet.h"
+#include "workspace/TreeListing.h"
 #include "workspace/TreePlans.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 
 namespace ordexa {
 
-std::string TWorkspace::copyText(const std::vector<TExperimentItem*>& selected) const {
-    std::vector<TExperimentItem*> items = topMostItems(selected, treeParentOf());
+std::string TWorkspaceTree::copyText(const std::vector<TExperimentItem*>& selected) const {
+    std::vector<TExperimentItem*> items = topMostItems(selected, ws_.treeParentOf());
     // Tree order, whatever the order of selecting.
     std::vector<const TExperimentItem*> order;
-    for (const ExperimentItemPtr& document : documents_)
+    for (const ExperimentItemPtr& document : ws_.documents())
         for (const TTreeRow& row : treeRows(*document))
             order.push_back(row.item);
-    const auto rank = [&](const TExperimentItem* item) { return std::find(order.begin(), order.end(), item); };
+    const auto rank = [&](const TExperimentItem* item) {
+        return std::find(order.begin(), order.end(), item);
+    };
     std::stable_sort(items.begin(), items.end(),
                      [&](const TExperimentItem* a, const TExperimentItem* b) { return rank(a) < rank(b); });
     return itemsToText(items);
 }
 
-TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target, bool after) {
+TPasteResult TWorkspaceTree::paste(std::vector<ExperimentItemPtr> items, TExperimentItem* target,
+                                   bool after) {
     TPasteResult result;
     std::vector<const TExperimentItem*> raw;
     for (const auto& i : items)
         raw.push_back(i.get());
-    const PastePlan plan = planPaste(*this, target, after, raw);
+    const PastePlan plan = planPaste(ws_, target, after, raw);
     if (!plan.possible)
         return result;
     auto group = std::make_unique<TCommandGroup>("Paste");
@@ -43,8 +47,8 @@ TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items,
     if (plan.newExperiment) {
         ExperimentItemPtr experiment = createItemByTag(NewItemTag::ExperimentFile);
         parent = experiment.get();
-        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), documents_, documents_.size(),
-                                                        "New experiment"));
+        group->add(std::make_unique<TInsertItemCommand>(std::move(experiment), ws_.documents(),
+                                                        ws_.documents().size(), "New experiment"));
     }
     std::vector<TExperimentItem*> placed;
     std::size_t index = plan.index;
@@ -56,7 +60,7 @@ TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items,
             ++index;
     }
     // A new experiment is its own document: its history begins with the paste.
-    run(std::move(group), *parent);
+    ws_.run(std::move(group), *parent);
     result.placed = std::move(placed);
     result.parent = parent;
     result.select = plan.select;
@@ -64,11 +68,12 @@ TWorkspace::TPasteResult TWorkspace::paste(std::vector<ExperimentItemPtr> items,
     return result;
 }
 
-TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy, bool notes) {
-    if (!canDrop(*this, dragged, &target, copy))
+TExperimentItem* TWorkspaceTree::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy,
+                                      bool notes) {
+    if (!canDrop(ws_, dragged, &target, copy))
         return nullptr;
-    const DropPlan plan = planDrop(*this, dragged, target, copy);
-    const std::string path = pathOf(dragged);
+    const DropPlan plan = planDrop(ws_, dragged, target, copy);
+    const std::string path = ws_.pathOf(dragged);
     TExperimentItem& anchor = plan.parent ? *plan.parent : target;
     if (copy) {
         std::vector<ExperimentItemPtr> copies = itemsFromText(itemsToText({&dragged}));
@@ -78,46 +83,50 @@ TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& tar
         if (notes)
             item->Notes.insert(item->Notes.begin(), "Copied from " + path);
         TExperimentItem* result = item.get();
-        const std::vector<TExperimentItem*> siblings = treeChildren(*this, plan.parent);
-        const std::size_t at = plan.before ? std::size_t(std::find(siblings.begin(), siblings.end(), plan.before) -
-                                                         siblings.begin())
-                                           : siblings.size();
+        const std::vector<TExperimentItem*> siblings = treeChildren(ws_, plan.parent);
+        const std::size_t at =
+            plan.before
+                ? std::size_t(std::find(siblings.begin(), siblings.end(), plan.before) - siblings.begin())
+                : siblings.size();
         if (plan.parent)
-            run(std::make_unique<TInsertItemCommand>(std::move(item), *plan.parent, at, "Drag copy"), anchor);
+            ws_.run(std::make_unique<TInsertItemCommand>(std::move(item), *plan.parent, at, "Drag copy"),
+                    anchor);
         else
-            run(std::make_unique<TInsertItemCommand>(std::move(item), documents_, at, "Drag copy"), anchor);
+            ws_.run(std::make_unique<TInsertItemCommand>(std::move(item), ws_.documents(), at, "Drag copy"),
+                    anchor);
         return result;
     }
     auto group = std::make_unique<TCommandGroup>("Move " + dragged.Title);
-    if (notes && treeParent(dragged) != plan.parent) {
+    if (notes && ws_.treeParent(dragged) != plan.parent) {
         TItemTexts moved = TItemTexts::capture(dragged);
         moved.notes.insert(moved.notes.begin(), "Moved from " + path);
         group->add(std::make_unique<TItemTextsCommand>(dragged, "Note", TItemTexts::capture(dragged), moved));
     }
-    group->add(std::make_unique<TMoveItemCommand>(dragged, plan.parent, plan.before, treeParentOf(), documents_,
-                                                  "Move"));
-    run(std::move(group), anchor);
+    group->add(std::make_unique<TMoveItemCommand>(dragged, plan.parent, plan.before, ws_.treeParentOf(),
+                                                  ws_.documents(), "Move"));
+    ws_.run(std::move(group), anchor);
     return &dragged;
 }
 
-TExperimentItem* TWorkspace::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy) {
+TExperimentItem* TWorkspaceTree::drop(TExperimentItem& dragged, TExperimentItem& target, bool copy) {
     return drop(dragged, target, copy, getDefault("Ordexa", "LogMoveIntoNotes", true));
 }
 
-bool TWorkspace::moveSiblings(const std::vector<TExperimentItem*>& selected, const TExperimentItem* focused, bool up) {
-    const auto moves = planSiblingMoves(*this, selected, focused, up);
+bool TWorkspaceTree::moveSiblings(const std::vector<TExperimentItem*>& selected,
+                                  const TExperimentItem* focused, bool up) {
+    const auto moves = planSiblingMoves(ws_, selected, focused, up);
     if (moves.empty())
         return false;
     auto group = std::make_unique<TCommandGroup>(up ? "Move up" : "Move down");
     for (const auto& [item, before] : moves)
-        group->add(std::make_unique<TMoveItemCommand>(*item, treeParent(*item), before, treeParentOf(), documents_,
-                                                      "Move"));
-    run(std::move(group), *moves.front().first);
+        group->add(std::make_unique<TMoveItemCommand>(*item, ws_.treeParent(*item), before,
+                                                      ws_.treeParentOf(), ws_.documents(), "Move"));
+    ws_.run(std::move(group), *moves.front().first);
     return true;
 }
 
-bool TWorkspace::enumerate(TExperimentItem& selected, int tag, int first) {
-    const auto titles = planEnumerate(*this, selected, tag, first);
+bool TWorkspaceTree::enumerate(TExperimentItem& selected, int tag, int first) {
+    const auto titles = planEnumerate(ws_, selected, tag, first);
     if (titles.empty())
         return false;
     auto group = std::make_unique<TCommandGroup>(tag & enumerateRemoveOnly ? "Remove numbers" : "Enumerate");
@@ -126,15 +135,15 @@ bool TWorkspace::enumerate(TExperimentItem& selected, int tag, int first) {
         after.title = title;
         group->add(std::make_unique<TItemTextsCommand>(*item, "Title", TItemTexts::capture(*item), after));
     }
-    run(std::move(group), *titles.front().first);
+    ws_.run(std::move(group), *titles.front().first);
     return true;
 }
 
-bool TWorkspace::autoColorize(TExperimentItem& item) {
+bool TWorkspaceTree::autoColorize(TExperimentItem& item) {
     std::vector<std::pair<TExperimentItem*, TItemTexts>> before;
     auto walk = [&](auto& self, TExperimentItem* i) -> void {
         before.emplace_back(i, TItemTexts::capture(*i));
-        for (TExperimentItem* c : treeChildren(*this, i))
+        for (TExperimentItem* c : treeChildren(ws_, i))
             self(self, c);
     };
     walk(walk, &item);
@@ -151,16 +160,16 @@ bool TWorkspace::autoColorize(TExperimentItem& item) {
     }
     if (group->empty())
         return false;
-    run(std::move(group), item);
+    ws_.run(std::move(group), item);
     return true;
 }
 
-bool TWorkspace::setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
-                          const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
+bool TWorkspaceTree::setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
+                              const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction) {
     // The values are applied before the history runs anything: refused up front, not half-way.
     for (const TExperimentItem* item : items)
-        if (isLocked(*item))
-            throw lockedRefusal(*item);
+        if (ws_.isLocked(*item))
+            throw ws_.lockedRefusal(*item);
     // One step in each document touched: every such document shows as changed, and one undo there
     // takes its part back.
     struct DocumentPart {
@@ -170,13 +179,15 @@ bool TWorkspace::setToAll(const MultiSetValues& values, const std::vector<TExper
     };
     std::vector<DocumentPart> parts;
     for (TExperimentItem* item : items) {
-        TExperimentItem* document = &documentOf(*item);
-        auto it = std::find_if(parts.begin(), parts.end(), [&](const DocumentPart& p) { return p.document == document; });
+        TExperimentItem* document = &ws_.documentOf(*item);
+        auto it = std::find_if(parts.begin(), parts.end(),
+                               [&](const DocumentPart& p) { return p.document == document; });
         if (it == parts.end())
-            it = parts.insert(parts.end(), DocumentPart{document, {}, std::make_unique<TCommandGroup>("Set to all items")});
+            it = parts.insert(
+                parts.end(), DocumentPart{document, {}, std::make_unique<TCommandGroup>("Set to all items")});
         it->items.push_back(item);
     }
-    const auto children = [this](TExperimentItem* item) { return treeChildren(*this, item); };
+    const auto children = [this](TExperimentItem* item) { return treeChildren(ws_, item); };
     for (DocumentPart& part : parts)
         if (std::unique_ptr<TCommandGroup> done = applyMultiSet(values, part.items, children))
             part.step->add(std::move(done));
@@ -203,7 +214,7 @@ bool TWorkspace::setToAll(const MultiSetValues& values, const std::vector<TExper
     for (DocumentPart& part : parts) {
         if (part.step->empty())
             continue;
-        commitEdit(std::move(part.step), *part.document);
+        ws_.commitEdit(std::move(part.step), *part.document);
         changed = true;
     }
     if (!firstError.empty())

@@ -99,7 +99,7 @@ TEST_F(TreeEdits, PastePlanning) {
 TEST_F(TreeEdits, PasteIsOneStepOfTheTargetsDocument) {
     const std::string was = tree();
     std::vector<ExperimentItemPtr> items = itemsFromText(itemsToText({r[0], r[1]}));
-    const TWorkspace::TPasteResult pasted = ws().paste(std::move(items), f, false);
+    const TPasteResult pasted = ws().paste(std::move(items), f, false);
     ASSERT_EQ(pasted.placed.size(), 2u);
     EXPECT_EQ(pasted.parent, f);
     EXPECT_EQ(titles(f), "a b c d a b ");
@@ -124,7 +124,7 @@ TEST_F(TreeEdits, PasteIntoNoDocumentMakesAnExperimentThatUndoTakesAway) {
     std::vector<ExperimentItemPtr> items;
     items.push_back(std::make_unique<TXPSRegion>());
     items.front()->Title = "pasted";
-    const TWorkspace::TPasteResult pasted = ws().paste(std::move(items), nullptr, false);
+    const TPasteResult pasted = ws().paste(std::move(items), nullptr, false);
     ASSERT_EQ(ws().documents().size(), 1u);
     TExperimentItem& experiment = *ws().documents().front();
     EXPECT_EQ(experiment.Title, "Untitled Experiment");
