@@ -11,12 +11,15 @@
 // (a region file gives a region). Long actions report to `progress` when one is given (else to the
 // current progress callback) and end with EUserBreak when it answers with a break.
 //
-// Implementation files by topic: Workspace.cpp (documents, histories, paths), WorkspaceFiles.cpp
-// (open, save, convert, export), WorkspaceItems.cpp (new items, tree edits), WorkspaceTree.cpp
-// (clipboard, drag and drop, moves, titles, colours), WorkspaceFit.cpp (fit a
-// region, fit a scan's points), WorkspaceEdits.cpp (typed edits, the fit window's model actions),
-// WorkspaceMeasure.cpp (measure), WorkspaceProcess.cpp (data operations,
-// merging scans).
+// The workspace itself keeps the documents, their histories and the locks (Workspace.cpp) and takes
+// the edits a view has already made (WorkspaceEdits.cpp). The actions of each topic are a class of
+// their own, whose header says what each action does: TWorkspaceFiles (WorkspaceFiles.h: open, save,
+// convert, export), TWorkspaceTree (WorkspaceTree.h: new items, clipboard, drag and drop, moves,
+// titles, colours), TWorkspaceFit (WorkspaceFit.h: a region, several regions, a scan's points, the fit
+// window's model actions), TWorkspaceMeasure (WorkspaceMeasure.h) and TWorkspaceProcess
+// (WorkspaceProcess.h: a region's data, merging scans, a scan's set-up and spectra). The workspace
+// owns one of each and forwards its actions to them: the window, ordexa-cli and the Python module
+// call one object, whatever topic an action belongs to.
 #include "data/Command.h"
 #include "data/ExperimentItem.h"
 #include "data/ItemLock.h"
@@ -25,6 +28,7 @@
 #include "workspace/FileForms.h"
 #include "workspace/NewItems.h"
 #include "workspace/WorkspaceFiles.h"
+#include "workspace/WorkspaceFit.h"
 #include "workspace/WorkspaceMeasure.h"
 #include "workspace/WorkspaceProcess.h"
 #include "workspace/WorkspaceRequests.h"
@@ -62,15 +66,6 @@ struct TScanMerge;
 struct TScanSetupValues;
 struct TScanSpectraOperation;
 class TWave;
-
-// What "Copy values" of the fit window carries of each chosen coefficient.
-enum FitValuePart : unsigned {
-    fitValue = 1,
-    fitFixed = 2,
-    fitLower = 4,
-    fitUpper = 8,
-    fitExpression = 16,
-};
 
 class TWorkspace {
 public:
@@ -141,7 +136,7 @@ public:
     // lockRefusal as the error an action throws.
     ECommandRefused lockedRefusal(const TExperimentItem& item) const;
 
-    // --- files: open, save, convert, export (WorkspaceFiles.h says what each does) ----------------
+    // --- files: open, save, convert, export (WorkspaceFiles.h says what each does) -----------------
 
     TExperimentItem& open(const std::filesystem::path& file, const TOpenOptions& options = {}) {
         return files_.open(file, options);
@@ -218,29 +213,36 @@ public:
         return tree_.setToAll(values, items, correction);
     }
 
-    // --- fitting (WorkspaceFit.cpp) ----------------------------------------------------------------
+    // --- fitting, and the fit window's actions on region models (WorkspaceFit.h) -------------------
 
-    // Fits the region's display data with its model (read from `request.modelFile` first when given)
-    // and stores the fitted values with the data; one step of undo.
-    TRegionFitReport fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress = nullptr);
-    // "Fit all" of the fit window: each region's display data fitted in turn with its own model, as
-    // fitRegion fits one, with `settings` (the window's method, stop, reduction and position search).
-    // While a region is fitted its 1-based place in the list is the variable "index" (and "i") of its
-    // model's expressions. Every region fitted is one step of its own document's undo, as a fit of
-    // one region is: Undo takes back one region at a time, a stop keeps the regions done, and a list
-    // may span documents. A region being measured, one that cannot be fitted (regionFitProblem) or
-    // whose run fails is passed over with the reason and left as it was. The regions are locked until
-    // their turn is over. With `watch.owner`, this may be called on another thread: everything but the
-    // runs then happens on the owner's.
+    TRegionFitReport fitRegion(TXPSRegion& region, const TFitRequest& request,
+                               IProgress* progress = nullptr) {
+        return fit_.fitRegion(region, request, progress);
+    }
     TRegionsFitReport fitRegions(const std::vector<TXPSRegion*>& regions, const TFitSettings& settings,
-                                 const TRegionsFitWatch& watch = {});
-    // Fits the model of one of the scan's regions to every point spectrum in the chosen range on all
-    // cores (data/XPDFitAll.h); one step of undo. With `model` (a fit settings file or its text), the
-    // region's model is read from it first (part of the same step).
+                                 const TRegionsFitWatch& watch = {}) {
+        return fit_.fitRegions(regions, settings, watch);
+    }
     TScanFitReport fitScan(TXPD& scan, const TScanFitOptions& options, const TFitModelSource& model = {},
-                           IProgress* progress = nullptr);
+                           IProgress* progress = nullptr) {
+        return fit_.fitScan(scan, options, model, progress);
+    }
+    int copyFitValues(const TMultiPeakCurve& model, const std::vector<bool>& coefs, unsigned parts,
+                      const std::vector<TXPSRegion*>& regions) {
+        return fit_.copyFitValues(model, coefs, parts, regions);
+    }
+    int copyFit(const TMultiPeakCurve& model, const std::vector<TXPSRegion*>& regions) {
+        return fit_.copyFit(model, regions);
+    }
+    int deleteFits(const std::vector<TXPSRegion*>& regions) { return fit_.deleteFits(regions); }
+    void loadFitSettings(TXPSRegion& region, TWave& spectrum, const std::filesystem::path& file, bool merge) {
+        fit_.loadFitSettings(region, spectrum, file, merge);
+    }
+    bool loadScanFits(TXPD& scan, int region, const std::filesystem::path& file) {
+        return fit_.loadScanFits(scan, region, file);
+    }
 
-    // --- typed edits and the fit window's model actions (WorkspaceEdits.cpp) -------------------------
+    // --- typed edits (WorkspaceEdits.cpp) ----------------------------------------------------------
 
     // A change the view already shows, made as the user typed or dragged since `before` (the parts
     // it holds): taken back and made again by the history, so that it passes the lock test like
@@ -264,29 +266,8 @@ public:
     // prefix, columns, picture ratio, label colour): one step "<text>". False, and no step, when
     // nothing changed.
     bool commitLeedEdit(TExperimentLEED& leed, const TLeedSettings& before, const std::string& text);
-    // "Copy values": the coefficients of `model` chosen by index in `coefs` into the model of each
-    // region, where it has a coefficient of the same name, with the parts chosen (FitValuePart).
-    // One step "Fit: copy values" for each region whose model changed; returns how many did.
-    int copyFitValues(const TMultiPeakCurve& model, const std::vector<bool>& coefs, unsigned parts,
-                      const std::vector<TXPSRegion*>& regions);
-    // "Copy fit": each region's model becomes `model` (as its text, read with the region's energy
-    // axis and data); one step "Fit: copy fit" for each region whose model changed.
-    int copyFit(const TMultiPeakCurve& model, const std::vector<TXPSRegion*>& regions);
-    // "Delete fit": each region's model and its fitted values go; one step "Fit: delete fit" each.
-    int deleteFits(const std::vector<TXPSRegion*>& regions);
-    // Reads a fit settings file into the region's model (merged into it with `merge`); its values
-    // become the fitted values of `spectrum` (the display data, or one of the region's point spectra
-    // in its scan) and the notes say where the model came from. One step "Fit: load settings" or
-    // "Fit: merge settings"; EOrdexaError "Not a fit settings file", and nothing changed, for
-    // anything else.
-    void loadFitSettings(TXPSRegion& region, TWave& spectrum, const std::filesystem::path& file, bool merge);
-    // "Load fit coefs" of a scan: the model of the scan's region `region` and the fitted values of its
-    // points read from a file TXPD::saveFitsToFile wrote. One step "Load fit coefs"; false, and no
-    // step, when the file changes nothing (it holds neither section). ERangeError for a region the
-    // scan does not have.
-    bool loadScanFits(TXPD& scan, int region, const std::filesystem::path& file);
 
-    // --- chart items (WorkspaceEdits.cpp) -----------------------------------------------------------
+    // --- chart items (WorkspaceEdits.cpp) ----------------------------------------------------------
 
     // The legend typed since the lists were `before`: one step "Legend". False when they are those still.
     bool commitLegendEdit(TExperimentChart& chart, const TChartLists& before);
@@ -297,7 +278,7 @@ public:
     // legend stays. One step; false when the paths are those already.
     bool setChartCurves(TExperimentChart& chart, const StringList& paths);
 
-    // --- measuring (WorkspaceMeasure.h) -----------------------------------------------------------
+    // --- measuring (WorkspaceMeasure.h) ------------------------------------------------------------
 
     TMeasureReport measureNewRegion(const TMeasureRequest& request) {
         return measure_.measureNewRegion(request);
@@ -337,10 +318,8 @@ public:
     }
 
 private:
-    // Makes `change` to the region and records it as one step named `text` (commitRegionEdit); a
-    // change that throws is taken back first. False when nothing changed.
-    bool changeRegion(TXPSRegion& region, const std::string& text, unsigned parts,
-                      const std::function<void(TXPSRegion&)>& change);
+    // A running fit holds the items its threads write (inUse_).
+    friend class TWorkspaceFit;
 
     CoreContext& core_;
     ItemList documents_;
@@ -354,6 +333,7 @@ private:
     TWorkspaceMeasure measure_{*this};
     TWorkspaceProcess process_{*this};
     TWorkspaceTree tree_{*this};
+    TWorkspaceFit fit_{*this};
 };
 
 } // namespace ordexa

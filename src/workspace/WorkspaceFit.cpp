@@ -1,5 +1,5 @@
 // Fitting in the workspace: a region's spectrum, several regions in turn, and every point of a scan.
-#include "workspace/Workspace.h"
+#include "workspace/WorkspaceFit.h"
 
 #include "acquisition/GuiThread.h"
 #include "data/RegionCommands.h"
@@ -12,6 +12,7 @@
 #include "support/Errors.h"
 #include "support/NumberText.h"
 #include "support/Progress.h"
+#include "workspace/Workspace.h"
 
 #include <algorithm>
 #include <exception>
@@ -72,7 +73,8 @@ private:
 
 } // namespace
 
-TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& request, IProgress* progress) {
+TRegionFitReport TWorkspaceFit::fitRegion(TXPSRegion& region, const TFitRequest& request,
+                                          IProgress* progress) {
     OptionalProgressScope scope(progress);
     TFitSettings settings;
     settings.method = request.method;
@@ -92,13 +94,15 @@ TRegionFitReport TWorkspace::fitRegion(TXPSRegion& region, const TFitRequest& re
         report.warning = fitWarning(r.fitcurve);
         report.coefficients = fittedCoefficients(r.fitcurve, report.result);
     };
-    run(TRegionCommand::byChange(region, fitCommandText(settings.fitMethod()), rpFit, fit), region);
+    ws_.run(TRegionCommand::byChange(region, fitCommandText(settings.fitMethod()), rpFit, fit), region);
     return report;
 }
 
-TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions, const TFitSettings& settings,
-                                          const TRegionsFitWatch& watch) {
-    const auto onOwner = [&](const std::function<void()>& job) { watch.owner ? watch.owner->runSync(job) : job(); };
+TRegionsFitReport TWorkspaceFit::fitRegions(const std::vector<TXPSRegion*>& regions,
+                                            const TFitSettings& settings, const TRegionsFitWatch& watch) {
+    const auto onOwner = [&](const std::function<void()>& job) {
+        watch.owner ? watch.owner->runSync(job) : job();
+    };
     const auto stopped = [&] { return watch.stop && watch.stop->load(); };
     const std::string text = fitCommandText(settings.fitMethod());
     TRegionsFitReport report;
@@ -109,9 +113,9 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
     std::vector<const TExperimentItem*> locked;
     onOwner([&] {
         for (std::size_t k = 0; k < regions.size(); ++k) {
-            held[k] = lockOf(*regions[k]);
+            held[k] = ws_.lockOf(*regions[k]);
             if (held[k] == ItemLock::none) {
-                inUse_.push_back(regions[k]);
+                ws_.inUse_.push_back(regions[k]);
                 locked.push_back(regions[k]);
             }
         }
@@ -119,8 +123,9 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
     const auto unlock = [&](const TExperimentItem* item) {
         if (const auto it = std::find(locked.begin(), locked.end(), item); it != locked.end()) {
             locked.erase(it);
-            if (const auto used = std::find(inUse_.begin(), inUse_.end(), item); used != inUse_.end())
-                inUse_.erase(used);
+            if (const auto used = std::find(ws_.inUse_.begin(), ws_.inUse_.end(), item);
+                used != ws_.inUse_.end())
+                ws_.inUse_.erase(used);
         }
     };
     struct Unlock {
@@ -164,7 +169,8 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
                 if (!outcome.problem.empty())
                     return;
                 before = TRegionState::capture(region, rpFit);
-                const std::string compileError = bindFitModel(region.fitcurve, region.DispData, settings.reduction);
+                const std::string compileError =
+                    bindFitModel(region.fitcurve, region.DispData, settings.reduction);
                 if (!compileError.empty()) {
                     before->applyTo(region);
                     outcome.problem = "Fit model: " + compileError;
@@ -203,7 +209,7 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
                 outcome.fit.coefficients = fittedCoefficients(region.fitcurve, outcome.fit.result);
                 unlock(&region);
                 try {
-                    commitRegionEdit(region, text, *before);
+                    ws_.commitRegionEdit(region, text, *before);
                     outcome.fitted = true;
                 } catch (const EOrdexaError& e) {
                     outcome.problem = e.message();
@@ -221,12 +227,12 @@ TRegionsFitReport TWorkspace::fitRegions(const std::vector<TXPSRegion*>& regions
     return report;
 }
 
-TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, const TFitModelSource& model,
-                                   IProgress* progress) {
+TScanFitReport TWorkspaceFit::fitScan(TXPD& scan, const TScanFitOptions& options,
+                                      const TFitModelSource& model, IProgress* progress) {
     TXPSRegion* region = scan.getRegion(options.region);
     if (!region)
-        throw EOrdexaError("The scan \"" + scan.Title + "\" has no region " + formatInt(options.region) + " (it has " +
-                           formatInt(scan.regionCount()) + ")");
+        throw EOrdexaError("The scan \"" + scan.Title + "\" has no region " + formatInt(options.region) +
+                           " (it has " + formatInt(scan.regionCount()) + ")");
     OptionalProgressScope scope(progress);
     TScanFitReport report;
     const unsigned parts = rpScanFits | (model.given() ? unsigned(rpFit) : 0u);
@@ -234,14 +240,15 @@ TScanFitReport TWorkspace::fitScan(TXPD& scan, const TScanFitOptions& options, c
         readFitModel(r, model);
         // Locked only now, past the command's own lock test: while the threads write the points,
         // the window's events run in the progress and nothing there may read or change the scan.
-        inUse_.push_back(&scan);
+        ws_.inUse_.push_back(&scan);
         struct Release {
             std::vector<const TExperimentItem*>& list;
             ~Release() { list.pop_back(); }
-        } release{inUse_};
+        } release{ws_.inUse_};
         report = fitScanPoints(scan, options);
     };
-    run(TRegionCommand::byChange(*region, options.cross ? "Fit cursor" : "Fit all points", parts, fit), *region);
+    ws_.run(TRegionCommand::byChange(*region, options.cross ? "Fit cursor" : "Fit all points", parts, fit),
+            *region);
     return report;
 }
 
