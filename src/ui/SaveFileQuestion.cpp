@@ -1,32 +1,42 @@
 #include "ui/SaveFileQuestion.h"
 
 #include <QFileDialog>
-#include <QFileInfo>
 
 namespace ordexa {
 
 namespace {
 
-// ".bmp" of "Bitmap (*.bmp)"; the first pattern of a type that lists several.
+// "bmp" of "Bitmap (*.bmp)"; the first pattern of a type that lists several; "" for "All files (*)".
 QString extensionOf(const QString& filter) {
-    const qsizetype star = filter.indexOf(QLatin1Char('*'));
+    const qsizetype star = filter.indexOf(QStringLiteral("*."));
     if (star < 0)
         return {};
-    qsizetype end = star + 1;
+    qsizetype end = star + 2;
     while (end < filter.size() && filter[end] != QLatin1Char(')') && !filter[end].isSpace())
         ++end;
-    return filter.mid(star + 1, end - star - 1);
+    return filter.mid(star + 2, end - star - 2);
 }
+
+// The dialog adds the extension before it looks for the file, so that the question before replacing
+// one is asked of the name that will be written. The type is read when the name is accepted: a type
+// chosen by the program, not the user, announces no change.
+class SaveDialog : public QFileDialog {
+public:
+    using QFileDialog::QFileDialog;
+    void accept() override {
+        setDefaultSuffix(extensionOf(selectedNameFilter()));
+        QFileDialog::accept();
+    }
+};
 
 } // namespace
 
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filters, const QString& suggested) {
-    QString chosen;
-    QString file = QFileDialog::getSaveFileName(parent, caption, suggested, filters, &chosen);
-    // A dialog that reports no type leaves the first one chosen.
-    if (!file.isEmpty() && QFileInfo(file).suffix().isEmpty())
-        file += extensionOf(chosen.isEmpty() ? filters.section(QStringLiteral(";;"), 0, 0) : chosen);
-    return file;
+    SaveDialog dialog(parent, caption, suggested, filters);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 } // namespace ordexa

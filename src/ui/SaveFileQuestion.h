@@ -10,7 +10,7 @@ namespace ordexa {
 
 // `filters` as the save dialog takes them ("PNG image (*.png);;SVG (*.svg)"). The chosen name, with
 // the chosen type's extension added when it has none ("Bitmap (*.bmp)" adds ".bmp"); empty for
-// Cancel. The dialog itself asks before overwriting.
+// Cancel. The dialog asks before replacing a file, of the name with its extension.
 QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filters,
                         const QString& suggested = {});
 

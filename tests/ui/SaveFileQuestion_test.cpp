@@ -8,6 +8,11 @@
 #include "TestHelpers.h"
 #include "ui/QtTestApp.h"
 
+#include <QMessageBox>
+#include <QTimer>
+
+#include "support/TextLines.h"
+
 namespace ordexa {
 namespace {
 
@@ -34,13 +39,69 @@ TEST(SaveFileQuestion, ANameWithoutExtensionGetsTheChosenTypesOne) {
         test::ModalScript script({test::chooseFile(folder + c.typed, c.chosen)});
         const QString file = askSaveFileName(nullptr, QStringLiteral("Save"), c.filters);
         EXPECT_EQ(script.pending(), 0u);
-        EXPECT_EQ(file, folder + c.expected) << c.typed.toStdString() << " as " << c.chosen.toStdString();
+        EXPECT_EQ(file.toStdString(), (folder + c.expected).toStdString()) << c.typed.toStdString() << " as " << c.chosen.toStdString();
     }
 
     // Cancel: no name, nothing added.
     test::ModalScript script({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
     EXPECT_TRUE(askSaveFileName(nullptr, QStringLiteral("Save"), graphs).isEmpty());
     EXPECT_EQ(script.pending(), 0u);
+}
+
+// Chooses `file` of type `filter` and answers the question the dialog may ask before replacing a
+// file with `answer` (which sets `asked`). After No the dialog stays: it is cancelled then.
+test::ModalStep chooseAndAnswer(const QString& file, const QString& filter, QMessageBox::StandardButton answer,
+                                bool& asked) {
+    return [=, &asked](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr) << "expected a file dialog";
+        // The question runs inside accept(): a timer started before it answers there.
+        auto* answering = new QTimer(d);
+        answering->setInterval(5);
+        QObject::connect(answering, &QTimer::timeout, d, [=, &asked] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            asked = true;
+            answering->stop();
+            box->button(answer)->click();
+            if (answer == QMessageBox::No)
+                QTimer::singleShot(0, d, [d] { d->reject(); });
+        });
+        answering->start();
+        d->selectNameFilter(filter);
+        d->selectFile(file);
+        QMetaObject::invokeMethod(d, "accept");
+    };
+}
+
+// The extension is part of the name the dialog checks: a typed "graph" over an existing graph.bmp
+// is asked about like the whole name would be, and No leaves the file alone.
+TEST(SaveFileQuestion, TheExtensionAddedIsPartOfTheReplaceQuestion) {
+    test::qtApp();
+    test::TempFolder dir("save-question");
+    const QString filters = QStringLiteral("Bitmap (*.bmp);;PNG image (*.png)");
+    const QString typed = QString::fromStdString((dir.path() / "graph").string());
+    writeFileAtomic(dir.path() / "graph.bmp", "picture");
+    struct Case {
+        QString filter;
+        QMessageBox::StandardButton answer;
+        bool asked;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("Bitmap (*.bmp)"), QMessageBox::No, true, {}},
+        {QStringLiteral("Bitmap (*.bmp)"), QMessageBox::Yes, true, typed + QStringLiteral(".bmp")},
+        // Another type's extension is another file: nothing to ask.
+        {QStringLiteral("PNG image (*.png)"), QMessageBox::No, false, typed + QStringLiteral(".png")},
+    };
+    for (const Case& c : cases) {
+        bool asked = false;
+        test::ModalScript script({chooseAndAnswer(typed, c.filter, c.answer, asked)});
+        const QString file = askSaveFileName(nullptr, QStringLiteral("Save"), filters);
+        EXPECT_EQ(script.pending(), 0u);
+        EXPECT_EQ(asked, c.asked) << c.filter.toStdString();
+        EXPECT_EQ(file.toStdString(), c.expected.toStdString()) << c.filter.toStdString();
+    }
 }
 
 } // namespace
