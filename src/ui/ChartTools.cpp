@@ -1,13 +1,13 @@
 #include "ui/ChartTools.h"
 
 #include "support/NumberText.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/WavePlot.h"
 
 #include <QApplication>
 #include <QBuffer>
 #include <QMimeData>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QMenu>
@@ -179,17 +179,11 @@ void ChartTools::showMenu(const QPoint& pos) {
 }
 
 void ChartTools::saveImageAs() {
-    QFileDialog dialog(&chart_, QStringLiteral("Save image"), title_);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({QStringLiteral("PNG picture (*.png)"), QStringLiteral("SVG drawing (*.svg)"),
-                           QStringLiteral("PDF document (*.pdf)")});
-    dialog.setDefaultSuffix(QStringLiteral("png"));
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&dialog](const QString& filter) {
-        dialog.setDefaultSuffix(filter.section(QStringLiteral("*."), 1).chopped(1));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString name = askSaveFileName(
+        &chart_, QStringLiteral("Save image"),
+        QStringLiteral("PNG picture (*.png);;SVG drawing (*.svg);;PDF document (*.pdf)"), title_);
+    if (name.isEmpty())
         return;
-    const QString name = dialog.selectedFiles().front();
     if (!saveChartImage(chart_, name, title_))
         QMessageBox::warning(&chart_, QStringLiteral("Save image"),
                              QStringLiteral("Cannot write \"%1\"").arg(name));

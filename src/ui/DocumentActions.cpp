@@ -17,6 +17,7 @@
 #include "ui/GuiPrompter.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgressDisplay.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/TextWindow.h"
 #include "ui/VGImportForm.h"
 #include "ui/logic/DropWalk.h"
@@ -259,23 +260,16 @@ bool DocumentActions::saveAs(TExperimentItem* item, bool* cancelled) {
     } else {
         suggested = QString::fromStdString(StrToFileNameSafeStr(item->Title));
     }
-    QFileDialog dialog(&window_, QStringLiteral("Save As"), suggested);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(filters);
-    dialog.setDefaultSuffix(QString::fromStdString(choices.front().extension));
     // The suffix follows the type chosen: a region's document gets ".exp".
-    connect(&dialog, &QFileDialog::filterSelected, &dialog, [&](const QString& filter) {
-        const qsizetype i = filters.indexOf(filter);
-        if (i >= 0)
-            dialog.setDefaultSuffix(QString::fromStdString(choices[std::size_t(i)].extension));
-    });
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty()) {
+    QString chosenFilter;
+    const QString path =
+        askSaveFileName(&window_, QStringLiteral("Save As"), filters.join(QStringLiteral(";;")), suggested, &chosenFilter);
+    if (path.isEmpty()) {
         if (cancelled)
             *cancelled = true;
         return false;
     }
-    const QString path = dialog.selectedFiles().front();
-    const qsizetype chosen = filters.indexOf(dialog.selectedNameFilter());
+    const qsizetype chosen = filters.indexOf(chosenFilter);
     const TSaveForm form = chosen < 0 ? TSaveForm::text : choices[std::size_t(chosen)].form;
     QString error;
     if (!saveItemTo(*item, path, form, &error)) {
@@ -357,13 +351,11 @@ bool DocumentActions::closeDocument(TExperimentItem* item, bool ask) {
 // --- export and update -----------------------------------------------------------------------------------
 
 void DocumentActions::exportAllFitData() {
-    QFileDialog dialog(&window_, QStringLiteral("Export all fit data"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("Text file (*.txt)"));
-    dialog.setDefaultSuffix(QStringLiteral("txt"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString chosen =
+        askSaveFileName(&window_, QStringLiteral("Export all fit data"), QStringLiteral("Text file (*.txt)"));
+    if (chosen.isEmpty())
         return;
-    const std::filesystem::path file = toPath(dialog.selectedFiles().front());
+    const std::filesystem::path file = toPath(chosen);
     runGuarded([&] {
         StringList lines;
         for (TExperimentItem* item : model_.allItems()) {
@@ -386,15 +378,13 @@ void DocumentActions::exportNexus() {
         return;
     const QString plain = QStringLiteral("NeXus (*.nxs)");
     const QString packed = QStringLiteral("NeXus, large arrays gzip-compressed (*.nxs)");
-    QFileDialog dialog(&window_, QStringLiteral("Export as NeXus"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters({plain, packed});
-    dialog.setDefaultSuffix(QStringLiteral("nxs"));
-    dialog.selectFile(QString::fromStdString(item->Title) + QStringLiteral(".nxs"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    QString chosenFilter;
+    const QString chosen = askSaveFileName(&window_, QStringLiteral("Export as NeXus"), plain + QStringLiteral(";;") + packed,
+                                           QString::fromStdString(item->Title) + QStringLiteral(".nxs"), &chosenFilter);
+    if (chosen.isEmpty())
         return;
-    const std::filesystem::path file = toPath(dialog.selectedFiles().front());
-    const bool compress = dialog.selectedNameFilter() == packed;
+    const std::filesystem::path file = toPath(chosen);
+    const bool compress = chosenFilter == packed;
     WaitCursor wait;
     runGuarded([&] { exportNexusFile(*item, file, NexusExportOptions{compress}); });
 }

@@ -4,8 +4,8 @@
 #include "ui/ErrorReport.h"
 #include "ui/ExportNameForm.h"
 #include "ui/GuiPrompter.h"
+#include "ui/SaveFileQuestion.h"
 
-#include <QFileDialog>
 
 namespace ordexa {
 
@@ -18,18 +18,14 @@ std::filesystem::path GuiExportDialogs::chooseFile(const StringList& filters, in
     QStringList names;
     for (const std::string& f : filters)
         names << QString::fromStdString(f);
-    QFileDialog dialog(parent_, QStringLiteral("Export"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilters(names);
-    if (filterIndex >= 1 && filterIndex <= names.size())
-        dialog.selectNameFilter(names[filterIndex - 1]);
-    const bool accepted = dialog.exec() == QDialog::Accepted;
-    const int chosen = int(names.indexOf(dialog.selectedNameFilter()));
+    QString chosenFilter = filterIndex >= 1 && filterIndex <= names.size() ? names[filterIndex - 1] : QString();
+    const QString file = askSaveFileName(parent_, QStringLiteral("Export"), names.join(QStringLiteral(";;")), {}, &chosenFilter);
+    const int chosen = int(names.indexOf(chosenFilter));
     if (chosen >= 0)
         filterIndex = chosen + 1;
-    if (!accepted || dialog.selectedFiles().isEmpty())
+    if (file.isEmpty())
         return {};
-    return std::filesystem::path(dialog.selectedFiles().front().toStdString());
+    return std::filesystem::path(file.toStdString());
 }
 
 bool exportInteractively(TDataExporter& exporter, QWidget* parent) {

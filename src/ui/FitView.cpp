@@ -16,6 +16,7 @@
 #include "ui/FitRegionList.h"
 #include "ui/FitScanPoints.h"
 #include "ui/RegionViewHost.h"
+#include "ui/SaveFileQuestion.h"
 #include "workspace/Workspace.h"
 
 #include <QCheckBox>
@@ -198,8 +199,8 @@ void FitView::buildToolBar(QVBoxLayout* layout) {
     files->setPopupMode(QToolButton::InstantPopup);
     auto* fileMenu = new QMenu(files);
     fileMenu->addAction(QStringLiteral("Save fit parameters as ..."), this, [this] {
-        const QString f = QFileDialog::getSaveFileName(this, QStringLiteral("Save fit parameters as ..."), {},
-                                                       QStringLiteral("Fit settings (*.fit)"));
+        const QString f =
+            askSaveFileName(this, QStringLiteral("Save fit parameters as ..."), QStringLiteral("Fit settings (*.fit)"));
         if (!f.isEmpty())
             saveSettings(
                 f.endsWith(QStringLiteral(".fit"), Qt::CaseInsensitive) ? f : f + QStringLiteral(".fit"));

@@ -6,13 +6,13 @@
 #include "support/NumberText.h"
 #include "ui/ChartTools.h"
 #include "ui/GraphFrame.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/TextWindow.h"
 #include "ui/logic/GraphModel.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
-#include <QFileDialog>
 #include <QHash>
 #include <QInputDialog>
 #include <QLabel>
@@ -148,8 +148,8 @@ void GraphToolBar::build(QCustomPlot& chart) {
     connect(copyMenu->addAction(QStringLiteral("Copy to clipboard as Enhanced Metafile")), &QAction::triggered, this,
             copySvg);
     connect(copyMenu->addAction(QStringLiteral("Save to file ...")), &QAction::triggered, this, [this] {
-        const QString file = QFileDialog::getSaveFileName(&frame_, QStringLiteral("Save to file"), {},
-                                                          QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+        const QString file =
+            askSaveFileName(&frame_, QStringLiteral("Save to file"), QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
         if (!file.isEmpty())
             saveChartImage(*chart_, file, QStringLiteral("Graph"));
     });

@@ -6,13 +6,15 @@ namespace ordexa {
 
 namespace {
 
-// "bmp" of "Bitmap (*.bmp)"; the first pattern of a type that lists several; "" for "All files (*)".
+// "bmp" of "Bitmap (*.bmp)"; the first pattern of a type that lists several ("*.tif *.tiff" or
+// "*.tif;*.tiff"); "" for "All files (*)".
 QString extensionOf(const QString& filter) {
     const qsizetype star = filter.indexOf(QStringLiteral("*."));
     if (star < 0)
         return {};
     qsizetype end = star + 2;
-    while (end < filter.size() && filter[end] != QLatin1Char(')') && !filter[end].isSpace())
+    while (end < filter.size() && filter[end] != QLatin1Char(')') && filter[end] != QLatin1Char(';') &&
+           !filter[end].isSpace())
         ++end;
     return filter.mid(star + 2, end - star - 2);
 }
@@ -31,10 +33,16 @@ public:
 
 } // namespace
 
-QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filters, const QString& suggested) {
+QString askSaveFileName(QWidget* parent, const QString& caption, const QString& filters, const QString& suggested,
+                        QString* chosenFilter) {
     SaveDialog dialog(parent, caption, suggested, filters);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    if (chosenFilter && !chosenFilter->isEmpty())
+        dialog.selectNameFilter(*chosenFilter);
+    const bool accepted = dialog.exec() == QDialog::Accepted;
+    if (chosenFilter)
+        *chosenFilter = dialog.selectedNameFilter();
+    if (!accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().front();
 }

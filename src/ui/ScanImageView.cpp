@@ -12,6 +12,7 @@
 #include "ui/RgbImageQt.h"
 #include "ui/ScanImageCanvas.h"
 #include "ui/ScanImageRendererPage.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/VokSpinEdit.h"
 #include "ui/WaveExport.h"
 #include "ui/WavePlot.h"
@@ -22,7 +23,6 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QDialog>
-#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -597,8 +597,8 @@ void ScanImageView::showError(const QString& text) {
 }
 
 void ScanImageView::savePictureAsked() {
-    const QString file = QFileDialog::getSaveFileName(
-        this, QStringLiteral("Save bitmap"), {},
+    const QString file = askSaveFileName(
+        this, QStringLiteral("Save bitmap"),
         QStringLiteral("PNG image (*.png);;Windows bitmap (*.bmp);;SVG drawing (*.svg);;PDF document (*.pdf)"));
     if (file.isEmpty())
         return;
@@ -617,10 +617,10 @@ void ScanImageView::copyPicture() {
 void ScanImageView::saveItxAsked() {
     if (!computed_)
         return;
-    QString file = QFileDialog::getSaveFileName(this, QStringLiteral("Save image data"), {},
-                                                QStringLiteral("Igor ITX files (*.itx)"));
+    QString file = askSaveFileName(this, QStringLiteral("Save image data"), QStringLiteral("Igor ITX files (*.itx)"));
     if (file.isEmpty())
         return;
+    // A name of another type still gets the data's own extension.
     if (!file.endsWith(QStringLiteral(".itx"), Qt::CaseInsensitive))
         file += QStringLiteral(".itx");
     try {

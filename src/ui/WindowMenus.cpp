@@ -10,6 +10,7 @@
 #include "ui/InstrumentControl.h"
 #include "ui/MainWindow.h"
 #include "ui/PluginForm.h"
+#include "ui/SaveFileQuestion.h"
 #include "ui/ToolWindows.h"
 #include "ui/TreeActions.h"
 #include "ui/TreeIcons.h"
@@ -18,7 +19,6 @@
 
 #include <QApplication>
 #include <QClipboard>
-#include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
@@ -461,13 +461,10 @@ void WindowMenus::printViewToPdf() {
     QString suggested = QStringLiteral("view.pdf");
     if (const TExperimentItem* item = window_.dispItem())
         suggested = QString::fromStdString(StrToFileNameSafeStr(item->Title)) + QStringLiteral(".pdf");
-    QFileDialog dialog(&window_, QStringLiteral("Print to PDF"), suggested);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setNameFilter(QStringLiteral("PDF document (*.pdf)"));
-    dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const QString file =
+        askSaveFileName(&window_, QStringLiteral("Print to PDF"), QStringLiteral("PDF document (*.pdf)"), suggested);
+    if (file.isEmpty())
         return;
-    const QString file = dialog.selectedFiles().front();
     if (!printWidgetToPdf(*view, file)) {
         window_.viewPrompter().showMessage("Cannot write \"" + file.toStdString() + "\"", PromptKind::Error);
         return;

@@ -1,8 +1,9 @@
-// The graph view in the window: three selected regions normalised, stacked, quantified and copied.
+// The graph view in the window: three selected regions normalised, stacked, quantified, copied and saved.
 #include "data/ExperimentChart.h"
 #include "data/ExperimentFolder.h"
 #include "data/XPSRegion.h"
 #include "support/Config.h"
+#include "support/TextLines.h"
 #include "ui/ChartItemView.h"
 #include "ui/FitRegionList.h"
 #include "ui/FitView.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowTestSupport.h"
+#include "ModalScript.h"
 #include "ui/QtTestApp.h"
 
 #include <QApplication>
@@ -121,6 +123,16 @@ TEST(GraphFrame, ThreeRegionsNormalisedStackedQuantifiedAndCopiedAsSvg) {
     const QByteArray svg = data->data(QStringLiteral("image/svg+xml"));
     EXPECT_TRUE(svg.contains("<svg")) << svg.left(200).toStdString();
     EXPECT_TRUE(svg.contains("[Doc] C (50 %)"));
+
+    // Saved as the type chosen for a name typed without an extension (it was a PNG under ".png").
+    {
+        ModalScript script({chooseFile(QString::fromStdString((w.core.folder() / "graph").string()),
+                                       QStringLiteral("SVG (*.svg)"))});
+        graph->action(QStringLiteral("Save to file ..."))->trigger();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_NE(readFileBytes(w.core.folder() / "graph.svg").find("[Doc] C (50 %)"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(w.core.folder() / "graph.png"));
 
     if (const char* shot = std::getenv("ORDEXA_GRAPH_SHOT")) {
         graph->action(QStringLiteral("Fill peaks"))->trigger();

@@ -1,5 +1,5 @@
-// The save-file question of the views' own files (graphs, Igor Text, fit coefficients, import
-// settings): what the user typed, the type they chose, and the name the writer gets.
+// The save-file question of the Save and Export dialogs: what the user typed, the type they chose,
+// the name the writer gets and the question before a file is replaced.
 #include "ui/SaveFileQuestion.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +32,7 @@ TEST(SaveFileQuestion, ANameWithoutExtensionGetsTheChosenTypesOne) {
         {QStringLiteral("Igor ITX files (*.itx)"), QStringLiteral("C 1s.map"), {}, QStringLiteral("C 1s.map")},
         // A type of several patterns adds its first.
         {QStringLiteral("TIFF (*.tif *.tiff)"), QStringLiteral("image"), {}, QStringLiteral("image.tif")},
+        {QStringLiteral("Experiment (*.exp;*.EXP)"), QStringLiteral("doc"), {}, QStringLiteral("doc.exp")},
         // A type that names no extension adds none.
         {QStringLiteral("All files (*)"), QStringLiteral("plain"), {}, QStringLiteral("plain")},
     };
@@ -42,10 +43,21 @@ TEST(SaveFileQuestion, ANameWithoutExtensionGetsTheChosenTypesOne) {
         EXPECT_EQ(file.toStdString(), (folder + c.expected).toStdString()) << c.typed.toStdString() << " as " << c.chosen.toStdString();
     }
 
-    // Cancel: no name, nothing added.
-    test::ModalScript script({[](QWidget* w) { static_cast<QDialog*>(w)->reject(); }});
-    EXPECT_TRUE(askSaveFileName(nullptr, QStringLiteral("Save"), graphs).isEmpty());
+    // The type asked for is shown first; Cancel gives no name but the type the user ended with, which
+    // the next question may show first again.
+    QString type = QStringLiteral("PNG image (*.png)");
+    QString shown;
+    test::ModalScript script({[&shown](QWidget* w) {
+        auto* d = qobject_cast<QFileDialog*>(w);
+        ASSERT_NE(d, nullptr);
+        shown = d->selectedNameFilter();
+        d->selectNameFilter(QStringLiteral("PDF (*.pdf)"));
+        d->reject();
+    }});
+    EXPECT_TRUE(askSaveFileName(nullptr, QStringLiteral("Save"), graphs, {}, &type).isEmpty());
     EXPECT_EQ(script.pending(), 0u);
+    EXPECT_EQ(shown.toStdString(), "PNG image (*.png)");
+    EXPECT_EQ(type.toStdString(), "PDF (*.pdf)");
 }
 
 // Chooses `file` of type `filter` and answers the question the dialog may ask before replacing a

@@ -127,6 +127,34 @@ TEST(ScanImageExports, ThePanelAsSvgAndPdfDrawings) {
     EXPECT_THROW(w.image->savePicture(w.core.folder() / "no" / "map.pdf"), EOrdexaError);
 }
 
+// A name typed without an extension is saved as the type chosen in the dialog (it was a picture
+// nobody could write, as Qt takes the type from the name).
+TEST(ScanImageExports, ThePictureIsSavedAsTheTypeChosenForANameWithoutExtension) {
+    ImageWindow w;
+    ASSERT_NE(w.image, nullptr);
+    w.image->computeNow();
+    QAction* save = nullptr;
+    for (QPushButton* b : w.image->findChildren<QPushButton*>())
+        if (b->text() == "Image" && b->menu())
+            save = b->menu()->actions().value(0);
+    ASSERT_NE(save, nullptr);
+    const QString base = QString::fromStdString((w.core.folder() / "map").string());
+    {
+        ModalScript script({chooseFile(base, QStringLiteral("PDF document (*.pdf)"))});
+        save->trigger();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(readFileBytes(w.core.folder() / "map.pdf").substr(0, 5), "%PDF-");
+    {
+        ModalScript script({chooseFile(base)}); // the first type, PNG
+        save->trigger();
+        EXPECT_EQ(script.pending(), 0u);
+    }
+    EXPECT_EQ(QImage(QString::fromStdString((w.core.folder() / "map.png").string())).size(),
+              w.image->canvas()->image().size());
+    EXPECT_FALSE(fs::exists(w.core.folder() / "map"));
+}
+
 TEST(ScanImageExports, TheRendererPageDrawsTheScansWaveAsAssigned) {
     ImageWindow w;
     ASSERT_NE(w.image, nullptr);
