@@ -33,6 +33,10 @@ struct TLineFormat {
     std::uint8_t mode = 1;
 };
 
+// Which graph the Igor Text file's commands draw the curves into, in the order of the names
+// dialog's choices.
+enum class TIgorGraph : std::uint8_t { newWindow, topmost, none };
+
 // A text label of the Igor graph at data coordinates.
 struct TLabelInfo {
     std::string caption;
@@ -69,8 +73,7 @@ public:
     std::string sufix;
     bool reverseAxis = false;
     bool exportWaveNames = false;
-    // Igor graph commands: 0 a new graph window, 1 append to the topmost graph, 2 none.
-    std::uint8_t display = 0;
+    TIgorGraph display = TIgorGraph::newWindow;
 
     TDataExporter();
     ~TDataExporter() override;

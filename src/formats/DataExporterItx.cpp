@@ -128,12 +128,12 @@ void TDataExporter::saveToITX(const std::filesystem::path& fileName, int format)
         lines.push_back("END");
     }
 
-    if (display < 2) {
+    if (display != TIgorGraph::none) {
         for (std::size_t i = 0; i < plans.size(); ++i) {
             const ItxCurvePlan& p = plans[i];
             const std::string entry = p.pairs ? igor::quotedName(p.yWave()) + " vs " + igor::quotedName(p.xWave())
                                               : igor::quotedName(p.name);
-            lines.push_back((i == 0 && display == 0 ? "X Display " : "X AppendToGraph ") + entry);
+            lines.push_back((i == 0 && display == TIgorGraph::newWindow ? "X Display " : "X AppendToGraph ") + entry);
         }
         if (reverseAxis)
             lines.push_back("X SetAxis/A/R bottom");

@@ -82,7 +82,7 @@ TExportNameForm::TExportNameForm(TDataExporter& exporter, QWidget* parent) : QDi
     form->addRow(QStringLiteral("Suffix:"), suffix_);
     display_ = new QComboBox(this);
     display_->addItems({QStringLiteral("new"), QStringLiteral("topmost"), QStringLiteral("none")});
-    display_->setCurrentIndex(std::min<int>(exporter.display, 2));
+    display_->setCurrentIndex(int(exporter.display));
     form->addRow(QStringLiteral("Igor options: display waves into what window:"), display_);
     waveNames_ = new QCheckBox(QStringLiteral("Export wave names"), this);
     waveNames_->setChecked(exporter.exportWaveNames);
@@ -137,7 +137,7 @@ void TExportNameForm::apply() {
     exporter_.sufix = suffix_->text().toStdString();
     for (int i = 0; i < exporter_.count() && i < names_->rowCount(); ++i)
         exporter_.captions[std::size_t(i)] = names_->item(i, 0)->text().toStdString();
-    exporter_.display = std::uint8_t(std::clamp(display_->currentIndex(), 0, 2));
+    exporter_.display = TIgorGraph(std::clamp(display_->currentIndex(), 0, int(TIgorGraph::none)));
     exporter_.exportWaveNames = waveNames_->isChecked();
 }
 

@@ -84,13 +84,13 @@ TEST_F(ExporterTest, ItxLayoutScaledWavesPairsAndGraphCommands) {
     const TWave uneven = points({1, 2, 4}, {7, 8, 9});
     u.addWave(&uneven, "u");
     u.addWave(&a, "even");
-    u.display = 1;
+    u.display = TIgorGraph::topmost;
     u.reverseAxis = true;
     const StringList lines = itxLines(u, 0, file("pairs.itx"));
     EXPECT_TRUE(has(lines, "WAVES 'Y_u'"));
     EXPECT_TRUE(has(lines, "WAVES 'X_u'"));
     EXPECT_TRUE(has(lines, "WAVES 'even'"));
-    EXPECT_TRUE(has(lines, "X AppendToGraph 'Y_u' vs 'X_u'")) << "display 1 appends even the first curve";
+    EXPECT_TRUE(has(lines, "X AppendToGraph 'Y_u' vs 'X_u'")) << "the topmost graph takes even the first curve";
     EXPECT_TRUE(has(lines, "X AppendToGraph 'even'"));
     EXPECT_EQ(countStarting(lines, "X Display"), 0);
     EXPECT_TRUE(has(lines, "X SetAxis/A/R bottom"));
@@ -102,7 +102,7 @@ TEST_F(ExporterTest, ItxLayoutScaledWavesPairsAndGraphCommands) {
     EXPECT_TRUE(has(forced, "X AppendToGraph 'Y_even' vs 'X_even'"));
     EXPECT_EQ(countStarting(forced, "X SetScale"), 0);
 
-    u.display = 2;
+    u.display = TIgorGraph::none;
     const StringList none = itxLines(u, 0, file("none.itx"));
     for (const char* command : {"X Display", "X AppendToGraph", "X SetAxis", "X ModifyGraph"})
         EXPECT_EQ(countStarting(none, command), 0) << command;

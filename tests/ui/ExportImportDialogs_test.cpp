@@ -80,7 +80,7 @@ TEST(ExportNameForm, EditsReachTheExporterOnlyWithOk) {
     form.apply();
     EXPECT_EQ(e.prefix, "s1_");
     EXPECT_EQ(e.captions, (StringList{"C 1s", "O 1s"}));
-    EXPECT_EQ(e.display, 2);
+    EXPECT_EQ(e.display, TIgorGraph::none);
     EXPECT_TRUE(e.exportWaveNames);
     form.enumerate();
     EXPECT_EQ(form.namesTable()->item(0, 0)->text(), "C 1s 1");
