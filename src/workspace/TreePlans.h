@@ -1,8 +1,9 @@
 #pragma once
 // The rules of the tree's editing commands over the workspace's documents: the items as the clipboard
 // carries them, where pasted items go, which drags are accepted and where they land, moving siblings
-// with Alt+Up/Down, and numbering titles. TWorkspace turns each plan into one command of a document's
-// history (WorkspaceTree.cpp); the window asks them only to show what a drag would do.
+// with Alt+Up/Down, and numbering titles. The workspace's tree edits (TWorkspaceTree, WorkspaceTree.h)
+// turn each plan into one command of a document's history; the window asks them only to show what a
+// drag would do.
 #include "data/ExperimentItem.h"
 
 #include <cstddef>
