@@ -23,8 +23,15 @@ SANITIZE_CXXFLAGS ?= -O1 -g1
 # One suite's unit took 3.5 s of processor time at -O0 against 8.3 s at -O2 under gcc, and 4.8 s at -O0
 # against 11.7 s at -O1 under clang with ASan.
 TEST_OPTIMIZE ?= -O0
-SANITIZE_FLAGS = -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)" -DORDEXA_BUILD_BENCH=OFF \
-	-DORDEXA_UNITY=$(UNITY) -DORDEXA_TEST_OPTIMIZE=$(TEST_OPTIMIZE)
+SANITIZE_COMMON = -DCMAKE_BUILD_TYPE=Debug -DORDEXA_BUILD_BENCH=OFF -DORDEXA_UNITY=$(UNITY) \
+	-DORDEXA_TEST_OPTIMIZE=$(TEST_OPTIMIZE)
+SANITIZE_FLAGS = $(SANITIZE_COMMON) -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)"
+# ThreadSanitizer's build is clang's and unoptimised, but for the fit's arithmetic (waves and fitting
+# stay at -O1, src/CMakeLists.txt), which the thread suites' fits of many points spend their time in.
+# Its libraries took about a third less processor time to compile than gcc's at -O1, while its suites
+# took a little longer (36.7 s against 29.3 s at the same load, but less processor time); gcc at -O0 was
+# no cheaper, since it instruments every access that -O1 keeps in registers.
+TSAN_CXXFLAGS ?= -O0 -g1
 # The libraries and suites are compiled in unity groups (cmake/UnityBuild.cmake): a build from nothing
 # takes far less processor time, but an edit recompiles its whole group. CI and the landing of a branch
 # build this way, so that what passes there is what was built; UNITY=OFF compiles every source alone
@@ -90,8 +97,8 @@ sanitize-core: deps
 # case is left to the plain build: instrumented it takes minutes.
 TSAN_SUITES := test_support test_acquisition test_cli test_data
 sanitize-thread: deps
-	@$(call timed,configure) cmake -S . -B $(TSAN_BUILD) -G Ninja $(SANITIZE_FLAGS) -DORDEXA_SANITIZE_THREAD=ON \
-	    -DORDEXA_BUILD_UI=OFF >/dev/null
+	@$(call timed,configure) cmake -S . -B $(TSAN_BUILD) -G Ninja -DCMAKE_CXX_COMPILER=clang++ $(SANITIZE_COMMON) \
+	    -DCMAKE_CXX_FLAGS_DEBUG="$(TSAN_CXXFLAGS)" -DORDEXA_SANITIZE_THREAD=ON -DORDEXA_BUILD_UI=OFF >/dev/null
 	@$(call timed,build) cmake --build $(TSAN_BUILD) -j $(JOBS) --target $(TSAN_SUITES)
 	@$(call timed,test) env TSAN_OPTIONS="halt_on_error=1 second_deadlock_stack=1" bash -c \
 	    "ctest --test-dir $(TSAN_BUILD) --output-on-failure -j $(TEST_JOBS) -L '^(support|acquisition|cli)$$' && \
