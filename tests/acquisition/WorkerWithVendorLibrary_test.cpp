@@ -40,16 +40,16 @@ std::unique_ptr<TXPSRegion> smallRegion() {
     return region;
 }
 
-struct RunResult {
+struct DriverRunResult {
     std::string error, status;
 };
 
-RunResult measure(TXPSRegion& region, TPhoibos& analyzer) {
+DriverRunResult measureWithDriver(TXPSRegion& region, TPhoibos& analyzer) {
     TDirectGuiThread gui;
     TAcqThread thread(region, {&analyzer, &gui});
     thread.start();
     thread.waitFor();
-    RunResult run;
+    DriverRunResult run;
     std::string status2;
     double energy = 0;
     thread.getState(run.error, run.status, status2, energy);
@@ -88,7 +88,7 @@ TEST(WorkerWithVendorLibrary, FailuresEndAsFailuresKeepTheDataAndTheNextMeasurem
         TExperimentFile doc;
         doc.Title = "Doc";
         auto* region = static_cast<TXPSRegion*>(doc.addChild(smallRegion()));
-        const RunResult failed = measure(*region, analyzer);
+        const DriverRunResult failed = measureWithDriver(*region, analyzer);
         EXPECT_EQ(failed.error, c.error);
         EXPECT_EQ(failed.status, "Finished with error");
 
@@ -119,7 +119,7 @@ TEST(WorkerWithVendorLibrary, FailuresEndAsFailuresKeepTheDataAndTheNextMeasurem
 
         // The program can measure again with the same driver.
         sl2.failAt(c.function, 0, 0);
-        const RunResult again = measure(*region, analyzer);
+        const DriverRunResult again = measureWithDriver(*region, analyzer);
         EXPECT_EQ(again.error, "OK");
         EXPECT_EQ(again.status, "Finished");
         ASSERT_TRUE(region->AcqRec);

@@ -13,7 +13,7 @@ using namespace std::chrono_literals;
 using peers::TPiece;
 using peers::TSocketPeer;
 
-std::string bytes(std::initializer_list<int> values) {
+std::string byteString(std::initializer_list<int> values) {
     std::string out;
     for (int v : values)
         out += static_cast<char>(v);
@@ -43,7 +43,8 @@ struct HeatingDriver {
                              return {};
                          if (custom)
                              return custom(frame);
-                         return {{0ms, encodeFrame(makeRequest('A', frame.rq, bytes({0x01, result.load()})))}};
+                         return {{0ms, encodeFrame(
+                                           makeRequest('A', frame.rq, byteString({0x01, result.load()})))}};
                      }};
     std::vector<TRequest> frames() const {
         std::vector<TRequest> out;
@@ -54,11 +55,12 @@ struct HeatingDriver {
 };
 
 TEST(XcFrameTest, EncodesAndDecodesTheWireFormat) {
-    const TRequest heat = makeRequest('S', 0x1234, bytes({0x01, 0xB1}));
-    EXPECT_EQ(encodeFrame(heat), bytes({0x53, 0x12, 0x34, 0x00, 0x02, 0x01, 0xB1}));
+    const TRequest heat = makeRequest('S', 0x1234, byteString({0x01, 0xB1}));
+    EXPECT_EQ(encodeFrame(heat), byteString({0x53, 0x12, 0x34, 0x00, 0x02, 0x01, 0xB1}));
     EXPECT_EQ(decodeFrame(encodeFrame(heat)), heat);
-    for (const std::string& bad : {std::string(), bytes({0x61, 0, 1, 0, 0}), bytes({0x41, 0, 1, 0, 2, 9}),
-                                   bytes({0x41, 0, 1, 0, 0, 9}), bytes({0x35, 0, 1, 0, 0})})
+    for (const std::string& bad :
+         {std::string(), byteString({0x61, 0, 1, 0, 0}), byteString({0x41, 0, 1, 0, 2, 9}),
+          byteString({0x41, 0, 1, 0, 0, 9}), byteString({0x35, 0, 1, 0, 0})})
         EXPECT_FALSE(decodeFrame(bad).valid);
     EXPECT_FALSE(makeRequest('s', 1, "").valid);
 }
@@ -83,12 +85,12 @@ TEST_F(XantrexTest, AHeatRequestIsTheDocumentedByteSequenceAndResultsComeBack) {
     EXPECT_EQ(client.rqHeat.load(), 0x1234); // the start number + 1
     EXPECT_EQ(client.HeatWaitEnd(), 1);
     ASSERT_EQ(driver.peer.requests().size(), 1u);
-    EXPECT_EQ(driver.peer.requests()[0], bytes({0x53, 0x12, 0x34, 0x00, 0x02, 0x01, 0xB1}));
+    EXPECT_EQ(driver.peer.requests()[0], byteString({0x53, 0x12, 0x34, 0x00, 0x02, 0x01, 0xB1}));
 
     driver.result = 0x0B;
     EXPECT_EQ(client.StartMan(), 11);
     driver.custom = [](const TRequest& f) {
-        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, bytes({0x01})))}};
+        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, byteString({0x01})))}};
     };
     EXPECT_EQ(client.StartAuto(), -1);
     EXPECT_EQ(client.QueryWaitAnswer(-1), "");
@@ -117,7 +119,7 @@ TEST_F(XantrexTest, GarbageIsDiscardedWithEverythingReceivedWithIt) {
     connect();
     std::atomic<int> answered{0};
     driver.custom = [&](const TRequest& f) {
-        const std::string good = encodeFrame(makeRequest('A', f.rq, bytes({0x01, 0x01})));
+        const std::string good = encodeFrame(makeRequest('A', f.rq, byteString({0x01, 0x01})));
         // The first answer comes behind a byte that cannot start a frame: both are thrown away.
         return std::vector<TPiece>{{0ms, (answered++ == 0 ? "x" : "") + good}};
     };
@@ -131,8 +133,8 @@ TEST_F(XantrexTest, ATruncatedFrameTimesOutAndTheReaderFindsTheNextOne) {
     std::atomic<int> answered{0};
     driver.custom = [&](const TRequest& f) {
         if (answered++ == 0)
-            return std::vector<TPiece>{{0ms, bytes({'A', f.rq >> 8, f.rq & 0xFF, 0x00, 0x0A, 0x01})}};
-        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, bytes({0x01, 0x01})))}};
+            return std::vector<TPiece>{{0ms, byteString({'A', f.rq >> 8, f.rq & 0xFF, 0x00, 0x0A, 0x01})}};
+        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, byteString({0x01, 0x01})))}};
     };
     EXPECT_EQ(client.Heat(), -1); // its answer was cut short
     std::this_thread::sleep_for(150ms);
@@ -143,7 +145,7 @@ TEST_F(XantrexTest, AnswersNobodyTakesArePurged) {
     connect();
     client.link()->answerLifetime = 50ms;
     driver.custom = [](const TRequest& f) {
-        return std::vector<TPiece>{{400ms, encodeFrame(makeRequest('A', f.rq, bytes({0x01, 0x01})))}};
+        return std::vector<TPiece>{{400ms, encodeFrame(makeRequest('A', f.rq, byteString({0x01, 0x01})))}};
     };
     EXPECT_EQ(client.Heat(), -1); // gave up after 300 ms; the answer comes later
     std::this_thread::sleep_for(200ms);
@@ -159,7 +161,7 @@ TEST_F(XantrexTest, ADroppedConnectionIsReportedAndTheNextQueryReconnects) {
     driver.custom = [&](const TRequest& f) {
         if (calls++ == 0)
             return std::vector<TPiece>{{0ms, "", true}};
-        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, bytes({0x01, 0x01})))}};
+        return std::vector<TPiece>{{0ms, encodeFrame(makeRequest('A', f.rq, byteString({0x01, 0x01})))}};
     };
     EXPECT_EQ(client.Heat(), -1);
     for (int i = 0; i < 500 && client.connected; ++i)
