@@ -17,7 +17,7 @@
 
 #include <fstream>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -354,3 +354,5 @@ TEST(Document, RegionsInsideADocumentRoundTrip) {
     static_cast<TExperimentFile&>(*loaded).saveToTxtFile(second);
     EXPECT_EQ(readFileBytes(second), readFileBytes(first));
 }
+
+} // namespace ordexa

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -333,3 +333,4 @@ TEST(ExperimentTree, KindsByTagAndHeader) {
     EXPECT_EQ(TClusterItem().icon, 11);
 }
 
+} // namespace ordexa

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <fstream>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -138,3 +138,5 @@ TEST(ItemBinary, DamagedFilesFailWithoutATree) {
     writeBytes(p, good.substr(0, good.size() - 5));
     EXPECT_THROW(loadBinaryExperiment(readFileBytes(p)), EOrdexaError);
 }
+
+} // namespace ordexa

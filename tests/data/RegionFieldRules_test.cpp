@@ -7,7 +7,7 @@
 
 #include "SettingsScope.h"
 
-using namespace ordexa;
+namespace ordexa {
 
 TEST(RegionFieldRules, StartEndAndStepKeepTheDirectionTogether) {
     test::SettingsScope settings;
@@ -178,3 +178,5 @@ TEST(RegionFieldRules, ARefusedValueSaysWhy) {
         EXPECT_EQ(o.accepted, o.refusal.empty()) << c.text;
     }
 }
+
+} // namespace ordexa
