@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -558,3 +558,5 @@ TEST(ExpressionManagerModel, InitDropsTheModelFunctionsAndExpressionsOutliveTheM
     EXPECT_EQ(plain.evaluate(), 4);
     expectEvaluationError(area, "no longer exists");
 }
+
+} // namespace ordexa

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace ordexa;
+namespace ordexa {
 namespace fs = std::filesystem;
 
 namespace {
@@ -152,3 +152,5 @@ TEST(FindFiles, EmptyFolderMeansProgramFolder) {
 }
 
 } // namespace
+
+} // namespace ordexa

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 constexpr double kInf = std::numeric_limits<double>::infinity();
@@ -223,3 +223,5 @@ TEST(NumberText, TokenParsingReadsOneBlankSeparatedToken) {
         }
     }
 }
+
+} // namespace ordexa

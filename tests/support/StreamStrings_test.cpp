@@ -5,7 +5,7 @@
 
 #include <string>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -96,3 +96,5 @@ TEST(ShortStrings, StoredLengthIsChecked) {
 }
 
 } // namespace
+
+} // namespace ordexa

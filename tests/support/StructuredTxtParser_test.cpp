@@ -7,7 +7,7 @@
 #include <fstream>
 #include <unistd.h>
 
-using namespace ordexa;
+namespace ordexa {
 namespace fs = std::filesystem;
 
 namespace {
@@ -148,3 +148,5 @@ TEST(StructuredTxtParser, MissingFileIsAnError) {
 }
 
 } // namespace
+
+} // namespace ordexa

@@ -15,7 +15,7 @@
 #include <random>
 #include <unistd.h>
 
-using namespace ordexa;
+namespace ordexa {
 namespace fs = std::filesystem;
 
 namespace {
@@ -238,3 +238,5 @@ TEST(DateTime, CountsDaysFrom18991230) {
     EXPECT_GT(now, 46000);
     EXPECT_LT(now, 60000);
 }
+
+} // namespace ordexa

@@ -6,7 +6,7 @@
 
 #include <string>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -58,3 +58,5 @@ TEST(Lines, RoundTrips) {
 }
 
 } // namespace
+
+} // namespace ordexa

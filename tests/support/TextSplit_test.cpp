@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -252,3 +252,5 @@ TEST(CompareVersions, NumericParts) {
 }
 
 } // namespace
+
+} // namespace ordexa

@@ -7,7 +7,7 @@
 
 #include <string>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -162,3 +162,5 @@ TEST(RemoveEmptyLines, CountsRemoved) {
 }
 
 } // namespace
+
+} // namespace ordexa

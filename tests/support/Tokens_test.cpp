@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-using namespace ordexa;
+namespace ordexa {
 
 namespace {
 
@@ -227,3 +227,5 @@ TEST(GetTokenTwoFloat, BothOrNaN) {
 }
 
 } // namespace
+
+} // namespace ordexa
