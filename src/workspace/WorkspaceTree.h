@@ -93,8 +93,8 @@ public:
     // "Set to all items": the values (MultiSet.h) applied to the items, then the detector correction
     // `correction` chooses (when given; it may choose none) to the regions among them. One step
     // "Set to all items" in each document they touch; false when nothing changed. ECommandRefused,
-    // with nothing changed, while one of them is being measured; a correction that fails leaves the
-    // settings done and its error goes on once every document has its step.
+    // with nothing changed, while one of them is measured or held by a running fit; a correction that
+    // fails leaves the settings done and its error goes on once every document has its step.
     bool setToAll(const MultiSetValues& values, const std::vector<TExperimentItem*>& items,
                   const std::function<std::unique_ptr<TDetectorNLCorrection>()>& correction);
 
