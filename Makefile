@@ -28,9 +28,10 @@ SANITIZE_COMMON = -DCMAKE_BUILD_TYPE=Debug -DORDEXA_BUILD_BENCH=OFF -DORDEXA_UNI
 SANITIZE_FLAGS = $(SANITIZE_COMMON) -DCMAKE_CXX_FLAGS_DEBUG="$(SANITIZE_CXXFLAGS)"
 # ThreadSanitizer's build is clang's and unoptimised, but for the fit's arithmetic (waves and fitting
 # stay at -O1, src/CMakeLists.txt), which the thread suites' fits of many points spend their time in.
-# Its libraries took about a third less processor time to compile than gcc's at -O1, while its suites
-# took a little longer (36.7 s against 29.3 s at the same load, but less processor time); gcc at -O0 was
-# no cheaper, since it instruments every access that -O1 keeps in registers.
+# A library unit took about a third less processor time to compile than under gcc at -O1 (the stage's
+# whole build 291 s of it against 374), while its suites took a little longer (36.7 s against 29.3 s at the
+# same load, but less processor time); gcc at -O0 was no cheaper, since it instruments every access
+# that -O1 keeps in registers.
 TSAN_CXXFLAGS ?= -O0 -g1
 # The libraries and suites are compiled in unity groups (cmake/UnityBuild.cmake): a build from nothing
 # takes far less processor time, but an edit recompiles its whole group. CI and the landing of a branch
