@@ -24,8 +24,6 @@
 namespace ordexa {
 namespace {
 
-using namespace curvekind;
-
 // K(T) / B.
 double kernel(bool three, double T, double C, double D) {
     const double d = three ? (C - T * T) * (C - T * T) + D * T * T : (C + T * T) * (C + T * T);
@@ -83,19 +81,19 @@ TEST(Tougaard, MatchesAStraightforwardSummationWithItsSlopes) {
         double B, C, D;
     };
     const Case cases[] = {
-        {tougaard, axisBind, false, false, 2866, 1643, 0},
-        {tougaard, axisKin, false, false, 2866, 1643, 0},
-        {tougaard, axisBind, true, false, 1500, 40, 0},
-        {tougaard, axisKin, false, true, 900, 3, 0},
-        {tougaard3, axisBind, false, false, 345, 551, 436},
-        {tougaard3, axisKin, true, false, 345, 551, 436},
-        {tougaard3, axisBind, false, true, 80, 20, 7},
+        {curvekind::tougaard, axisBind, false, false, 2866, 1643, 0},
+        {curvekind::tougaard, axisKin, false, false, 2866, 1643, 0},
+        {curvekind::tougaard, axisBind, true, false, 1500, 40, 0},
+        {curvekind::tougaard, axisKin, false, true, 900, 3, 0},
+        {curvekind::tougaard3, axisBind, false, false, 345, 551, 436},
+        {curvekind::tougaard3, axisKin, true, false, 345, 551, 436},
+        {curvekind::tougaard3, axisBind, false, true, 80, 20, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.typ) + (c.axis == axisBind ? " bind" : " kin") +
                      (c.descending ? " descending" : "") + (c.shuffled ? " shuffled" : "") +
                      " C=" + formatGeneral(c.C, 6));
-        const bool three = c.typ == tougaard3;
+        const bool three = c.typ == curvekind::tougaard3;
         const TWave w = unevenSpectrum(c.descending, c.shuffled);
         TCurveVar t(c.typ, c.axis);
         t.coefs[0] = c.B;
@@ -164,7 +162,7 @@ TWave selfConsistentTougaard(const std::vector<double>& X, const std::vector<dou
 TEST(Tougaard, AFitOfAPeakOnItsLossBackgroundRecoversBAndTheArea) {
     const double B = 2866, C = 1643, area = 4000, pos = 285, lwid = 0.5, gwid = 1.1;
     std::vector<double> X, F;
-    TCurveVar peak(voigt);
+    TCurveVar peak(curvekind::voigt);
     peak.coefs = {pos, area, lwid, gwid};
     for (int i = 0; i <= 400; ++i) {
         X.push_back(272 + 0.1 * i);
@@ -182,10 +180,10 @@ TEST(Tougaard, AFitOfAPeakOnItsLossBackgroundRecoversBAndTheArea) {
 
     TMultiPeakCurve model;
     model.axis = axisBind;
-    auto v = std::make_unique<TCurveVar>(voigt);
+    auto v = std::make_unique<TCurveVar>(curvekind::voigt);
     v->coefs = {pos + 0.2, 0.7 * area, 0.7, 1.4};
     model.addPeak(std::move(v));
-    auto t = std::make_unique<TCurveVar>(tougaard, axisBind);
+    auto t = std::make_unique<TCurveVar>(curvekind::tougaard, axisBind);
     t->coefs[0] = 1000;
     model.addPeak(std::move(t));
     model.update(&data, -1);
@@ -217,7 +215,7 @@ struct Fitted {
 // intensity, in a window that ends inside the tails, fitted once with today's data Shirley and once
 // with the active Shirley.
 TEST(ActiveShirley, OnADoubletCutInItsTailsTheAreaIsCloserToTheTruthThanWithTheDataShirley) {
-    TCurveVar doublet(doubletVoigt, axisBind);
+    TCurveVar doublet(curvekind::doubletVoigt, axisBind);
     doublet.coefs = {284.0, 1000, 0.7, 0.8, 1.2, 2};
     const double trueArea = doublet.getPrm(prmArea);
     TWave data(141);
@@ -244,13 +242,13 @@ TEST(ActiveShirley, OnADoubletCutInItsTailsTheAreaIsCloserToTheTruthThanWithTheD
     auto fitWith = [&](int background) {
         TMultiPeakCurve model;
         model.axis = axisBind;
-        auto start = std::make_unique<TCurveVar>(doubletVoigt, axisBind);
+        auto start = std::make_unique<TCurveVar>(curvekind::doubletVoigt, axisBind);
         start->coefs = {284.1, 800, 0.6, 0.9, 1.15, 2.1};
         model.addPeak(std::move(start));
         auto bck = std::make_unique<TCurveVar>(background, axisBind);
         model.addPeak(std::move(bck));
         model.update(&data, -1);
-        if (background == shirleyActive) {
+        if (background == curvekind::shirleyActive) {
             // A start for the step: the data's ends and the lines' area as the data Shirley sees it.
             *model.getCoef(6) = data.Y.front();
             *model.getCoef(7) = 0.05;
@@ -262,8 +260,8 @@ TEST(ActiveShirley, OnADoubletCutInItsTailsTheAreaIsCloserToTheTruthThanWithTheD
         EXPECT_EQ(fit.fitLM(model.wave.get()), TFitOutcome::converged);
         return Fitted{model.getPeak(0)->getPrm(prmArea), fit.uncertainty.coef[1].error};
     };
-    const Fitted dataShirley = fitWith(shirleyB);
-    const Fitted active = fitWith(shirleyActive);
+    const Fitted dataShirley = fitWith(curvekind::shirleyB);
+    const Fitted active = fitWith(curvekind::shirleyActive);
     std::cout << "[ SHIRLEY  ] true doublet area " << formatGeneral(trueArea, 6) << ": data Shirley "
               << formatGeneral(dataShirley.area, 6) << " (off by " << formatGeneral(dataShirley.area - trueArea, 4)
               << "), active Shirley " << formatGeneral(active.area, 6) << " (off by "
@@ -290,22 +288,22 @@ TEST(LossBackgrounds, TheFitsJacobianMatchesDifferencesOfTheModel) {
         TWave data = unevenSpectrum(false, false);
         TMultiPeakCurve model;
         model.axis = axisBind;
-        model.addPeak(std::make_unique<TCurveVar>(linear, axisBind));
-        auto v1 = std::make_unique<TCurveVar>(voigt);
+        model.addPeak(std::make_unique<TCurveVar>(curvekind::linear, axisBind));
+        auto v1 = std::make_unique<TCurveVar>(curvekind::voigt);
         v1->coefs = {285.1, 900, 0.5, 0.9};
         model.addPeak(std::move(v1));
-        auto v2 = std::make_unique<TCurveVar>(voigt);
+        auto v2 = std::make_unique<TCurveVar>(curvekind::voigt);
         v2->coefs = {290.3, 400, 0.7, 1.0};
         model.addPeak(std::move(v2));
-        auto s = std::make_unique<TCurveVar>(shirleyActive, axisBind);
+        auto s = std::make_unique<TCurveVar>(curvekind::shirleyActive, axisBind);
         s->coefs = {20, 0.08};
         model.addPeak(std::move(s));
-        auto t = std::make_unique<TCurveVar>(tougaard3, axisBind);
+        auto t = std::make_unique<TCurveVar>(curvekind::tougaard3, axisBind);
         t->coefs = {30, 500, 400};
         t->coefFix[1] = t->coefFix[2] = false;
         model.addPeak(std::move(t));
         if (c.fermi) {
-            auto f = std::make_unique<TCurveVar>(fermiEdgeB, axisBind);
+            auto f = std::make_unique<TCurveVar>(curvekind::fermiEdgeB, axisBind);
             f->coefs = {292, 0.6, 3};
             model.addPeak(std::move(f));
         }
@@ -354,7 +352,7 @@ TEST(LossBackgrounds, TheTextFormAndACopyKeepThemInTheModelsAxis) {
     TWave data = unevenSpectrum(false, false);
     TMultiPeakCurve model;
     model.axis = axisBind;
-    for (int typ : {tougaard, tougaard3, shirleyActive})
+    for (int typ : {curvekind::tougaard, curvekind::tougaard3, curvekind::shirleyActive})
         model.addPeak(std::make_unique<TCurveVar>(typ, axisBind));
     model.getPeak(0)->coefs = {2500, 1200};
     model.getPeak(0)->coefFix[1] = false;
