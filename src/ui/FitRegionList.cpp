@@ -254,14 +254,7 @@ void FitRegionList::regionStarting(std::size_t index) {
 }
 
 void FitRegionList::publishStep(Step step) {
-    bool notify = false;
-    {
-        std::lock_guard lock(stepLock_);
-        latestStep_ = std::move(step);
-        notify = !stepNotified_;
-        stepNotified_ = true;
-    }
-    if (notify)
+    if (latestStep_.put(std::move(step)))
         QMetaObject::invokeMethod(
             this,
             [this] {
@@ -272,13 +265,7 @@ void FitRegionList::publishStep(Step step) {
 }
 
 void FitRegionList::showLatestStep() {
-    std::optional<Step> step;
-    {
-        std::lock_guard lock(stepLock_);
-        step = std::move(latestStep_);
-        latestStep_.reset();
-        stepNotified_ = false;
-    }
+    const std::optional<Step> step = latestStep_.take();
     // A step that arrives after its region's values were stored would overwrite them in the view.
     if (!step || releasing_ || fitting_ != step->region)
         return;

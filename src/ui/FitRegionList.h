@@ -4,12 +4,13 @@
 // menu: parameter waves exported over the regions, values or whole fits copied to other regions and
 // fits deleted, each through the workspace. A region's place in the list (1-based) is the variable
 // "index" (or "i") of its model's expressions while the list holds it.
+#include "support/LatestValue.h"
+
 #include <QObject>
 #include <QString>
 
 #include <atomic>
 #include <cstddef>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -109,9 +110,7 @@ private:
     std::optional<std::size_t> fitting_;
     // The same as the thread knows it, set before each run.
     std::atomic<std::size_t> stepRegion_{0};
-    std::mutex stepLock_;
-    std::optional<Step> latestStep_;
-    bool stepNotified_ = false;
+    TLatestValue<Step> latestStep_;
     QTimer* stepTimer_ = nullptr;
     bool selecting_ = false;
     // The last custom expressions exported, offered again.

@@ -1,3 +1,4 @@
+#include "support/LatestValue.h"
 #include "support/ThreadSafeList.h"
 #include "support/ThreadSafeQueue.h"
 #include "support/ThreadSafeVar.h"
@@ -165,6 +166,39 @@ TEST(ThreadSafeContainersTest, ProducersAndConsumersLoseNothing) {
         t.join();
     EXPECT_EQ(claimed.load(), producers * each);
     EXPECT_EQ(answers.Count(), 0u);
+}
+
+// The fit windows' steps: the reader is told once until it takes, and takes only the newest value,
+// also when the producer runs on another thread the whole time.
+TEST(LatestValue, TellsTheReaderOnceUntilItTakesAndKeepsOnlyTheNewest) {
+    TLatestValue<int> box;
+    EXPECT_FALSE(box.take().has_value());
+    EXPECT_TRUE(box.put(1));
+    EXPECT_FALSE(box.put(2));
+    EXPECT_FALSE(box.put(3));
+    EXPECT_EQ(box.take(), 3);
+    EXPECT_FALSE(box.take().has_value());
+    EXPECT_TRUE(box.put(4)); // told again after a take, even of nothing
+    EXPECT_EQ(box.take(), 4);
+
+    constexpr int last = 20000;
+    std::atomic<int> tells{0};
+    std::thread producer([&] {
+        for (int i = 1; i <= last; ++i)
+            if (box.put(i))
+                ++tells;
+    });
+    int previous = 0, takes = 0;
+    while (previous < last) {
+        if (const auto v = box.take()) {
+            EXPECT_GT(*v, previous);
+            previous = *v;
+            ++takes;
+        }
+    }
+    producer.join();
+    EXPECT_EQ(previous, last);
+    EXPECT_LE(tells.load(), takes + 1);
 }
 
 } // namespace

@@ -20,29 +20,16 @@ void TFitRunner::cancel() {
     if (worker_.joinable())
         worker_.join();
     running_ = false;
-    std::lock_guard lock(mailboxLock_);
-    latest_.reset();
-    notified_ = false;
+    latest_.take();
 }
 
 void TFitRunner::publishStep(Step step) {
-    bool notify = false;
-    {
-        std::lock_guard lock(mailboxLock_);
-        latest_ = std::move(step);
-        notify = !notified_;
-        notified_ = true;
-    }
-    if (notify && onStepReady)
+    if (latest_.put(std::move(step)) && onStepReady)
         onStepReady();
 }
 
 std::optional<TFitRunner::Step> TFitRunner::takeStep() {
-    std::lock_guard lock(mailboxLock_);
-    notified_ = false;
-    std::optional<Step> step = std::move(latest_);
-    latest_.reset();
-    return step;
+    return latest_.take();
 }
 
 void TFitRunner::start(const TMultiPeakCurve& model, const TFitSettings& settings) {

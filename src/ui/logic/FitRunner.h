@@ -10,11 +10,11 @@
 // the last step and in the result.
 #include "data/RegionFit.h"
 #include "fitting/FitResult.h"
+#include "support/LatestValue.h"
 
 #include <atomic>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -65,10 +65,7 @@ public:
 private:
     void publishStep(Step step);
 
-    std::mutex mailboxLock_;
-    std::optional<Step> latest_;
-    // A call of onStepReady that nobody has answered with takeStep() yet.
-    bool notified_ = false;
+    TLatestValue<Step> latest_;
     std::atomic<bool> stopRequested_{false};
     std::atomic<bool> running_{false};
     std::jthread worker_;
